@@ -1,0 +1,48 @@
+#include "platform/Folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace platform {
+
+namespace {
+std::unique_ptr<Folders> &slot()
+{
+    static std::unique_ptr<Folders> folders;
+    return folders;
+}
+} // namespace
+
+Folders &Folders::instance()
+{
+    auto &f = slot();
+    if (!f)
+        f = std::make_unique<FoldersDesktop>();
+    return *f;
+}
+
+void Folders::install(std::unique_ptr<Folders> folders) { slot() = std::move(folders); }
+
+QString FoldersDesktop::applicationStorage() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString FoldersDesktop::documents() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString FoldersDesktop::applicationFolder() const { return QCoreApplication::applicationDirPath(); }
+
+FoldersFake::FoldersFake(const QString &root)
+    : m_storage(root + QStringLiteral("/storage")), m_documents(root + QStringLiteral("/documents")),
+      m_app(root + QStringLiteral("/app"))
+{
+    QDir().mkpath(m_storage);
+    QDir().mkpath(m_documents);
+    QDir().mkpath(m_app);
+}
+
+} // namespace platform

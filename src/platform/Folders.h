@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace platform {
+
+// The folders the player keeps its files in. The desktop uses QStandardPaths;
+// tests install a FoldersFake pointing at temporary folders.
+class Folders {
+public:
+    virtual ~Folders() = default;
+    // config.xml, the offline password file, StatisticsFiles
+    virtual QString applicationStorage() const = 0;
+    // parent of the product folder "Qorvane"
+    virtual QString documents() const = 0;
+    // files shipped with the player (viewer.html, images/, the updater)
+    virtual QString applicationFolder() const = 0;
+
+    static Folders &instance();
+    static void install(std::unique_ptr<Folders> folders);
+};
+
+class FoldersDesktop : public Folders {
+public:
+    QString applicationStorage() const override;
+    QString documents() const override;
+    QString applicationFolder() const override;
+};
+
+class FoldersFake : public Folders {
+public:
+    // Lays storage/, documents/ and app/ under root unless set one by one.
+    explicit FoldersFake(const QString &root);
+    QString applicationStorage() const override { return m_storage; }
+    QString documents() const override { return m_documents; }
+    QString applicationFolder() const override { return m_app; }
+    void setApplicationStorage(const QString &p) { m_storage = p; }
+    void setDocuments(const QString &p) { m_documents = p; }
+    void setApplicationFolder(const QString &p) { m_app = p; }
+
+private:
+    QString m_storage, m_documents, m_app;
+};
+
+} // namespace platform
