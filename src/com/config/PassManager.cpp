@@ -130,9 +130,7 @@ void PassManager::addPass(const QString &user, const QString &serverLabel, const
     SettingsXml doc;
     QString why;
     if (readStore(&doc, &why) == Read::Unreadable) {
-        const QString aside = filePath() + QStringLiteral(".bad");
-        QFile::remove(aside);
-        const bool moved = QFile::rename(filePath(), aside);
+        const bool moved = setAsideSettingsFile(filePath());
         qCWarning(lcPassManager).nospace() << kFileName << " is unreadable (" << why << "), "
                                            << (moved ? "set aside" : "could not be set aside") << " and made anew";
     }
