@@ -137,9 +137,7 @@ void readOrCreate(const QString &path, const QString &preloadUser, bool *created
             state().doc = std::move(doc);
             return;
         }
-        const QString aside = path + QStringLiteral(".bad");
-        QFile::remove(aside);
-        const bool moved = QFile::rename(path, aside);
+        const bool moved = setAsideSettingsFile(path);
         qCWarning(lcConfiguracion).nospace() << "config.xml is unreadable (" << why << "), "
                                              << (moved ? "set aside as config.xml.bad" : "could not be set aside")
                                              << " and made anew";
@@ -202,6 +200,20 @@ void mergeBuiltIn()
     });
 }
 
+ServerRecord recordOf(const SettingsXml &s)
+{
+    ServerRecord r;
+    r.label = s.attribute(QStringLiteral("label"));
+    r.port = s.attribute(QStringLiteral("port"));
+    r.server = s.attribute(QStringLiteral("server"));
+    r.web = s.attribute(QStringLiteral("web"));
+    r.seleccionado = s.attribute(QStringLiteral("seleccionado"));
+    r.app = s.attribute(QStringLiteral("app"));
+    r.endPoint = ServerRecord::makeEndPoint(r.server, r.port, r.web);
+    r.data = {r.server, r.port, r.web, r.endPoint, r.seleccionado};
+    return r;
+}
+
 void readValues()
 {
     State &st = state();
@@ -211,16 +223,7 @@ void readValues()
         for (const SettingsXml &s : servers->children) {
             if (s.name != QLatin1String("server") || s.attribute(QStringLiteral("enabled")) != kTrue)
                 continue;
-            ServerRecord r;
-            r.label = s.attribute(QStringLiteral("label"));
-            r.port = s.attribute(QStringLiteral("port"));
-            r.server = s.attribute(QStringLiteral("server"));
-            r.web = s.attribute(QStringLiteral("web"));
-            r.seleccionado = s.attribute(QStringLiteral("seleccionado"));
-            r.app = s.attribute(QStringLiteral("app"));
-            r.endPoint = ServerRecord::makeEndPoint(r.server, r.port, r.web);
-            r.data = {r.server, r.port, r.web, r.endPoint, r.seleccionado};
-            st.servers.append(r);
+            st.servers.append(recordOf(s));
         }
     }
     st.terminal = doc.childText(QStringLiteral("terminal"));
@@ -319,15 +322,8 @@ void Configuracion::configurarDatos(const QString &user, const ServerRecord &ser
     doc.setChildText(QStringLiteral("sendStatistics"), flag(statistics));
     doc.setChildText(QStringLiteral("notShare"), flag(notShare));
     for (SettingsXml &s : serversElement().children) {
-        if (s.name != QLatin1String("server"))
-            continue;
-        ServerRecord r;
-        r.label = s.attribute(QStringLiteral("label"));
-        r.port = s.attribute(QStringLiteral("port"));
-        r.web = s.attribute(QStringLiteral("web"));
-        r.server = s.attribute(QStringLiteral("server"));
-        r.app = s.attribute(QStringLiteral("app"));
-        s.setAttribute(QStringLiteral("seleccionado"), flag(r.sameServer(server)));
+        if (s.name == QLatin1String("server"))
+            s.setAttribute(QStringLiteral("seleccionado"), flag(recordOf(s).sameServer(server)));
     }
     rewrite();
     for (ServerRecord &r : st.servers)

@@ -171,6 +171,13 @@ bool readSettingsFile(const QString &path, QByteArray *bytes, QString *why)
     return true;
 }
 
+bool setAsideSettingsFile(const QString &path)
+{
+    const QString aside = path + QStringLiteral(".bad");
+    QFile::remove(aside);
+    return QFile::rename(path, aside);
+}
+
 bool writeSettingsFile(const QString &path, const QByteArray &bytes, QString *why)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

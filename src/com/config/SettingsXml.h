@@ -39,5 +39,8 @@ public:
 
 // Reads a settings file: false when missing or unreadable (why tells).
 bool readSettingsFile(const QString &path, QByteArray *bytes, QString *why);
+// Moves an unreadable settings file to path + ".bad" (replacing an older one);
+// false when it could not be moved.
+bool setAsideSettingsFile(const QString &path);
 // Writes a settings file atomically; false (and why) on failure.
 bool writeSettingsFile(const QString &path, const QByteArray &bytes, QString *why);
