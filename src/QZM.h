@@ -4,7 +4,8 @@
 #include <QPointer>
 #include <memory>
 
-class ITheme;
+#include "com/initializer/ITheme.h"
+
 class ViewNavigator;
 class QWidget;
 namespace themes::DumoSelkoClientes { class CustomActionBarSkin; }

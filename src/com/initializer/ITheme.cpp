@@ -16,17 +16,19 @@ QVariantMap ITheme::titleLogoAttributesFor(const QVariantMap &attributes, const 
 {
     static const QStringList prefixes{QStringLiteral("SMALL_"), QStringLiteral("MEDIUM_")};
     QVariantMap out;
+    QVariantMap sized; // applied last: a size-class key overrides the plain one
     for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
         bool prefixed = false;
         for (const QString &p : prefixes) {
             if (it.key().startsWith(p)) {
                 prefixed = true;
                 if (p.chopped(1) == sizeClass)
-                    out.insert(it.key().mid(p.size()), it.value());
+                    sized.insert(it.key().mid(p.size()), it.value());
             }
         }
         if (!prefixed)
             out.insert(it.key(), it.value());
     }
+    out.insert(sized);
     return out;
 }

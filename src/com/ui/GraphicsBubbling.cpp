@@ -16,8 +16,10 @@ void installGraphicsBubbling()
         auto *item = qobject_cast<QGraphicsObject *>(element);
         if (!item)
             return element;
-        if (QGraphicsObject *up = item->parentObject())
-            return up;
+        // items that are not objects hold no listeners: skip them
+        for (QGraphicsItem *up = item->parentItem(); up; up = up->parentItem())
+            if (QGraphicsObject *object = up->toGraphicsObject())
+                return object;
         if (item->scene() && !item->scene()->views().isEmpty())
             return item->scene()->views().constFirst();
         return nullptr;
