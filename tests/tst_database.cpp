@@ -156,6 +156,8 @@ private:
     // Two catalogs for the account: 10 with one shown and one hidden row,
     // 11 with one hidden row; both use the file "shared.jpg".
     void seed(const QString &account);
+    // The only content row of the file, stored by account with the flags given.
+    void storeOneRow(const QString &account, const QString &idScheduler, bool descargado, bool showing);
 
     std::unique_ptr<TempFolders> m_folders;
 };
@@ -191,6 +193,14 @@ void TestDataBase::seed(const QString &account)
                                         rowXml(account, QStringLiteral("11"), QStringLiteral("hidden")))});
     });
     QVERIFY(index.onlyResult() && shown.onlyResult() && active.onlyResult() && hidden.onlyResult());
+}
+
+void TestDataBase::storeOneRow(const QString &account, const QString &idScheduler, bool descargado, bool showing)
+{
+    auto owner = open(account);
+    QVERIFY(call(*owner, [&] { owner->insertarContenidos({content(idScheduler, "f.jpg", descargado, "<row/>")}); })
+                .onlyResult());
+    QVERIFY(rawExec(QStringLiteral("UPDATE tbl_qor_contents SET SHOWING = %1").arg(showing ? 1 : 0)));
 }
 
 void TestDataBase::init()
@@ -451,12 +461,9 @@ void TestDataBase::purgeRule()
     QFETCH(bool, showing);
     QFETCH(bool, survives);
 
-    {
-        auto owner = open(account);
-        QVERIFY(call(*owner, [&] { owner->insertarContenidos({content(idScheduler, "f.jpg", descargado, "<row/>")}); })
-                    .onlyResult());
-    }
-    QVERIFY(rawExec(QStringLiteral("UPDATE tbl_qor_contents SET SHOWING = %1").arg(showing ? 1 : 0)));
+    storeOneRow(account, idScheduler, descargado, showing);
+    if (QTest::currentTestFailed())
+        return;
 
     auto db = open(QStringLiteral("alice@S1"));
     QVERIFY(call(*db, [&] { db->eliminarContenidoBasura("10"); }).onlyResult());
@@ -485,12 +492,9 @@ void TestDataBase::activation()
     QFETCH(bool, showing);
     QFETCH(QVariant, after);
 
-    {
-        auto owner = open(account);
-        QVERIFY(call(*owner, [&] { owner->insertarContenidos({content(idScheduler, "f.jpg", true, "<row/>")}); })
-                    .onlyResult());
-    }
-    QVERIFY(rawExec(QStringLiteral("UPDATE tbl_qor_contents SET SHOWING = %1").arg(showing ? 1 : 0)));
+    storeOneRow(account, idScheduler, true, showing);
+    if (QTest::currentTestFailed())
+        return;
 
     auto db = open(QStringLiteral("alice@S1"));
     IndexItem flagged = catalog("10", "3", "<row/>");
