@@ -7,7 +7,8 @@ set(QZM_AUTOLOGIN_PASSWORD "demo" CACHE STRING "Password of the auto-login accou
 set(QZM_AUTOLOGIN_SERVER "Local" CACHE STRING "Server label of the auto-login start mode")
 set(QZM_SINGLE_CATALOG_SERVER "Local" CACHE STRING "Server label of the single-catalog mode")
 set(QZM_SINGLE_CATALOG_ID "" CACHE STRING "Scheduler id of the single-catalog mode")
-# Built-in servers: entries separated by ';', fields label|server|port|web|app
+# Built-in servers: entries separated by ';', fields label|server|port|web|app, then optionally
+# |enabled|seleccionado ("true"/"false"; defaults: enabled, and only the first entry selected)
 set(QZM_SERVERS "Local|127.0.0.1|8118|JVT|webQzm" CACHE STRING "Built-in server list")
 set(QZM_PASS_LEGACY_KEY "qzm-legacy-key" CACHE STRING "Key of the older scrambled offline password form (secret)")
 set(QZM_FACEBOOK_APP_ID "0" CACHE STRING "Facebook application id")
