@@ -344,6 +344,21 @@ bool Amf3Reader::readString(QString *value)
     return true;
 }
 
+// Reads the U29 of a by-reference value; false when the value is a reference
+// (then *referenced holds it) or the header cannot be read.
+bool Amf3Reader::readObjectHeader(quint32 *header, QVariant *referenced)
+{
+    if (!readU29(header))
+        return false;
+    if (*header & 1)
+        return true;
+    if ((*header >> 1) >= quint32(m_objects.size()))
+        fail(QStringLiteral("bad object reference"));
+    else
+        *referenced = m_objects[*header >> 1];
+    return false;
+}
+
 QVariant Amf3Reader::readValue()
 {
     quint8 marker;
@@ -388,13 +403,9 @@ QVariant Amf3Reader::readValueOfType(quint8 marker)
     case ByteArray:
     case Date: {
         quint32 header;
-        if (!readU29(&header))
-            return {};
-        if (!(header & 1)) {
-            if ((header >> 1) >= quint32(m_objects.size()))
-                return fail(QStringLiteral("bad object reference"));
-            return m_objects[header >> 1];
-        }
+        QVariant referenced;
+        if (!readObjectHeader(&header, &referenced))
+            return referenced;
         QVariant v;
         if (marker == Date) {
             double ms;
@@ -424,13 +435,9 @@ QVariant Amf3Reader::readValueOfType(quint8 marker)
 QVariant Amf3Reader::readArray()
 {
     quint32 header;
-    if (!readU29(&header))
-        return {};
-    if (!(header & 1)) {
-        if ((header >> 1) >= quint32(m_objects.size()))
-            return fail(QStringLiteral("bad object reference"));
-        return m_objects[header >> 1];
-    }
+    QVariant referenced;
+    if (!readObjectHeader(&header, &referenced))
+        return referenced;
     const quint32 dense = header >> 1;
     if (dense > quint32(m_data.size() - m_pos))
         return fail(QStringLiteral("array longer than the data"));
@@ -469,13 +476,9 @@ QVariant Amf3Reader::readArray()
 QVariant Amf3Reader::readObject()
 {
     quint32 header;
-    if (!readU29(&header))
-        return {};
-    if (!(header & 1)) {
-        if ((header >> 1) >= quint32(m_objects.size()))
-            return fail(QStringLiteral("bad object reference"));
-        return m_objects[header >> 1];
-    }
+    QVariant referenced;
+    if (!readObjectHeader(&header, &referenced))
+        return referenced;
     Traits traits;
     if (!(header & 2)) {
         const quint32 index = header >> 2;

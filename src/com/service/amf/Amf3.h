@@ -66,6 +66,7 @@ private:
     bool readDouble(double *value);
     bool readString(QString *value);
     QVariant readValueOfType(quint8 marker);
+    bool readObjectHeader(quint32 *header, QVariant *referenced);
     QVariant readArray();
     QVariant readObject();
     QVariant readExternal(const QString &className);
