@@ -105,37 +105,39 @@ XmlElement &XmlElement::appendChild(const XmlElement &child)
     return m_children.last();
 }
 
-QString XmlElement::escapeAttribute(const QString &value)
+namespace {
+// Escapes & and < always; " and LF CR TAB in attribute values, > in text.
+QString escape(const QString &value, bool inAttribute)
 {
     QString out;
     out.reserve(value.size());
     for (const QChar c : value) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\n': out += QLatin1String("&#xA;"); break;
-        case '\r': out += QLatin1String("&#xD;"); break;
-        case '\t': out += QLatin1String("&#x9;"); break;
-        default: out += c;
-        }
+        const char16_t u = c.unicode();
+        if (u == '&')
+            out += QLatin1String("&amp;");
+        else if (u == '<')
+            out += QLatin1String("&lt;");
+        else if (!inAttribute && u == '>')
+            out += QLatin1String("&gt;");
+        else if (inAttribute && u == '"')
+            out += QLatin1String("&quot;");
+        else if (inAttribute && (u == '\n' || u == '\r' || u == '\t'))
+            out += QLatin1String("&#x") + QString::number(u, 16).toUpper() + QLatin1Char(';');
+        else
+            out += c;
     }
     return out;
+}
+} // namespace
+
+QString XmlElement::escapeAttribute(const QString &value)
+{
+    return escape(value, true);
 }
 
 QString XmlElement::escapeText(const QString &value)
 {
-    QString out;
-    out.reserve(value.size());
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        default: out += c;
-        }
-    }
-    return out;
+    return escape(value, false);
 }
 
 QString XmlElement::toString() const
