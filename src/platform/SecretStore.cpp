@@ -59,6 +59,7 @@ SecretStore::ReadResult SecretStoreDesktop::read(const QString &key)
     }
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setAutoDelete(false);
+    job->setInsecureFallback(false);
     job->setKey(key);
     QEventLoop loop;
     bool done = false;
@@ -94,6 +95,7 @@ void SecretStoreDesktop::write(const QString &key, const QString &value)
     if (m_state->unavailable)
         return;
     auto *job = new QKeychain::WritePasswordJob(m_service);
+    job->setInsecureFallback(false); // never a clear-text file
     job->setKey(key);
     job->setTextData(value);
     QObject::connect(job, &QKeychain::Job::finished, job, [state = m_state, job] {
@@ -112,6 +114,7 @@ void SecretStoreDesktop::remove(const QString &key)
     if (m_state->unavailable)
         return;
     auto *job = new QKeychain::DeletePasswordJob(m_service);
+    job->setInsecureFallback(false);
     job->setKey(key);
     QObject::connect(job, &QKeychain::Job::finished, job, [state = m_state, job] {
         if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound)
