@@ -4,6 +4,7 @@
 #include "com/service/JvtServiceInvoker.h"
 #include "com/service/JvtSrv.h"
 #include "com/service/ListAnswerNormalisation.h"
+#include "com/service/amf/ZlibStream.h"
 #include "com/util/XmlElement.h"
 #include "support/AccountFixture.h"
 
@@ -62,7 +63,7 @@ RowItemList itemsOf(const QList<ListAnswerNormalisation::Outcome> &outcomes)
 
 QString inflateText(const QByteArray &compressed)
 {
-    return QString::fromUtf8(JvtSrv::inflate(compressed, 1 << 20).value_or(QByteArray()));
+    return QString::fromUtf8(ZlibStream::inflate(compressed, 1 << 20).value_or(QByteArray()));
 }
 
 // What a server reads back: the xmlParam attribute of the envelope.
@@ -276,7 +277,7 @@ void TestRemote::replyReading_data()
     QTest::addColumn<QString>("answerName"); // "" when the reply must be refused
 
     const QByteArray pad(30, '#');
-    auto z = [](const QByteArray &b) { return JvtSrv::compress(b); };
+    auto z = [](const QByteArray &b) { return ZlibStream::compress(b); };
     QTest::newRow("answer") << z(pad + "<root><result><qry result=\"ok\"/><x/></result></root>") << u"qry"_s;
     QTest::newRow("multi-byte padding counts characters")
         << z(QString(30, QChar(0xE9)).toUtf8() + "<root><result><a/></result></root>") << u"a"_s;
@@ -304,15 +305,13 @@ void TestRemote::replyReading()
 
 void TestRemote::inflateCapsTheReply()
 {
-    const QByteArray big(1 << 20, 'a');
-    const QByteArray packed = JvtSrv::compress(big);
-    QCOMPARE(JvtSrv::inflate(packed, big.size()).value_or(QByteArray()), big);
-    QVERIFY(!JvtSrv::inflate(packed, big.size() - 1));
-
+    const QByteArray reply = QByteArray(30, '#') + "<r><result><a v=\"" + QByteArray(100, 'x') + "\"/></result></r>";
     JvtSrv srv;
-    srv.setMaxReplyBytes(100);
-    QVERIFY(!srv.getXmlResult(JvtSrv::compress(QByteArray(30, '#') + "<r><result><a v=\"" + QByteArray(100, 'x')
-                                               + "\"/></result></r>")));
+    QCOMPARE(srv.maxReplyBytes(), qint64(256) * 1024 * 1024);
+    srv.setMaxReplyBytes(reply.size());
+    QVERIFY(srv.getXmlResult(ZlibStream::compress(reply)));
+    srv.setMaxReplyBytes(reply.size() - 1);
+    QVERIFY(!srv.getXmlResult(ZlibStream::compress(reply)));
 }
 
 void TestRemote::logoutJudge_data()

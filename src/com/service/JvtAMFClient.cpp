@@ -14,7 +14,7 @@ JvtAMFClient::JvtAMFClient(QObject *parent) : QObject(parent) {}
 AmfChannel *JvtAMFClient::getChannel()
 {
     const QUrl url(JvtContext::getAMFUrlEndPoint());
-    qCDebug(lcJvtAMFClient) << "channel" << CHANNEL_ID << url.toString();
+    qCDebug(lcJvtAMFClient) << "channel" << AmfChannel::kChannelId << url.toString();
     return new AmfChannel(url, this);
 }
 

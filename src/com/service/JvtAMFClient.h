@@ -11,7 +11,6 @@ class JvtSrv;
 class JvtAMFClient : public QObject {
     Q_OBJECT
 public:
-    static inline const QString CHANNEL_ID = QStringLiteral("my-amf");
     static inline const QString DESTINATION = QStringLiteral("JvtDispatcher");
 
     explicit JvtAMFClient(QObject *parent = nullptr);

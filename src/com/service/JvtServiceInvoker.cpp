@@ -6,6 +6,7 @@
 #include "com/service/JvtContext.h"
 #include "com/service/JvtSrv.h"
 #include "com/service/ListAnswerNormalisation.h"
+#include "com/service/amf/AmfChannel.h"
 
 #include <QLoggingCategory>
 
@@ -173,7 +174,7 @@ void JvtServiceInvoker::onFault()
 {
     if (m_pendingAnswer == Kind::None)
         return;
-    if (jvtSrv->error.faultCode == TIMEOUT_FAULT && retryCount < maxRetryCount) {
+    if (jvtSrv->error.faultCode == AmfChannel::kTimeoutFault && retryCount < maxRetryCount) {
         ++retryCount;
         qCInfo(lcJvtServiceInvoker) << lastCalledMethod << "timed out, sending again";
         send(m_kind);

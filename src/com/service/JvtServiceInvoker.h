@@ -26,7 +26,6 @@ public:
     static inline const QString QUERY_LOGOUT = QStringLiteral("logoutStation");
     static inline const QString QUERY_STATISTICS = QStringLiteral("insertQZMStatisticLOG");
     static inline const QString QUERY_STATION_SIGN = QStringLiteral("getStationDownloadSign");
-    static inline const QString TIMEOUT_FAULT = QStringLiteral("Client.Error.RequestTimeout");
     // Attributes of a statistics row, in the order they are sent.
     static const QStringList STATISTICS_FIELDS;
 

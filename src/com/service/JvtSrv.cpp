@@ -2,12 +2,11 @@
 
 #include "com/service/JvtContext.h"
 #include "com/service/amf/AmfChannel.h"
+#include "com/service/amf/ZlibStream.h"
 
 #include <QLoggingCategory>
 
 #include <limits>
-
-#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -35,53 +34,8 @@ qint64 JvtSrv::getXmlParamCompress(QByteArray &buffer) const
 {
     buffer = envelopeText().toUtf8();
     const qint64 length = buffer.size();
-    bool ok = false;
-    buffer = compress(buffer, &ok);
-    return ok ? length : -1;
-}
-
-QByteArray JvtSrv::compress(const QByteArray &data, bool *ok)
-{
-    uLongf size = compressBound(uLong(data.size()));
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    const int rc = compress2(reinterpret_cast<Bytef *>(out.data()), &size,
-                             reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()),
-                             Z_DEFAULT_COMPRESSION);
-    if (ok)
-        *ok = rc == Z_OK;
-    if (rc != Z_OK)
-        return QByteArray();
-    out.resize(qsizetype(size));
-    return out;
-}
-
-std::optional<QByteArray> JvtSrv::inflate(const QByteArray &data, qint64 maxBytes)
-{
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
-        return std::nullopt;
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    zs.avail_in = uInt(data.size());
-    QByteArray out;
-    char chunk[64 * 1024];
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        zs.next_out = reinterpret_cast<Bytef *>(chunk);
-        zs.avail_out = sizeof chunk;
-        rc = ::inflate(&zs, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END)
-            break;
-        const qsizetype produced = qsizetype(sizeof chunk - zs.avail_out);
-        if (out.size() + produced > maxBytes) {
-            rc = Z_MEM_ERROR;
-            break;
-        }
-        out.append(chunk, produced);
-    }
-    inflateEnd(&zs);
-    if (rc != Z_STREAM_END)
-        return std::nullopt;
-    return out;
+    buffer = ZlibStream::compress(buffer);
+    return buffer.isEmpty() ? -1 : length;
 }
 
 std::optional<XmlElement> JvtSrv::getXmlResult(const QByteArray &buffer, QString *why) const
@@ -91,7 +45,7 @@ std::optional<XmlElement> JvtSrv::getXmlResult(const QByteArray &buffer, QString
             *why = reason;
         return std::nullopt;
     };
-    const auto inflated = inflate(buffer, m_maxReplyBytes);
+    const auto inflated = ZlibStream::inflate(buffer, qsizetype(m_maxReplyBytes));
     if (!inflated)
         return fail(u"the reply cannot be inflated within %1 bytes"_s.arg(m_maxReplyBytes));
     const QString text = QString::fromUtf8(*inflated);

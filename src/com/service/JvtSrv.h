@@ -53,10 +53,6 @@ public:
     // Sends one request through channel; false when it cannot be handed over.
     bool send(const QString &destination, AmfChannel *channel, const QByteArray &bytes, qint64 length);
 
-    static QByteArray compress(const QByteArray &data, bool *ok = nullptr);
-    // Inflates a zlib stream; nothing when it is broken or inflates past maxBytes.
-    static std::optional<QByteArray> inflate(const QByteArray &data, qint64 maxBytes);
-
 signals:
     void invokeOK(const JvtSrvInvokeOK &event);
     void invokeError(const JvtSrvInvokeERROR &event);
