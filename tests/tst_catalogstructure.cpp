@@ -2,7 +2,9 @@
 #include "com/Page.h"
 #include "com/Resource.h"
 #include "com/RowDocument.h"
+#include "com/config/Configuracion.h"
 #include "platform/Folders.h"
+#include "platform/SecretStore.h"
 #include "support/RowFixtures.h"
 #include "support/TestSupport.h"
 
@@ -67,8 +69,19 @@ class TestCatalogStructure : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { m_folders = std::make_unique<TempFolders>(); }
-    void cleanup() { m_folders.reset(); }
+    void init()
+    {
+        m_folders = std::make_unique<TempFolders>();
+        platform::SecretStore::install(std::make_unique<platform::SecretStoreFake>());
+        Configuracion::resetForTests();
+        Configuracion::cargar(m_folders->folders().documents() + u"/Qorvane"_s, QString());
+    }
+    void cleanup()
+    {
+        Configuracion::resetForTests();
+        platform::SecretStore::install(nullptr);
+        m_folders.reset();
+    }
 
     void pagesOrderedAndNumbered();
     void pageFieldsAndChapters_data();

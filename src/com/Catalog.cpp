@@ -3,6 +3,7 @@
 #include "com/Page.h"
 #include "com/Resource.h"
 #include "com/RowDocument.h"
+#include "com/config/Configuracion.h"
 #include "com/util/RowText.h"
 #include "com/util/SafePath.h"
 #include "com/util/SettingsElement.h"
@@ -22,6 +23,15 @@ namespace {
 QString uploadsFileUrl(const QString &fileName)
 {
     return fileName.trimmed().isEmpty() ? QString() : RowText::productFileUrl(u"uploads/"_s + fileName);
+}
+
+// Native path of a downloaded file under the content base folder of the settings.
+QString nativeUploadsPath(const QString &fileName)
+{
+    const QString base = Configuracion::getPathAbsoluto();
+    if (fileName.trimmed().isEmpty() || base.isEmpty())
+        return {};
+    return SafePath::resolve(base, u"uploads/"_s + fileName);
 }
 
 } // namespace
@@ -172,8 +182,7 @@ void Catalog::buildFrom(const RowDocument &doc, bool subCatalogStep)
         } else if (row.esVentana == 0 && kind == "PDFDOCUMENT"_L1 && row.value("IDUNIVOCO"_L1) == m_idUnivoco) {
             const QString file = row.text("FILENAME"_L1);
             setPathPdfDocument(uploadsFileUrl(file));
-            setNativePathPdfDocument(file.trimmed().isEmpty() ? QString()
-                                                              : RowText::productFilePath(u"uploads/"_s + file));
+            setNativePathPdfDocument(nativeUploadsPath(file));
         }
     }
 }
