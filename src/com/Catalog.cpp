@@ -4,11 +4,13 @@
 #include "com/Resource.h"
 #include "com/RowDocument.h"
 #include "com/config/Configuracion.h"
+#include "com/databases/sqlite/DataBaseHelper.h"
 #include "com/util/RowText.h"
 #include "com/util/SafePath.h"
 #include "com/util/SettingsElement.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QLoggingCategory>
 #include <QXmlStreamAttributes>
 #include <algorithm>
@@ -33,6 +35,52 @@ QString nativeUploadsPath(const QString &fileName)
         return {};
     return SafePath::resolve(base, u"uploads/"_s + fileName);
 }
+
+// Runs one select of db; the rows, or nothing when it failed.
+std::optional<SqlRows> runSelect(DataBaseHelper &db, const std::function<void()> &select)
+{
+    std::optional<SqlRows> rows;
+    bool failed = false;
+    const auto onRows = QObject::connect(&db, &DataBaseHelper::queryResult, &db,
+                                         [&](const SQLQueryEvent &e) { rows = e.queryResults; });
+    const auto onError = QObject::connect(&db, &DataBaseHelper::error, &db, [&](const SQLErrorEvent &) { failed = true; });
+    select();
+    QObject::disconnect(onRows);
+    QObject::disconnect(onError);
+    if (failed)
+        rows.reset();
+    return rows;
+}
+
+// The catalogs (by idCatalogo) and scheduler ids whose build is running, so
+// that a sub-catalog naming one of them is not built again inside it.
+struct BuildsRunning {
+    QSet<QString> catalogs;
+    QSet<QString> schedulers;
+};
+
+BuildsRunning &buildsRunning()
+{
+    static BuildsRunning running;
+    return running;
+}
+
+class BuildGuard {
+public:
+    BuildGuard(const QString &catalog, const QString &scheduler) : m_catalog(catalog), m_scheduler(scheduler)
+    {
+        buildsRunning().catalogs.insert(m_catalog);
+        buildsRunning().schedulers.insert(m_scheduler);
+    }
+    ~BuildGuard()
+    {
+        buildsRunning().catalogs.remove(m_catalog);
+        buildsRunning().schedulers.remove(m_scheduler);
+    }
+
+private:
+    QString m_catalog, m_scheduler;
+};
 
 } // namespace
 
@@ -103,6 +151,56 @@ void Catalog::readHeader(const QXmlStreamAttributes &header)
     setCatalogHeight(settings.number("catalogHeight"_L1));
     if (m_tipoCatalogo != TIPOCATALOGO_DOCUMENTO)
         setTipoCatalogo(TIPOCATALOGO_MULTIMEDIA);
+}
+
+bool Catalog::loadCatalogStructure(bool loadSubCatalogDataByIDScheduler)
+{
+    const bool sub = loadSubCatalogDataByIDScheduler;
+    if (buildsRunning().catalogs.contains(m_idCatalogo)) {
+        qCWarning(lcCatalog) << "catalog" << m_idCatalogo << "is already being built; not built again";
+        return false;
+    }
+    const auto server = Configuracion::getServerSeleccionado();
+    if (!server) {
+        qCWarning(lcCatalog) << "no selected server; the stored rows cannot be read";
+        return false;
+    }
+    DataBaseHelper db(Configuracion::getTerminal(), server->label);
+
+    QString scheduler = m_idScheduler;
+    if (sub) {
+        const auto index = runSelect(db, [&] { db.selectCatalogosIndice(); });
+        if (!index) {
+            qCWarning(lcCatalog) << "the catalog index could not be read for sub-catalog" << m_idCatalogo;
+            return false;
+        }
+        scheduler.clear();
+        for (const SqlRow &row : *index) {
+            if (row.value(u"CATALOGID"_s).toString() == m_idCatalogo)
+                scheduler = row.value(u"IDSCHEDULER"_s).toString();
+        }
+    }
+    if (!scheduler.isEmpty() && buildsRunning().schedulers.contains(scheduler)) {
+        qCWarning(lcCatalog) << "catalog with scheduler id" << scheduler << "is already being built; not built again";
+        return false;
+    }
+
+    QStringList rowTexts;
+    if (!sub || !scheduler.isEmpty()) {
+        const auto rows = runSelect(db, [&] { db.selectContenidoCatalogo(scheduler); });
+        if (!rows) {
+            qCWarning(lcCatalog) << "the stored rows of catalog" << scheduler << "could not be read";
+            return false;
+        }
+        rowTexts.reserve(rows->size());
+        for (const SqlRow &row : *rows)
+            rowTexts.append(row.value(u"ROW"_s).toString());
+    }
+    db.closeConnection();
+
+    const BuildGuard guard(m_idCatalogo, scheduler);
+    buildStructure(rowTexts, sub);
+    return true;
 }
 
 void Catalog::buildStructure(const QStringList &rowTexts, bool loadSubCatalogDataByIDScheduler)

@@ -55,6 +55,14 @@ public:
     // column name (IDUNIVOCO, IDSCHEDULER, SINCRONIZADO, ..., ROW).
     void loadCatalogInfo(const QVariantMap &indexRow);
 
+    // Reads the catalog's stored rows from the local database (by scheduler id)
+    // and builds its pages, resources, thumbnails and PDF paths. False when the
+    // rows could not be read, or when the catalog is already being built; the
+    // catalog is then left as it was and must not be opened. With the flag the
+    // catalog is a sub-catalog known by idCatalogo: its scheduler id is looked
+    // up in the index and its own header is first read from its rows.
+    [[nodiscard]] bool loadCatalogStructure(bool loadSubCatalogDataByIDScheduler = false);
+
     // Builds from ROW texts already read (the build step of loadCatalogStructure).
     void buildStructure(const QStringList &rowTexts, bool loadSubCatalogDataByIDScheduler = false);
 
