@@ -1,5 +1,6 @@
 #include "com/Catalog.h"
 #include "com/Page.h"
+#include "com/Public.h"
 #include "com/Resource.h"
 #include "com/RowDocument.h"
 #include "com/config/Configuracion.h"
@@ -430,15 +431,18 @@ void TestCatalogStructure::failedReadIsReported()
 {
     auto c = catalog();
     c->buildStructure({pageRow(S, u"1"_s, u"1"_s)});
+    Public::pageTotal = 5;
     // no tables yet: the select fails
     QVERIFY(!c->loadCatalogStructure());
     QCOMPARE(ids(c->pagesArr()), QStringList{u"1"_s}); // left as it was
+    QCOMPARE(Public::pageTotal.get(), 5.0);
 
     // an empty catalog is a successful build without pages
     StoredCatalogs stored;
     stored.add(S, u"9"_s, U, {});
     QVERIFY(c->loadCatalogStructure());
     QVERIFY(c->pagesArr().isEmpty());
+    QCOMPARE(Public::pageTotal.get(), 0.0);
 }
 
 void TestCatalogStructure::subCatalogGuard()
@@ -457,6 +461,7 @@ void TestCatalogStructure::subCatalogGuard()
     QVERIFY(c->loadCatalogStructure());
     QCOMPARE(ids(c->pagesArr()), QStringList{u"1"_s});
     QCOMPARE(ids(c->pagesArr().first()->resourcesArr()), (QStringList{u"11"_s, u"12"_s}));
+    QCOMPARE(Public::pageTotal.get(), 1.0); // the sub-catalog's two pages leave it alone
 
     // a sub-catalog built on its own finds its scheduler id and header in the index
     Catalog sub;
@@ -467,6 +472,7 @@ void TestCatalogStructure::subCatalogGuard()
     QCOMPARE(sub.firmaCatalogo(), u"0"_s);
     QCOMPARE(sub.nombre(), u"Catalog 10"_s);
     QCOMPARE(ids(sub.pagesArr()), (QStringList{u"3"_s, u"4"_s}));
+    QCOMPARE(Public::pageTotal.get(), 1.0);
 
     // one that the index does not know builds empty
     Catalog unknown;

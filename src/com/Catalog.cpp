@@ -1,6 +1,7 @@
 #include "com/Catalog.h"
 
 #include "com/Page.h"
+#include "com/Public.h"
 #include "com/Resource.h"
 #include "com/RowDocument.h"
 #include "com/config/Configuracion.h"
@@ -8,6 +9,7 @@
 #include "com/util/RowText.h"
 #include "com/util/SafePath.h"
 #include "com/util/SettingsElement.h"
+#include "util/StringUtils.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -200,7 +202,23 @@ bool Catalog::loadCatalogStructure(bool loadSubCatalogDataByIDScheduler)
 
     const BuildGuard guard(m_idCatalogo, scheduler);
     buildStructure(rowTexts, sub);
+    // the page total is the open catalog's; a sub-catalog is never opened
+    if (!sub)
+        Public::pageTotal = double(m_pagesArr.size());
     return true;
+}
+
+QString Catalog::getSizedName(int maxChars, const QString &separator, int maxLines) const
+{
+    return StringUtils::splitIntoLines(m_nombre, maxChars, separator, maxLines);
+}
+
+QString Catalog::abbreviateName(int maxWidth) const
+{
+    const StringUtils::Result r = StringUtils::abbreviate(m_nombre, -1, maxWidth);
+    if (!r.ok())
+        qCWarning(lcCatalog) << "name not abbreviated:" << r.error;
+    return r.text;
 }
 
 void Catalog::buildStructure(const QStringList &rowTexts, bool loadSubCatalogDataByIDScheduler)

@@ -66,6 +66,11 @@ public:
     // Builds from ROW texts already read (the build step of loadCatalogStructure).
     void buildStructure(const QStringList &rowTexts, bool loadSubCatalogDataByIDScheduler = false);
 
+    // nombre word-wrapped into lines shorter than maxChars.
+    QString getSizedName(int maxChars = 15, const QString &separator = QStringLiteral("\n"), int maxLines = 0) const;
+    // nombre shortened to maxWidth units; "" (and a log line) when maxWidth is too small.
+    QString abbreviateName(int maxWidth = 10) const;
+
     Page *pageCurrent() const { return m_pageCurrent; }
     void setPageCurrent(Page *page);
 
