@@ -88,6 +88,7 @@ void QZM::preInit(std::unique_ptr<ITheme> theme)
     layout->setSpacing(0);
     m_actionBar = new themes::DumoSelkoClientes::CustomActionBarSkin(m_window.get());
     m_navigator = new ViewNavigator(m_window.get());
+    m_navigator->setActionBar(m_actionBar);
     layout->addWidget(m_actionBar);
     layout->addWidget(m_navigator, 1);
     m_window->resize(1024, 768 + m_actionBar->height());
