@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class JvtServiceInvoker;
+
+// Task object of the update checker: asks the selected server for the
+// station's index signature. Owns a remote invoker and nothing else.
+class BackgroundHelper : public QObject {
+    Q_OBJECT
+public:
+    explicit BackgroundHelper(QObject *parent = nullptr);
+    ~BackgroundHelper() override;
+
+    // Answers operationComplete with {signature} ("" when the server sent
+    // none) or operationError with ERROR_CONNECTION_ERROR.
+    void getStationDownloadSign();
+
+    // Drops the invoker; nothing is signalled afterwards.
+    void dispose();
+    bool isDisposed() const { return m_disposed; }
+
+    JvtServiceInvoker *invoker() const { return m_invoker; }
+
+signals:
+    void operationComplete(const QStringList &result);
+    void operationError(const QString &errorType);
+
+private:
+    void unsubscribe();
+
+    QPointer<JvtServiceInvoker> m_invoker;
+    QList<QMetaObject::Connection> m_subscriptions;
+    bool m_disposed = false;
+};
