@@ -161,16 +161,18 @@ void TestStatisticsSend::passOutcomes_data()
 
     QTest::newRow("one file: the newest") << 1 << "" << 0ll << 0 << QStringList{"c"} << QStringList{"a", "b"};
     QTest::newRow("three files: oldest first") << 3 << "" << 0ll << 0 << QStringList{"a", "b", "c"} << QStringList{};
-    QTest::newRow("two files: the two oldest") << 2 << "" << 0ll << 0 << QStringList{"a", "b"} << QStringList{"c"};
+    QTest::newRow("two files: the oldest, then the newest")
+        << 2 << "" << 0ll << 0 << QStringList{"a", "c"} << QStringList{"b"};
     QTest::newRow("zero does nothing") << 0 << "" << 0ll << 0 << QStringList{} << QStringList{"a", "b", "c"};
     QTest::newRow("refused files are deleted and do not count")
         << 3 << "refuse" << 0ll << 2 << QStringList{"c"} << QStringList{};
     QTest::newRow("refused newest, then the next newest")
         << 1 << "refuse" << 0ll << 1 << QStringList{"b"} << QStringList{"a"};
+    // The server handles the request but its reply fails on the way back.
     QTest::newRow("failed send keeps the file and ends the pass")
-        << 3 << "status" << 500ll << 1 << QStringList{} << QStringList{"a", "b", "c"};
+        << 3 << "status" << 500ll << 1 << QStringList{"a"} << QStringList{"a", "b", "c"};
     QTest::newRow("dropped connection keeps the file")
-        << 1 << "drop" << 0ll << 1 << QStringList{} << QStringList{"a", "b", "c"};
+        << 1 << "drop" << 0ll << 1 << QStringList{"c"} << QStringList{"a", "b", "c"};
 }
 
 void TestStatisticsSend::passOutcomes()

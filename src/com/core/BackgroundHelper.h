@@ -1,11 +1,11 @@
 #pragma once
 
+#include "com/service/JvtServiceInvoker.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-
-class JvtServiceInvoker;
 
 // Task object of the update checker: asks the selected server for the
 // station's index signature. Owns a remote invoker and nothing else.
