@@ -2,88 +2,23 @@
 #include "com/statistics/StatisticsHelper.h"
 #include "support/AccountFixture.h"
 #include "support/CatalogServer.h"
+#include "support/StatisticsSupport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonObject>
-#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
 
-using Row = QList<QPair<QString, QString>>;
-
 const QString kStatisticsQuery = QStringLiteral("insertQZMStatisticLOG");
 const QDateTime kStart(QDate(2026, 3, 2), QTime(10, 15), Qt::LocalTime);
-
-QList<Row> rowsOf(QXmlStreamReader &r)
-{
-    QList<Row> rows;
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement() && r.name() == QLatin1String("row")) {
-            Row row;
-            for (const auto &a : r.attributes())
-                row.append({a.name().toString(), a.value().toString()});
-            rows.append(row);
-        }
-    }
-    return rows;
-}
-
-QList<Row> rowsInFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QXmlStreamReader r(&f);
-    return rowsOf(r);
-}
-
-// The server writes one row element per line.
-QList<Row> rowsReceived(CatalogServer &server)
-{
-    QFile f(server.statsFile());
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QList<Row> rows;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.trimmed().isEmpty())
-            continue;
-        QXmlStreamReader r(line);
-        rows += rowsOf(r);
-    }
-    return rows;
-}
-
-QString attr(const Row &row, const QString &name)
-{
-    for (const auto &a : row)
-        if (a.first == name)
-            return a.second;
-    return {};
-}
 
 QStringList catalogsReceived(CatalogServer &server)
 {
     QStringList names;
-    for (const Row &row : rowsReceived(server))
-        names << attr(row, "CAT_NOMBRE");
+    for (const StatisticsRow &row : statisticsRowsReceived(server))
+        names << rowAttribute(row, "CAT_NOMBRE");
     return names;
-}
-
-int statisticsRequests(CatalogServer &server)
-{
-    int n = 0;
-    for (const auto &v : server.requests())
-        if (v.toObject().value("query").toString().contains(kStatisticsQuery))
-            ++n;
-    return n;
-}
-
-QStringList storedFiles()
-{
-    return QDir(StatisticsHelper::statisticsFolder()).entryList({"*.xml"}, QDir::Files, QDir::Name);
 }
 
 } // namespace
@@ -193,7 +128,7 @@ void TestStatisticsSend::passOutcomes()
 
     QCOMPARE(catalogsReceived(*m_server), received);
     QStringList remaining;
-    for (const QString &file : storedFiles())
+    for (const QString &file : storedStatisticsFiles())
         remaining << names.value(file, file);
     QCOMPARE(remaining, left);
 }
@@ -211,17 +146,17 @@ void TestStatisticsSend::serverReceivesTheStoredRows()
                                  {"nombreCatalog", "Otoño"}, {"nombrePage", "Portada"}, {"ordenPage", 1},
                                  {"nombreItem", "Folleto <A&B>"}, {"nombreStation", "demo"}});
     StatisticsHelper::procesarEventos();
-    const QStringList files = storedFiles();
+    const QStringList files = storedStatisticsFiles();
     QCOMPARE(files.size(), 1);
-    const QList<Row> stored = rowsInFile(QDir(StatisticsHelper::statisticsFolder()).filePath(files.first()));
+    const QList<StatisticsRow> stored = statisticsRowsInFile(storedStatisticsFile(files.first()));
     QCOMPARE(stored.size(), 2);
 
     StatisticsHelper::openSendFiles(3);
     QTRY_VERIFY(!StatisticsHelper::isSending());
 
-    QCOMPARE(rowsReceived(*m_server), stored);
-    QCOMPARE(statisticsRequests(*m_server), 1);
-    QVERIFY(storedFiles().isEmpty());
+    QCOMPARE(statisticsRowsReceived(*m_server), stored);
+    QCOMPARE(serverRequests(*m_server, kStatisticsQuery), 1);
+    QVERIFY(storedStatisticsFiles().isEmpty());
 }
 
 void TestStatisticsSend::emptyAndUnreadableFilesDoNotBlock()
@@ -244,8 +179,8 @@ void TestStatisticsSend::emptyAndUnreadableFilesDoNotBlock()
     StatisticsHelper::openSendFiles(1); // empty files do not count
     QTRY_VERIFY(!StatisticsHelper::isSending());
     QCOMPARE(catalogsReceived(*m_server), QStringList{"good"});
-    QCOMPARE(statisticsRequests(*m_server), 1);
-    QVERIFY(storedFiles().isEmpty());
+    QCOMPARE(serverRequests(*m_server, kStatisticsQuery), 1);
+    QVERIFY(storedStatisticsFiles().isEmpty());
     // The unreadable ones are kept aside, out of the way of later passes.
     QCOMPARE(folder.entryList(QDir::Files).size(), 3);
     for (const QString &name : folder.entryList(QDir::Files))
@@ -265,8 +200,8 @@ void TestStatisticsSend::secondPassWhileSendingIsIgnored()
     QTRY_VERIFY(!StatisticsHelper::isSending());
 
     QCOMPARE(catalogsReceived(*m_server), (QStringList{"a", "b"}));
-    QCOMPARE(statisticsRequests(*m_server), 2);
-    QVERIFY(storedFiles().isEmpty());
+    QCOMPARE(serverRequests(*m_server, kStatisticsQuery), 2);
+    QVERIFY(storedStatisticsFiles().isEmpty());
 }
 
 void TestStatisticsSend::sendWithoutAnswerEndsThePass()
@@ -277,11 +212,11 @@ void TestStatisticsSend::sendWithoutAnswerEndsThePass()
 
     StatisticsHelper::openSendFiles(3);
     QTRY_VERIFY(!StatisticsHelper::isSending());
-    QCOMPARE(storedFiles(), QStringList{file});
+    QCOMPARE(storedStatisticsFiles(), QStringList{file});
 
     // The late answer finds nobody: the file stays for a later pass.
     QTest::qWait(800);
-    QCOMPARE(storedFiles(), QStringList{file});
+    QCOMPARE(storedStatisticsFiles(), QStringList{file});
 
     storeBatch("next", 2);
     StatisticsHelper::openSendFiles(1);

@@ -1,35 +1,22 @@
 #include "com/Public.h"
 #include "com/config/Configuracion.h"
+#include "com/core/BackgroundHelper.h"
 #include "com/statistics/StatisticsHelper.h"
 #include "support/AccountFixture.h"
 #include "support/CatalogServer.h"
+#include "support/StatisticsSupport.h"
 #include "util/StaticEventDispatcher.h"
 #include "util/UpdatesTimerEvent.h"
 #include "util/UpdatesTimerHelper.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QJsonObject>
 #include <QtTest>
 
 namespace {
 
 const QString kSignQuery = QStringLiteral("getStationDownloadSign");
 const QString kStatisticsQuery = QStringLiteral("insertQZMStatisticLOG");
-
-int requestsOf(CatalogServer &server, const QString &query)
-{
-    int n = 0;
-    for (const auto &v : server.requests())
-        if (v.toObject().value("query").toString().contains(query))
-            ++n;
-    return n;
-}
-
-QStringList storedFiles()
-{
-    return QDir(StatisticsHelper::statisticsFolder()).entryList({"*.xml"}, QDir::Files, QDir::Name);
-}
 
 // Stands in for the open catalog view: closing its batch writes a file.
 class FakeCatalogView : public UpdatesTimerHelper::CatalogView {
@@ -51,6 +38,9 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void queryObjectAnswers_data();
+    void queryObjectAnswers();
+    void disposedQueryObjectIsSilent();
     void firstTickAfterOnePeriod_data();
     void firstTickAfterOnePeriod();
     void ticksSkippedWhileBusy();
@@ -104,6 +94,56 @@ void TestUpdatesChecker::cleanup()
     m_account.reset();
 }
 
+void TestUpdatesChecker::queryObjectAnswers_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<QString>("signature"); // null: an error is expected
+    QTest::newRow("answer") << "" << 0ll << "SIGN-1";
+    QTest::newRow("transport failure") << "status" << 500ll << QString();
+    QTest::newRow("not ok answer") << "refuse" << 0ll << QString();
+    QTest::newRow("reply that is not XML") << "not-xml" << 0ll << QString();
+}
+
+void TestUpdatesChecker::queryObjectAnswers()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, value);
+    QFETCH(QString, signature);
+    if (!kind.isEmpty())
+        QVERIFY(m_server->addFault(kSignQuery, kind, value, 1));
+
+    BackgroundHelper helper;
+    QSignalSpy complete(&helper, &BackgroundHelper::operationComplete);
+    QSignalSpy error(&helper, &BackgroundHelper::operationError);
+    helper.getStationDownloadSign();
+    QTRY_COMPARE(complete.size() + error.size(), 1);
+    if (signature.isNull()) {
+        const auto event = error.first().first().value<SyncOperationErrorEvent>();
+        QCOMPARE(event.type, SyncOperationErrorEvent::OPERATION_ERROR);
+        QCOMPARE(event.errorType, SyncOperationErrorEvent::ERROR_CONNECTION_ERROR);
+    } else {
+        const auto event = complete.first().first().value<SyncOperationResultEvent>();
+        QCOMPARE(event.type, SyncOperationResultEvent::OPERATION_COMPLETE);
+        QCOMPARE(event.fileNames(), QStringList{signature});
+    }
+}
+
+void TestUpdatesChecker::disposedQueryObjectIsSilent()
+{
+    QVERIFY(m_server->addFault(kSignQuery, "delay", 200, 1));
+    BackgroundHelper helper;
+    QSignalSpy complete(&helper, &BackgroundHelper::operationComplete);
+    QSignalSpy error(&helper, &BackgroundHelper::operationError);
+    helper.getStationDownloadSign();
+    QTRY_COMPARE(serverRequests(*m_server, kSignQuery), 1);
+    helper.dispose();
+    helper.getStationDownloadSign();
+    QTest::qWait(400);
+    QCOMPARE(complete.size() + error.size(), 0);
+    QCOMPARE(serverRequests(*m_server, kSignQuery), 1);
+}
+
 void TestUpdatesChecker::firstTickAfterOnePeriod_data()
 {
     QTest::addColumn<QString>("account");
@@ -125,7 +165,7 @@ void TestUpdatesChecker::firstTickAfterOnePeriod()
     UpdatesTimerHelper::initChecker(20); // running already: keeps its period
     QVERIFY(UpdatesTimerHelper::isRunning());
     QTest::qWait(150);
-    QCOMPARE(requestsOf(*m_server, kSignQuery), 0);
+    QCOMPARE(serverRequests(*m_server, kSignQuery), 0);
 
     QTRY_COMPARE(m_signatures.size(), 1);
     QVERIFY(clock.elapsed() >= 300);
@@ -142,7 +182,7 @@ void TestUpdatesChecker::ticksSkippedWhileBusy()
     QTRY_VERIFY(UpdatesTimerHelper::isProcessing());
     QTRY_COMPARE(m_signatures.size(), 1);
     // Four ticks fell while the answer was on its way; none asked again.
-    QCOMPARE(requestsOf(*m_server, kSignQuery), 1);
+    QCOMPARE(serverRequests(*m_server, kSignQuery), 1);
     QCOMPARE(m_signatures.first(), QStringLiteral("SIGN-1"));
 }
 
@@ -162,7 +202,7 @@ void TestUpdatesChecker::failedQueryIsSilent()
     UpdatesTimerHelper::initChecker(100);
     QTRY_COMPARE(m_signatures.size(), 1);
     // The failed first query announced nothing; the next tick asked again.
-    QCOMPARE(requestsOf(*m_server, kSignQuery), 2);
+    QCOMPARE(serverRequests(*m_server, kSignQuery), 2);
     QCOMPARE(m_signatures.first(), QStringLiteral("SIGN-1"));
 }
 
@@ -176,14 +216,14 @@ void TestUpdatesChecker::queryWithoutAnswerDoesNotKeepItBusy()
     QTRY_COMPARE(m_signatures.size(), 1);
     // A second query answered while the first was still on its way.
     QVERIFY(clock.elapsed() < 3000);
-    QCOMPARE(requestsOf(*m_server, kSignQuery), 2);
+    QCOMPARE(serverRequests(*m_server, kSignQuery), 2);
 }
 
 void TestUpdatesChecker::restartAfterStopWhileBusy()
 {
     QVERIFY(m_server->addFault(kSignQuery, "delay", 600, 1));
     UpdatesTimerHelper::initChecker(100);
-    QTRY_COMPARE(requestsOf(*m_server, kSignQuery), 1);
+    QTRY_COMPARE(serverRequests(*m_server, kSignQuery), 1);
     QVERIFY(UpdatesTimerHelper::isProcessing());
 
     UpdatesTimerHelper::disposeChecker();
@@ -192,7 +232,7 @@ void TestUpdatesChecker::restartAfterStopWhileBusy()
 
     UpdatesTimerHelper::initChecker(100);
     QTRY_COMPARE(m_signatures.size(), 1);
-    QCOMPARE(requestsOf(*m_server, kSignQuery), 2);
+    QCOMPARE(serverRequests(*m_server, kSignQuery), 2);
     // The dropped query's answer comes to nothing.
     QTest::qWait(700);
     QCOMPARE(m_signatures.size(), 1);
@@ -220,7 +260,7 @@ void TestUpdatesChecker::statisticsStep()
     QFile::remove(m_server->statsFile());
     StatisticsHelper::clickItem({{"idContent", "i0"}, {"nombreCatalog", "stored"}});
     StatisticsHelper::procesarEventos();
-    QTRY_COMPARE(storedFiles().size(), 1);
+    QTRY_COMPARE(storedStatisticsFiles().size(), 1);
     FakeCatalogView view;
     UpdatesTimerHelper::setCatalogViewResolver([&]() -> UpdatesTimerHelper::CatalogView * {
         return viewOpen ? &view : nullptr;
@@ -233,16 +273,10 @@ void TestUpdatesChecker::statisticsStep()
 
     QCOMPARE(view.calls, viewCalls);
     QStringList got;
-    QFile f(m_server->statsFile());
-    if (f.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : f.readAll().split('\n')) {
-            const int at = line.indexOf("CAT_NOMBRE=\"");
-            if (at >= 0)
-                got << QString::fromUtf8(line.mid(at + 12, line.indexOf('"', at + 12) - at - 12));
-        }
-    }
+    for (const StatisticsRow &row : statisticsRowsReceived(*m_server))
+        got << rowAttribute(row, "CAT_NOMBRE");
     QCOMPARE(got, received);
-    QCOMPARE(storedFiles().isEmpty(), statistics);
+    QCOMPARE(storedStatisticsFiles().isEmpty(), statistics);
 }
 
 QTEST_GUILESS_MAIN(TestUpdatesChecker)

@@ -64,9 +64,10 @@ private:
         }
 
         m_answers << connect(m_helper, &BackgroundHelper::operationComplete, this,
-                             [this](const QStringList &result) {
+                             [this](const SyncOperationResultEvent &result) {
                                  disconnectAnswers();
-                                 UpdatesTimerEvent event(UpdatesTimerEvent::UPDATES_TIMER_EVENT, result.value(0));
+                                 UpdatesTimerEvent event(UpdatesTimerEvent::UPDATES_TIMER_EVENT,
+                                                         result.fileNames().value(0));
                                  StaticEventDispatcher::dispatchEvent(event);
                                  idle();
                              });

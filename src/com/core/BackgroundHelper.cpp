@@ -1,6 +1,5 @@
 #include "com/core/BackgroundHelper.h"
 
-#include "com/core/events/SyncOperationErrorEvent.h"
 #include "com/service/JvtServiceInvoker.h"
 
 #include <QLoggingCategory>
@@ -19,17 +18,21 @@ void BackgroundHelper::getStationDownloadSign()
     m_subscriptions << connect(m_invoker, &JvtServiceInvoker::servicio, this, [this](const ServicioEvent &e) {
         if (e.type == ServicioEvent::SERVICIO_EXITOSO) {
             unsubscribe();
-            emit operationComplete({e.aditionalInformation});
+            emit operationComplete(SyncOperationResultEvent(SyncOperationResultEvent::OPERATION_COMPLETE,
+                                                            QVariantList{e.aditionalInformation}));
         } else if (e.type == ServicioEvent::SERVICIO_FALLIDO) {
-            unsubscribe();
-            emit operationError(SyncOperationErrorEvent::ERROR_CONNECTION_ERROR);
+            failed();
         }
     });
-    m_subscriptions << connect(m_invoker, &JvtServiceInvoker::invokeError, this, [this] {
-        unsubscribe();
-        emit operationError(SyncOperationErrorEvent::ERROR_CONNECTION_ERROR);
-    });
+    m_subscriptions << connect(m_invoker, &JvtServiceInvoker::invokeError, this, &BackgroundHelper::failed);
     m_invoker->invokeGetStationDownloadSign();
+}
+
+void BackgroundHelper::failed()
+{
+    unsubscribe();
+    emit operationError(
+        SyncOperationErrorEvent(SyncOperationErrorEvent::OPERATION_ERROR, SyncOperationErrorEvent::ERROR_CONNECTION_ERROR));
 }
 
 void BackgroundHelper::dispose()

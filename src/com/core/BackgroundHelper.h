@@ -1,11 +1,12 @@
 #pragma once
 
+#include "com/core/events/SyncOperationErrorEvent.h"
+#include "com/core/events/SyncOperationResultEvent.h"
 #include "com/service/JvtServiceInvoker.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QStringList>
 
 // Task object of the update checker: asks the selected server for the
 // station's index signature. Owns a remote invoker and nothing else.
@@ -26,10 +27,11 @@ public:
     JvtServiceInvoker *invoker() const { return m_invoker; }
 
 signals:
-    void operationComplete(const QStringList &result);
-    void operationError(const QString &errorType);
+    void operationComplete(const SyncOperationResultEvent &event);
+    void operationError(const SyncOperationErrorEvent &event);
 
 private:
+    void failed();
     void unsubscribe();
 
     QPointer<JvtServiceInvoker> m_invoker;
