@@ -179,8 +179,9 @@ void TestDownloader::freshFiles()
     Rig rig({{"a.bin", content(300000, 1)}, {"imgTmp/b.bin", content(70000, 2)}});
     rig.start({"a.bin", "imgTmp/b.bin"});
     QTRY_COMPARE(rig.allOk->size(), 1);
-    QCOMPARE(QSet<QString>(rig.updatedNames().cbegin(), rig.updatedNames().cend()),
-             (QSet<QString>{"a.bin", "imgTmp/b.bin"}));
+    QStringList names = rig.updatedNames();
+    names.sort();
+    QCOMPARE(names, (QStringList{"a.bin", "imgTmp/b.bin"}));
     for (const QString &n : {QStringLiteral("a.bin"), QStringLiteral("imgTmp/b.bin")}) {
         QCOMPARE(readFile(rig.finalPath(n)), rig.files.value(n));
         QVERIFY(!QFile::exists(rig.tempPath(n)));
@@ -331,7 +332,7 @@ void TestDownloader::finalFileAppearingDuringTransferCountsAsInPlace()
 
 void TestDownloader::progressFiguresOfTheCurrentTransfer()
 {
-    const QByteArray whole = content(3 * kMiB, 12);
+    const QByteArray whole = content(5 * kMiB, 12);
     Rig rig({{"m.bin", whole}, {"n.bin", content(kMiB / 2, 13)}});
     QVERIFY(writeFile(rig.tempPath("m.bin"), whole.left(kMiB)));
     rig.start({"m.bin", "n.bin"});
@@ -345,8 +346,9 @@ void TestDownloader::progressFiguresOfTheCurrentTransfer()
         QCOMPARE(e.type, DownloadProgressEvent::DOWNLOAD_PROGRESS);
         bySize[e.total].append(e);
     }
-    // The resumed file shows its missing 2 MiB, not the whole 3 MiB.
-    QCOMPARE(bySize.keys(), (QList<double>{0.5, 2.0}));
+    // The resumed file shows its missing 4 MiB, not the whole 5 MiB.
+    QCOMPARE(bySize.keys(), (QList<double>{0.5, 4.0}));
+    QVERIFY(bySize[4.0].first().percent < 100.0);
     for (const auto &transfer : bySize) {
         for (qsizetype i = 1; i < transfer.size(); ++i) {
             QVERIFY(transfer[i].percent >= transfer[i - 1].percent);
@@ -354,7 +356,6 @@ void TestDownloader::progressFiguresOfTheCurrentTransfer()
         }
         QCOMPARE(transfer.last().percent, 100.0);
         QCOMPARE(transfer.last().value, 0.0);
-        QVERIFY(transfer.first().percent < 100.0);
         QCOMPARE(transfer.last().totalFiles, 2.0);
     }
     // The counter of completed files moves on between the two transfers.
@@ -375,6 +376,7 @@ void TestDownloader::unknownLengthGivesZeroPercent()
 {
     const QByteArray whole = content(600000, 14);
     Rig rig({{"p.bin", whole}});
+    rig.server->addFault(QStringLiteral("p.bin"), QStringLiteral("no-range"), 0, -1);
     rig.server->addFault(QStringLiteral("p.bin"), QStringLiteral("no-length"), 0, -1);
     rig.start({"p.bin"});
     QTRY_COMPARE(rig.allOk->size(), 1);

@@ -14,6 +14,8 @@ Q_LOGGING_CATEGORY(lcFileDownloader, "com.descargas.FileDownloader")
 
 namespace {
 
+constexpr qint64 kReadBufferSize = 1024 * 1024;
+
 struct ContentRange {
     bool valid = false;
     qint64 start = -1;
@@ -92,6 +94,8 @@ void FileDownloader::downloadFile()
     m_headersSeen = false;
     bytes = 0;
     m_reply = m_network->get(request);
+    // Bounded, so that a busy event loop never holds a whole file in memory.
+    m_reply->setReadBufferSize(kReadBufferSize);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &FileDownloader::onHeaders);
     connect(m_reply, &QNetworkReply::readyRead, this, &FileDownloader::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &FileDownloader::onFinished);
