@@ -7,7 +7,8 @@ set(QZM_AUTOLOGIN_PASSWORD "demo" CACHE STRING "Password of the auto-login accou
 set(QZM_AUTOLOGIN_SERVER "Local" CACHE STRING "Server label of the auto-login start mode")
 set(QZM_SINGLE_CATALOG_SERVER "Local" CACHE STRING "Server label of the single-catalog mode")
 set(QZM_SINGLE_CATALOG_ID "" CACHE STRING "Scheduler id of the single-catalog mode")
-# Built-in servers: entries separated by ';', fields label|server|port|web|app
+# Built-in servers: entries separated by ';', fields label|server|port|web|app, then optionally
+# |enabled|seleccionado ("true"/"false"; defaults: enabled, and only the first entry selected)
 set(QZM_SERVERS "Local|127.0.0.1|8118|JVT|webQzm" CACHE STRING "Built-in server list")
 set(QZM_PASS_LEGACY_KEY "qzm-legacy-key" CACHE STRING "Key of the older scrambled offline password form (secret)")
 set(QZM_FACEBOOK_APP_ID "0" CACHE STRING "Facebook application id")
@@ -15,6 +16,7 @@ set(QZM_FACEBOOK_SITE "https://graph.facebook.com" CACHE STRING "Facebook Graph 
 set(QZM_PLUGIN_NATIVEUTILS "com.nativeutils.NativeUtilsExtension" CACHE STRING "Mail/home native plug-in id")
 set(QZM_PLUGIN_VIDEO "com.qorvane.VideoExtension" CACHE STRING "Android video overlay plug-in id")
 set(QZM_PLUGIN_PDF "com.qorvane.PDFExtension" CACHE STRING "Android PDF overlay plug-in id")
+set(QZM_PLUGIN_BACKUP "com.qorvane.BackupExclusion" CACHE STRING "iOS backup-exclusion plug-in id")
 set(QZM_APP_ID "com.qorvane.player" CACHE STRING "Application id")
 
 set(QZM_APP_VERSION ${PROJECT_VERSION})

@@ -1,0 +1,378 @@
+#include "com/config/Configuracion.h"
+
+#include "com/config/SettingsXml.h"
+#include "platform/Folders.h"
+#include "platform/SecretStore.h"
+#include "qzm_build_settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+
+Q_LOGGING_CATEGORY(lcConfiguracion, "com.config.Configuracion")
+
+namespace {
+
+const QString kFileName = QStringLiteral("config.xml");
+const QString kTrue = QStringLiteral("true");
+const QString kFalse = QStringLiteral("false");
+const QString kDeviceIdAlphabet = QStringLiteral("abchefghjkmnpqrstuvwxyz0123456789ABCHEFGHJKMNPQRSTUVWXYZ");
+constexpr int kDeviceIdLength = 60;
+
+struct BuiltInServer {
+    QString label, server, port, web, app, enabled, seleccionado;
+};
+
+struct State {
+    bool loaded = false;
+    SettingsXml doc;
+    QList<ServerRecord> servers;
+    QString terminal, pass, firmaServicio, tipoAcceso, deviceID;
+    bool chkPass = false, sendStatistics = false, notShare = false;
+    QString pathAbsoluto, pathDescargas;
+    std::optional<QString> builtInOverride;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+QString flag(bool b) { return b ? kTrue : kFalse; }
+
+QList<BuiltInServer> builtInServers()
+{
+    const QString list = state().builtInOverride.value_or(QString::fromUtf8(BuildSettings::servers));
+    QList<BuiltInServer> out;
+    for (const QString &entry : list.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList f = entry.split(QLatin1Char('|'));
+        if (f.size() < 5) {
+            qCWarning(lcConfiguracion) << "built-in server entry without its five fields ignored:" << entry;
+            continue;
+        }
+        BuiltInServer s{f[0], f[1], f[2], f[3], f[4], kTrue, out.isEmpty() ? kTrue : kFalse};
+        if (f.size() > 5)
+            s.enabled = f[5];
+        if (f.size() > 6)
+            s.seleccionado = f[6];
+        out.append(s);
+    }
+    return out;
+}
+
+QString newDeviceId()
+{
+    QString id;
+    id.reserve(kDeviceIdLength);
+    auto *rng = QRandomGenerator::system();
+    for (int i = 0; i < kDeviceIdLength; ++i)
+        id += kDeviceIdAlphabet.at(int(rng->bounded(quint32(kDeviceIdAlphabet.size()))));
+    return id;
+}
+
+// The text of a config.xml made at first start, byte for byte.
+QByteArray firstStartText(const QString &preloadUser)
+{
+    const auto esc = &SettingsXml::escape;
+    QString t = QStringLiteral("<config> ");
+    t += QStringLiteral("<deviceID>") + newDeviceId() + QStringLiteral("</deviceID>");
+    t += QStringLiteral("<endpoint></endpoint>");
+    t += QStringLiteral("<terminal>") + esc(preloadUser) + QStringLiteral("</terminal>");
+    t += QStringLiteral("<version>") + esc(QString::fromUtf8(BuildSettings::appVersion)) + QStringLiteral("</version>");
+    for (const char *empty : {"chkPass", "firmaServicio", "tipoAcceso", "sendStatistics", "notShare"})
+        t += QStringLiteral("<%1></%1>").arg(QLatin1String(empty));
+    t += QStringLiteral("<servers>");
+    for (const BuiltInServer &s : builtInServers()) {
+        t += QStringLiteral("<server seleccionado='%1' enabled='%2' label='%3' server='%4' port='%5' web='%6' app='%7'/>")
+                 .arg(esc(s.seleccionado), esc(s.enabled), esc(s.label), esc(s.server), esc(s.port), esc(s.web),
+                      esc(s.app));
+    }
+    t += QStringLiteral("</servers></config>");
+    return t.toUtf8();
+}
+
+SettingsXml builtInElement(const BuiltInServer &s)
+{
+    SettingsXml e(QStringLiteral("server"));
+    e.attributes = {{QStringLiteral("seleccionado"), s.seleccionado}, {QStringLiteral("enabled"), s.enabled},
+                    {QStringLiteral("label"), s.label},               {QStringLiteral("server"), s.server},
+                    {QStringLiteral("port"), s.port},                 {QStringLiteral("web"), s.web},
+                    {QStringLiteral("app"), s.app}};
+    return e;
+}
+
+void rewrite()
+{
+    QString why;
+    if (!writeSettingsFile(Configuracion::filePath(), state().doc.toXml(), &why))
+        qCWarning(lcConfiguracion) << "config.xml could not be written:" << why;
+}
+
+SettingsXml &serversElement()
+{
+    SettingsXml &doc = state().doc;
+    if (SettingsXml *s = doc.child(QStringLiteral("servers")))
+        return *s;
+    doc.children.append(SettingsXml(QStringLiteral("servers")));
+    return doc.children.last();
+}
+
+// Parses config.xml into the document; an unreadable file is moved aside and,
+// like a missing one, replaced by the first-start text (created is then true).
+void readOrCreate(const QString &path, const QString &preloadUser, bool *created)
+{
+    *created = false;
+    if (QFile::exists(path)) {
+        QByteArray bytes;
+        QString why;
+        SettingsXml doc;
+        bool ok = readSettingsFile(path, &bytes, &why) && SettingsXml::parse(bytes, &doc, &why);
+        if (ok && doc.name != QLatin1String("config")) {
+            ok = false;
+            why = QStringLiteral("root element is not config");
+        }
+        if (ok) {
+            state().doc = std::move(doc);
+            return;
+        }
+        const bool moved = setAsideSettingsFile(path);
+        qCWarning(lcConfiguracion).nospace() << "config.xml is unreadable (" << why << "), "
+                                             << (moved ? "set aside as config.xml.bad" : "could not be set aside")
+                                             << " and made anew";
+    }
+    *created = true;
+    const QByteArray text = firstStartText(preloadUser);
+    QString why;
+    if (!writeSettingsFile(path, text, &why))
+        qCWarning(lcConfiguracion) << "config.xml could not be written:" << why;
+    SettingsXml::parse(text, &state().doc, &why);
+}
+
+void mergeBuiltIn()
+{
+    State &st = state();
+    SettingsXml &doc = st.doc;
+
+    if (!doc.child(QStringLiteral("deviceID"))) {
+        SettingsXml id(QStringLiteral("deviceID"));
+        id.text = newDeviceId();
+        doc.children.prepend(id);
+    }
+
+    for (int i = 0; i < doc.children.size(); ++i) {
+        if (doc.children[i].name == QLatin1String("pass")) {
+            const QString legacy = doc.children[i].text;
+            if (!legacy.isEmpty()) {
+                st.pass = legacy;
+                platform::SecretStore::instance().write(Configuracion::passwordEntry(), legacy);
+            }
+            doc.children.removeAt(i);
+            qCInfo(lcConfiguracion) << "stored password moved out of config.xml";
+            break;
+        }
+    }
+
+    const QList<BuiltInServer> builtIn = builtInServers();
+    SettingsXml &servers = serversElement();
+    QStringList labels;
+    for (const BuiltInServer &b : builtIn) {
+        labels << b.label;
+        SettingsXml *match = nullptr;
+        for (auto &s : servers.children)
+            if (s.name == QLatin1String("server") && s.attribute(QStringLiteral("label")) == b.label) {
+                match = &s;
+                break;
+            }
+        if (!match) {
+            servers.children.append(builtInElement(b));
+            continue;
+        }
+        match->setAttribute(QStringLiteral("enabled"), b.enabled);
+        match->setAttribute(QStringLiteral("server"), b.server);
+        match->setAttribute(QStringLiteral("port"), b.port);
+        match->setAttribute(QStringLiteral("web"), b.web);
+        match->setAttribute(QStringLiteral("app"), b.app);
+    }
+    servers.children.removeIf([&](const SettingsXml &s) {
+        return s.name == QLatin1String("server") && !labels.contains(s.attribute(QStringLiteral("label")));
+    });
+}
+
+ServerRecord recordOf(const SettingsXml &s)
+{
+    ServerRecord r;
+    r.label = s.attribute(QStringLiteral("label"));
+    r.port = s.attribute(QStringLiteral("port"));
+    r.server = s.attribute(QStringLiteral("server"));
+    r.web = s.attribute(QStringLiteral("web"));
+    r.seleccionado = s.attribute(QStringLiteral("seleccionado"));
+    r.app = s.attribute(QStringLiteral("app"));
+    r.endPoint = ServerRecord::makeEndPoint(r.server, r.port, r.web);
+    r.data = {r.server, r.port, r.web, r.endPoint, r.seleccionado};
+    return r;
+}
+
+void readValues()
+{
+    State &st = state();
+    const SettingsXml &doc = st.doc;
+    st.servers.clear();
+    if (const SettingsXml *servers = doc.child(QStringLiteral("servers"))) {
+        for (const SettingsXml &s : servers->children) {
+            if (s.name != QLatin1String("server") || s.attribute(QStringLiteral("enabled")) != kTrue)
+                continue;
+            st.servers.append(recordOf(s));
+        }
+    }
+    st.terminal = doc.childText(QStringLiteral("terminal"));
+    st.chkPass = doc.childText(QStringLiteral("chkPass")) == kTrue;
+    st.firmaServicio = doc.childText(QStringLiteral("firmaServicio"));
+    st.tipoAcceso = doc.childText(QStringLiteral("tipoAcceso"));
+    st.deviceID = doc.childText(QStringLiteral("deviceID"));
+    st.sendStatistics = doc.childText(QStringLiteral("sendStatistics")) == kTrue;
+    st.notShare = doc.childText(QStringLiteral("notShare")) == kTrue;
+}
+
+} // namespace
+
+QString Configuracion::filePath()
+{
+    return platform::Folders::instance().applicationStorage() + QLatin1Char('/') + kFileName;
+}
+
+QString Configuracion::passwordEntry() { return QStringLiteral("accountPassword"); }
+
+void Configuracion::cargar(const QString &folder, const QString &preloadUser)
+{
+    State &st = state();
+    if (st.loaded)
+        return;
+    st.loaded = true;
+    st.pathAbsoluto = folder;
+    st.pathDescargas = folder + QStringLiteral("/uploads");
+
+    const platform::SecretStore::ReadResult stored = platform::SecretStore::instance().read(passwordEntry());
+    st.pass = stored.value;
+
+    bool created = false;
+    readOrCreate(filePath(), preloadUser, &created);
+    if (!created) {
+        mergeBuiltIn();
+        rewrite();
+    }
+    readValues();
+    qCDebug(lcConfiguracion) << "loaded" << st.servers.size() << "servers";
+}
+
+QList<ServerRecord> Configuracion::getServers() { return state().servers; }
+
+std::optional<ServerRecord> Configuracion::getServerSeleccionado()
+{
+    for (const ServerRecord &r : state().servers)
+        if (r.seleccionado == kTrue)
+            return r;
+    return std::nullopt;
+}
+
+std::optional<ServerRecord> Configuracion::getServerEspecifico(const QString &label)
+{
+    for (const ServerRecord &r : state().servers)
+        if (r.label == label)
+            return r;
+    return std::nullopt;
+}
+
+QString Configuracion::getTerminal() { return state().terminal; }
+QString Configuracion::getPass() { return state().pass; }
+bool Configuracion::getChkPass() { return state().chkPass; }
+QString Configuracion::getFirmaServicio() { return state().firmaServicio; }
+QString Configuracion::getTipoAcceso() { return state().tipoAcceso; }
+QString Configuracion::getDeviceID() { return state().deviceID; }
+bool Configuracion::getSendStatistics() { return state().sendStatistics; }
+bool Configuracion::getNotShare() { return state().notShare; }
+QString Configuracion::getPathAbsoluto() { return state().pathAbsoluto; }
+QString Configuracion::getPathDescargas() { return state().pathDescargas; }
+
+QString Configuracion::getServerPath()
+{
+    const auto sel = getServerSeleccionado();
+    if (!sel)
+        return QString();
+    return sel->server + QLatin1Char(':') + sel->port + QLatin1Char('/') + sel->web;
+}
+
+void Configuracion::configurarDatos(const QString &user, const ServerRecord &server, const QString &password,
+                                    bool remember, const QString &accessType, bool statistics, bool notShare)
+{
+    State &st = state();
+    st.terminal = user;
+    st.chkPass = remember;
+    st.tipoAcceso = accessType;
+    st.sendStatistics = statistics;
+    st.notShare = notShare;
+    st.pass = password;
+    platform::SecretStore::instance().write(passwordEntry(), password);
+
+    SettingsXml &doc = st.doc;
+    doc.setChildText(QStringLiteral("terminal"), user);
+    doc.setChildText(QStringLiteral("chkPass"), flag(remember));
+    doc.setChildText(QStringLiteral("tipoAcceso"), accessType);
+    doc.setChildText(QStringLiteral("sendStatistics"), flag(statistics));
+    doc.setChildText(QStringLiteral("notShare"), flag(notShare));
+    for (SettingsXml &s : serversElement().children) {
+        if (s.name == QLatin1String("server"))
+            s.setAttribute(QStringLiteral("seleccionado"), flag(recordOf(s).sameServer(server)));
+    }
+    rewrite();
+    for (ServerRecord &r : st.servers)
+        r.seleccionado = flag(r.sameServer(server));
+}
+
+void Configuracion::setFirmaServicio(const QString &signature)
+{
+    state().firmaServicio = signature;
+    state().doc.setChildText(QStringLiteral("firmaServicio"), signature);
+    rewrite();
+}
+
+void Configuracion::setSendStatistics(const QString &value)
+{
+    state().sendStatistics = value == QLatin1String("1");
+    state().doc.setChildText(QStringLiteral("sendStatistics"), flag(state().sendStatistics));
+    rewrite();
+}
+
+void Configuracion::setNotShare(const QString &value)
+{
+    state().notShare = value == QLatin1String("1");
+    state().doc.setChildText(QStringLiteral("notShare"), flag(state().notShare));
+    rewrite();
+}
+
+void Configuracion::resetAccountData()
+{
+    State &st = state();
+    st.terminal.clear();
+    st.pass.clear();
+    st.chkPass = false;
+    st.firmaServicio.clear();
+    platform::SecretStore::instance().remove(passwordEntry());
+
+    SettingsXml &doc = st.doc;
+    doc.setChildText(QStringLiteral("terminal"), QString());
+    doc.setChildText(QStringLiteral("chkPass"), kFalse);
+    doc.setChildText(QStringLiteral("firmaServicio"), QString());
+    const QList<BuiltInServer> builtIn = builtInServers();
+    for (SettingsXml &s : serversElement().children) {
+        for (const BuiltInServer &b : builtIn)
+            if (s.name == QLatin1String("server") && s.attribute(QStringLiteral("label")) == b.label)
+                s.setAttribute(QStringLiteral("seleccionado"), b.seleccionado);
+    }
+    rewrite();
+}
+
+void Configuracion::resetForTests() { state() = State(); }
+
+void Configuracion::setBuiltInServersForTests(const QString &list) { state().builtInOverride = list; }

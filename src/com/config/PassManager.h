@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// Remembers, per account and server, a verifier of the password of the last
+// successful online sign-in, so that a later sign-in can be checked without a
+// connection. The file storedLocalUsersKeys.xml is read anew on every call.
+class PassManager {
+public:
+    PassManager() = delete;
+
+    // Stores a verifier for password under user + "---" + serverLabel,
+    // replacing an earlier entry of that id; creates the file when missing.
+    static void addPass(const QString &user, const QString &serverLabel, const QString &password);
+    // True when typed is the password stored for user and server. No entry,
+    // no file, or an entry holding the empty password never matches.
+    [[nodiscard]] static bool checkPass(const QString &user, const QString &serverLabel, const QString &typed);
+
+    static QString filePath();
+
+    // Key of the older scrambled form; the build setting unless set here.
+    static void setLegacyKeyForTests(const QString &key);
+    static void resetForTests();
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+// Usage statistics: records catalog and page spans and item presses, folds
+// each batch into one file in "StatisticsFiles" of the application storage
+// folder and sends the stored files to the catalog server. Static only.
+class StatisticsHelper {
+public:
+    StatisticsHelper() = delete;
+
+    // Each appends one event stamped with the current local time; a "date"
+    // in the argument is ignored.
+    static void openCatalog(const QVariantMap &o);
+    static void openPage(const QVariantMap &o);
+    static void closeCatalog(const QVariantMap &o);
+    static void closePage(const QVariantMap &o);
+    static void clickItem(const QVariantMap &o);
+
+    // Folds the queue into one record per content and writes them as a new
+    // statistics file; the queue is emptied whatever happens.
+    static void procesarEventos();
+
+    static QString statisticsFolder();
+
+    // Time source of the recording calls and of the file names; an empty
+    // function restores the system clock.
+    static void setClock(std::function<QDateTime()> clock);
+
+    // Forgets the queue.
+    static void resetForTests();
+};

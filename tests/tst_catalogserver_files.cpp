@@ -1,0 +1,218 @@
+// Content files of the local catalog server: ranges, missing files, the
+// request log and each injected fault as a client sees it.
+#include "support/CatalogServer.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpSocket>
+#include <QtTest>
+
+namespace {
+const QString kFixture = QStringLiteral(QZM_TEST_FIXTURES "/catalog-server/basic");
+
+QByteArray sampleText()
+{
+    QByteArray text;
+    for (int i = 0; i < 1000; ++i)
+        text += char('0' + i % 10);
+    return text;
+}
+
+struct Fetched {
+    int status = 0;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QByteArray body;
+    QByteArray contentRange;
+    bool hasLength = false;
+    qint64 length = -1;
+};
+
+Fetched fetch(const QUrl &url, const QByteArray &range = {}, int timeoutMs = 0)
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest request(url);
+    if (!range.isEmpty())
+        request.setRawHeader("range", range);
+    if (timeoutMs > 0)
+        request.setTransferTimeout(timeoutMs);
+    QNetworkReply *reply = nam.get(request);
+    Fetched f;
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] { f.body += reply->readAll(); });
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!finished.wait(10000))
+        qWarning("no answer");
+    if (reply->isOpen())
+        f.body += reply->readAll();
+    f.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    f.error = reply->error();
+    f.contentRange = reply->rawHeader("Content-Range");
+    f.hasLength = reply->hasRawHeader("Content-Length");
+    f.length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    delete reply;
+    return f;
+}
+} // namespace
+
+class TestCatalogServerFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void ranges_data();
+    void ranges();
+    void pathOutsideContentFolder();
+    void requestLogAndReset();
+    void statusFaultCountsDown();
+    void droppedConnection();
+    void wrongLength();
+    void missingLength();
+    void delayPastClientTimeout();
+    void switchFixtures();
+
+private:
+    std::unique_ptr<CatalogServer> m_server;
+};
+
+void TestCatalogServerFiles::initTestCase()
+{
+    m_server = std::make_unique<CatalogServer>(kFixture);
+    QVERIFY2(m_server->isRunning(), qPrintable(m_server->startError()));
+}
+
+void TestCatalogServerFiles::init() { QVERIFY(m_server->reset()); }
+
+void TestCatalogServerFiles::ranges_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentRange");
+    const QByteArray text = sampleText();
+    QTest::newRow("whole file") << "docs/sample.txt" << QByteArray() << 200 << text << QByteArray();
+    QTest::newRow("from zero") << "docs/sample.txt" << QByteArray("bytes=0-") << 206 << text
+                               << QByteArray("bytes 0-999/1000");
+    QTest::newRow("first bytes") << "docs/sample.txt" << QByteArray("bytes=0-9") << 206 << text.left(10)
+                                 << QByteArray("bytes 0-9/1000");
+    QTest::newRow("resume from offset") << "docs/sample.txt" << QByteArray("bytes=994-") << 206 << text.mid(994)
+                                        << QByteArray("bytes 994-999/1000");
+    QTest::newRow("offset at the end") << "docs/sample.txt" << QByteArray("bytes=1000-") << 416 << QByteArray()
+                                       << QByteArray("bytes */1000");
+    QTest::newRow("missing file") << "docs/none.txt" << QByteArray() << 404 << QByteArray("not found\n")
+                                  << QByteArray();
+}
+
+void TestCatalogServerFiles::ranges()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, range);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentRange);
+    const Fetched f = fetch(QUrl(m_server->webUrl().toString() + path), range);
+    QCOMPARE(f.status, status);
+    QCOMPARE(f.body, body);
+    QCOMPARE(f.contentRange, contentRange);
+}
+
+void TestCatalogServerFiles::pathOutsideContentFolder()
+{
+    // Sent raw: a client library would fold the dot segments away.
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_server->port());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("GET /JVT/docs/../../accounts.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray answer;
+    while (socket.waitForReadyRead(5000))
+        answer += socket.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 404"), answer.constData());
+    QVERIFY(!answer.contains("secreto"));
+}
+
+void TestCatalogServerFiles::requestLogAndReset()
+{
+    fetch(QUrl(m_server->webUrl().toString() + "docs/sample.txt"), "bytes=5-");
+    const QJsonArray log = m_server->requests();
+    QCOMPARE(log.size(), 1);
+    const QJsonObject entry = log.first().toObject();
+    QCOMPARE(entry.value("method").toString(), QStringLiteral("GET"));
+    QCOMPARE(entry.value("path").toString(), QStringLiteral("/JVT/docs/sample.txt"));
+    QCOMPARE(entry.value("range").toString(), QStringLiteral("bytes=5-"));
+    QVERIFY(m_server->reset());
+    QVERIFY(m_server->requests().isEmpty());
+}
+
+void TestCatalogServerFiles::statusFaultCountsDown()
+{
+    QVERIFY(m_server->addFault("sample.txt", "status", 500, 2));
+    const QUrl url(m_server->webUrl().toString() + "docs/sample.txt");
+    QCOMPARE(fetch(url).status, 500);
+    QCOMPARE(fetch(url, "bytes=3-").status, 500);
+    const Fetched third = fetch(url);
+    QCOMPARE(third.status, 200);
+    QCOMPARE(third.body, sampleText());
+    // A fault for another path leaves this one alone.
+    QVERIFY(m_server->addFault("other.txt", "status", 416, -1));
+    QCOMPARE(fetch(url).status, 200);
+    QVERIFY(!m_server->addFault("sample.txt", "no-such-kind", 0, 1));
+}
+
+void TestCatalogServerFiles::droppedConnection()
+{
+    QVERIFY(m_server->addFault("sample.txt", "drop", 100, 1));
+    const Fetched f = fetch(QUrl(m_server->webUrl().toString() + "docs/sample.txt"));
+    QVERIFY(f.error != QNetworkReply::NoError);
+    QCOMPARE(f.length, 1000);
+    QCOMPARE(f.body, sampleText().left(100));
+}
+
+void TestCatalogServerFiles::wrongLength()
+{
+    QVERIFY(m_server->addFault("sample.txt", "wrong-length", 50, 1));
+    const Fetched f = fetch(QUrl(m_server->webUrl().toString() + "docs/sample.txt"));
+    QCOMPARE(f.length, 1050);
+    QVERIFY(f.error != QNetworkReply::NoError);
+    QCOMPARE(f.body, sampleText());
+}
+
+void TestCatalogServerFiles::missingLength()
+{
+    QVERIFY(m_server->addFault("sample.txt", "no-length", 0, 1));
+    const Fetched f = fetch(QUrl(m_server->webUrl().toString() + "docs/sample.txt"));
+    QCOMPARE(f.status, 200);
+    QVERIFY(!f.hasLength);
+    QCOMPARE(f.body, sampleText());
+}
+
+void TestCatalogServerFiles::delayPastClientTimeout()
+{
+    QVERIFY(m_server->addFault("sample.txt", "delay", 2000, 1));
+    QElapsedTimer clock;
+    clock.start();
+    const Fetched f = fetch(QUrl(m_server->webUrl().toString() + "docs/sample.txt"), {}, 150);
+    QCOMPARE(f.error, QNetworkReply::OperationCanceledError);
+    QVERIFY(clock.elapsed() < 1500);
+}
+
+void TestCatalogServerFiles::switchFixtures()
+{
+    QTemporaryDir other;
+    QVERIFY(QDir().mkpath(other.filePath("content/docs")));
+    QFile accounts(other.filePath("accounts.txt"));
+    QVERIFY(accounts.open(QIODevice::WriteOnly));
+    accounts.write("ana|secreto|IDX-A2|1|0||\n");
+    accounts.close();
+    QFile changed(other.filePath("content/docs/sample.txt"));
+    QVERIFY(changed.open(QIODevice::WriteOnly));
+    changed.write("changed");
+    changed.close();
+
+    QVERIFY(m_server->switchFixtures(other.path()));
+    QCOMPARE(fetch(QUrl(m_server->webUrl().toString() + "docs/sample.txt")).body, QByteArray("changed"));
+    QVERIFY(!m_server->switchFixtures(other.filePath("missing")));
+    QVERIFY(m_server->switchFixtures(kFixture));
+    QCOMPARE(fetch(QUrl(m_server->webUrl().toString() + "docs/sample.txt")).body, sampleText());
+}
+
+QTEST_GUILESS_MAIN(TestCatalogServerFiles)
+#include "tst_catalogserver_files.moc"

@@ -1,0 +1,447 @@
+#include "com/config/Configuracion.h"
+#include "com/config/LoginHelper.h"
+#include "platform/Folders.h"
+#include "platform/SecretStore.h"
+#include "qzm_build_settings.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QtTest>
+
+using platform::SecretStore;
+using platform::SecretStoreFake;
+
+namespace {
+const QString kBuiltIn = QStringLiteral("Local|127.0.0.1|8118|JVT|webQzm");
+const QString kAlphabet = QStringLiteral("abchefghjkmnpqrstuvwxyz0123456789ABCHEFGHJKMNPQRSTUVWXYZ");
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A stored config.xml holding the given servers element content.
+QByteArray storedConfig(const QByteArray &servers, const QByteArray &terminal = "ana",
+                        const QByteArray &extra = QByteArray())
+{
+    return "<config><deviceID>DEV</deviceID><endpoint></endpoint><terminal>" + terminal
+        + "</terminal><version>0.9</version>" + extra
+        + "<chkPass>true</chkPass><firmaServicio>F1</firmaServicio><tipoAcceso>STARTMODE_LOGIN</tipoAcceso>"
+          "<sendStatistics>true</sendStatistics><notShare>false</notShare><servers>"
+        + servers + "</servers></config>";
+}
+
+// "label:seleccionado:server:port" of each server element of config.xml, in order.
+QStringList fileServers(const QString &path)
+{
+    QStringList out;
+    QXmlStreamReader r(readAll(path));
+    while (!r.atEnd()) {
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("server")) {
+            const auto a = r.attributes();
+            out << QStringLiteral("%1:%2:%3:%4")
+                       .arg(a.value("label"), a.value("seleccionado"), a.value("server"), a.value("port"));
+        }
+    }
+    return out;
+}
+
+QString elementText(const QString &path, const QString &name)
+{
+    QXmlStreamReader r(readAll(path));
+    while (!r.atEnd())
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == name)
+            return r.readElementText();
+    return QStringLiteral("<missing>");
+}
+} // namespace
+
+class TestConfig : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void firstStartText_data();
+    void firstStartText();
+    void merge_data();
+    void merge();
+    void addsMissingDeviceId();
+    void endPointAndServerPath_data();
+    void endPointAndServerPath();
+    void switchesTrueOnlyForOne_data();
+    void switchesTrueOnlyForOne();
+    void configurarDatosSelectsBySameServer();
+    void resetAccountDataClearsAccountOnly();
+    void legacyPassMovedToSecretStore_data();
+    void legacyPassMovedToSecretStore();
+    void unreadableFileSetAsideAndRecreated_data();
+    void unreadableFileSetAsideAndRecreated();
+    void loadsOncePerRun();
+    void passwordKeptForRunWithoutSecretService();
+
+private:
+    QString answer(const QString &preload = QString());
+    std::unique_ptr<TempFolders> m_folders;
+    SecretStoreFake *m_secrets = nullptr;
+    QString m_path;
+};
+
+void TestConfig::init()
+{
+    m_folders = std::make_unique<TempFolders>();
+    auto fake = std::make_unique<SecretStoreFake>();
+    m_secrets = fake.get();
+    SecretStore::install(std::move(fake));
+    Configuracion::resetForTests();
+    Configuracion::setBuiltInServersForTests(kBuiltIn);
+    m_path = Configuracion::filePath();
+}
+
+void TestConfig::cleanup()
+{
+    Configuracion::resetForTests();
+    SecretStore::install(nullptr);
+    m_folders.reset();
+}
+
+// Loads through LoginHelper and gives its one answer.
+QString TestConfig::answer(const QString &preload)
+{
+    LoginHelper helper;
+    QSignalSpy spy(&helper, &LoginHelper::answered);
+    helper.cargar(m_folders->root() + QStringLiteral("/documents/Qorvane"), preload);
+    if (spy.size() != 1)
+        return QStringLiteral("answered %1 times").arg(spy.size());
+    return spy.at(0).at(0).toString();
+}
+
+void TestConfig::firstStartText_data()
+{
+    QTest::addColumn<QString>("preload");
+    QTest::addColumn<QString>("terminalText");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("no preload user") << "" << "" << LoginHelper::MODELO_NO_CONFIGURADO;
+    QTest::newRow("preload user") << "demo" << "demo" << LoginHelper::MODELO_CONFIGURADO;
+    QTest::newRow("escaped") << "a<b>&'\"" << "a&lt;b&gt;&amp;&apos;&quot;" << LoginHelper::MODELO_CONFIGURADO;
+}
+
+void TestConfig::firstStartText()
+{
+    QFETCH(QString, preload);
+    QFETCH(QString, terminalText);
+    QFETCH(QString, answer);
+    Configuracion::setBuiltInServersForTests(kBuiltIn + QStringLiteral(";Two|h&2|80|W|A|false|false"));
+    QCOMPARE(this->answer(preload), answer);
+
+    QString text = QString::fromUtf8(readAll(m_path));
+    const QRegularExpression idRe(QStringLiteral("<deviceID>([^<]*)</deviceID>"));
+    const QString id = idRe.match(text).captured(1);
+    QCOMPARE(id.size(), 60);
+    for (QChar c : id)
+        QVERIFY2(kAlphabet.contains(c), qPrintable(id));
+    QCOMPARE(Configuracion::getDeviceID(), id);
+    text.replace(id, QStringLiteral("ID"));
+    const QString expected =
+        QStringLiteral("<config> <deviceID>ID</deviceID><endpoint></endpoint><terminal>") + terminalText
+        + QStringLiteral("</terminal><version>") + QString::fromUtf8(BuildSettings::appVersion)
+        + QStringLiteral("</version><chkPass></chkPass><firmaServicio></firmaServicio><tipoAcceso></tipoAcceso>"
+                         "<sendStatistics></sendStatistics><notShare></notShare><servers>"
+                         "<server seleccionado='true' enabled='true' label='Local' server='127.0.0.1' port='8118' "
+                         "web='JVT' app='webQzm'/>"
+                         "<server seleccionado='false' enabled='false' label='Two' server='h&amp;2' port='80' "
+                         "web='W' app='A'/></servers></config>");
+    QCOMPARE(text, expected);
+    QCOMPARE(Configuracion::getTerminal(), preload);
+    QCOMPARE(Configuracion::getServers().size(), 1); // the disabled one stays out of the list
+}
+
+void TestConfig::merge_data()
+{
+    QTest::addColumn<QString>("builtIn");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QStringList>("fileAfter");
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("answer");
+
+    const QString cfg = LoginHelper::MODELO_CONFIGURADO, notCfg = LoginHelper::MODELO_NO_CONFIGURADO;
+    QTest::newRow("matched takes built-in address, keeps selection")
+        << "Local|new.host|9000|JVT|webQzm"
+        << QByteArray("<server seleccionado='true' enabled='false' label='Local' server='old' port='1' web='X' "
+                      "app='Y' extra='kept'/>")
+        << QStringList{"Local:true:new.host:9000"} << QStringList{"Local"} << "Local" << cfg;
+    QTest::newRow("matched keeps its unselected flag")
+        << "Local|h|8118|JVT|webQzm;B|h|8118|JVT|webQzm"
+        << QByteArray("<server seleccionado='false' label='Local' enabled='true' server='h' port='8118' web='JVT' "
+                      "app='webQzm'/><server seleccionado='true' label='B' enabled='true' server='h' port='8118' "
+                      "web='JVT' app='webQzm'/>")
+        << QStringList{"Local:false:h:8118", "B:true:h:8118"} << QStringList{"Local", "B"} << "B" << cfg;
+    QTest::newRow("unknown server deleted, missing built-in appended")
+        << kBuiltIn
+        << QByteArray("<server seleccionado='false' enabled='true' label='Gone' server='g' port='1' web='w' "
+                      "app='a'/>")
+        << QStringList{"Local:true:127.0.0.1:8118"} << QStringList{"Local"} << "Local" << cfg;
+    QTest::newRow("selected server deleted leaves no selection")
+        << kBuiltIn
+        << QByteArray("<server seleccionado='true' enabled='true' label='Gone' server='g' port='1' web='w' "
+                      "app='a'/><server seleccionado='false' enabled='true' label='Local' server='127.0.0.1' "
+                      "port='8118' web='JVT' app='webQzm'/>")
+        << QStringList{"Local:false:127.0.0.1:8118"} << QStringList{"Local"} << "" << notCfg;
+    QTest::newRow("disabled built-in stays in file only")
+        << "Local|127.0.0.1|8118|JVT|webQzm|false"
+        << QByteArray("<server seleccionado='true' enabled='true' label='Local' server='127.0.0.1' port='8118' "
+                      "web='JVT' app='webQzm'/>")
+        << QStringList{"Local:true:127.0.0.1:8118"} << QStringList{} << "" << notCfg;
+}
+
+void TestConfig::merge()
+{
+    QFETCH(QString, builtIn);
+    QFETCH(QByteArray, stored);
+    QFETCH(QStringList, fileAfter);
+    QFETCH(QStringList, list);
+    QFETCH(QString, selected);
+    QFETCH(QString, answer);
+    Configuracion::setBuiltInServersForTests(builtIn);
+    writeAll(m_path, storedConfig(stored));
+
+    QCOMPARE(this->answer(), answer);
+    QCOMPARE(fileServers(m_path), fileAfter);
+    QStringList labels;
+    for (const ServerRecord &r : Configuracion::getServers())
+        labels << r.label;
+    QCOMPARE(labels, list);
+    const auto sel = Configuracion::getServerSeleccionado();
+    QCOMPARE(sel ? sel->label : QString(), selected);
+    if (QTest::currentDataTag() == QLatin1String("matched takes built-in address, keeps selection"))
+        QVERIFY(readAll(m_path).contains("extra=\"kept\""));
+    // The values outside the server list are read as stored.
+    QCOMPARE(Configuracion::getTerminal(), QStringLiteral("ana"));
+    QCOMPARE(Configuracion::getFirmaServicio(), QStringLiteral("F1"));
+    QCOMPARE(Configuracion::getTipoAcceso(), QStringLiteral("STARTMODE_LOGIN"));
+    QVERIFY(Configuracion::getChkPass());
+    QVERIFY(Configuracion::getSendStatistics());
+    QCOMPARE(Configuracion::getDeviceID(), QStringLiteral("DEV"));
+}
+
+void TestConfig::addsMissingDeviceId()
+{
+    QByteArray text = storedConfig("");
+    text.replace("<deviceID>DEV</deviceID>", "");
+    writeAll(m_path, text);
+    answer();
+    const QByteArray after = readAll(m_path);
+    QVERIFY2(after.startsWith("<config><deviceID>"), after.constData());
+    QCOMPARE(Configuracion::getDeviceID().size(), 60);
+    QCOMPARE(elementText(m_path, QStringLiteral("deviceID")), Configuracion::getDeviceID());
+}
+
+void TestConfig::endPointAndServerPath_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("endPoint");
+    QTest::addColumn<QString>("serverPath");
+    QTest::newRow("80") << "80" << "http://cat.example/JVT/JvtServlet" << "cat.example:80/JVT";
+    QTest::newRow("8118") << "8118" << "http://cat.example:8118/JVT/JvtServlet" << "cat.example:8118/JVT";
+    QTest::newRow("8080") << "8080" << "http://cat.example:8080/JVT/JvtServlet" << "cat.example:8080/JVT";
+}
+
+void TestConfig::endPointAndServerPath()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, endPoint);
+    QFETCH(QString, serverPath);
+    Configuracion::setBuiltInServersForTests(QStringLiteral("L|cat.example|%1|JVT|webQzm").arg(port));
+    answer(QStringLiteral("u"));
+    const auto sel = Configuracion::getServerSeleccionado();
+    QVERIFY(sel);
+    QCOMPARE(sel->endPoint, endPoint);
+    QCOMPARE(sel->data.endPoint, endPoint);
+    QCOMPARE(sel->data.port, port);
+    QCOMPARE(Configuracion::getServerPath(), serverPath);
+    QCOMPARE(Configuracion::getServerEspecifico(QStringLiteral("L"))->endPoint, endPoint);
+    QVERIFY(!Configuracion::getServerEspecifico(QStringLiteral("l")));
+}
+
+void TestConfig::switchesTrueOnlyForOne_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("1") << "1" << true;
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("true") << "true" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestConfig::switchesTrueOnlyForOne()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, expected);
+    answer();
+    Configuracion::setSendStatistics(value);
+    Configuracion::setNotShare(value);
+    Configuracion::setFirmaServicio(QStringLiteral("SIG-") + value);
+    QCOMPARE(Configuracion::getSendStatistics(), expected);
+    QCOMPARE(Configuracion::getNotShare(), expected);
+
+    // What was written is what the next run reads.
+    Configuracion::resetForTests();
+    Configuracion::setBuiltInServersForTests(kBuiltIn);
+    answer();
+    QCOMPARE(Configuracion::getSendStatistics(), expected);
+    QCOMPARE(Configuracion::getNotShare(), expected);
+    QCOMPARE(Configuracion::getFirmaServicio(), QStringLiteral("SIG-") + value);
+    QCOMPARE(elementText(m_path, QStringLiteral("sendStatistics")), expected ? "true" : "false");
+}
+
+void TestConfig::configurarDatosSelectsBySameServer()
+{
+    Configuracion::setBuiltInServersForTests(QStringLiteral("A|h|1|W|app;B|h|2|W|app"));
+    QCOMPARE(answer(), LoginHelper::MODELO_NO_CONFIGURADO);
+
+    ServerRecord b = *Configuracion::getServerEspecifico(QStringLiteral("B"));
+    LoginHelper helper;
+    helper.configurarDatos(QStringLiteral("eva"), b, QStringLiteral("s3cret"), true,
+                           QStringLiteral("STARTMODE_LOGIN"), true, true);
+    QCOMPARE(Configuracion::getServerSeleccionado()->label, QStringLiteral("B"));
+    QCOMPARE(Configuracion::getServerEspecifico(QStringLiteral("A"))->seleccionado, QStringLiteral("false"));
+    QCOMPARE(fileServers(m_path), (QStringList{"A:false:h:1", "B:true:h:2"}));
+    QCOMPARE(helper.getTerminal(), QStringLiteral("eva"));
+    QCOMPARE(helper.getPass(), QStringLiteral("s3cret"));
+    QVERIFY(helper.getChkPass());
+    QVERIFY(Configuracion::getNotShare());
+    QCOMPARE(m_secrets->value(Configuracion::passwordEntry()), QStringLiteral("s3cret"));
+    QVERIFY(!readAll(m_path).contains("s3cret"));
+    QCOMPARE(elementText(m_path, QStringLiteral("terminal")), QStringLiteral("eva"));
+    QCOMPARE(elementText(m_path, QStringLiteral("chkPass")), QStringLiteral("true"));
+    QCOMPARE(elementText(m_path, QStringLiteral("tipoAcceso")), QStringLiteral("STARTMODE_LOGIN"));
+    QCOMPARE(elementText(m_path, QStringLiteral("notShare")), QStringLiteral("true"));
+    // The copy taken at load keeps its value.
+    QCOMPARE(Configuracion::getServerSeleccionado()->data.seleccionado, QStringLiteral("false"));
+
+    // A record that differs in one of the five values is another server.
+    b.port = QStringLiteral("3");
+    Configuracion::configurarDatos(QStringLiteral("eva"), b, QStringLiteral("x"), false, QString(), false);
+    QVERIFY(!Configuracion::getServerSeleccionado());
+    QCOMPARE(fileServers(m_path), (QStringList{"A:false:h:1", "B:false:h:2"}));
+    QVERIFY(!Configuracion::getNotShare());
+}
+
+void TestConfig::resetAccountDataClearsAccountOnly()
+{
+    Configuracion::setBuiltInServersForTests(QStringLiteral("A|h|1|W|app;B|h|2|W|app"));
+    answer();
+    Configuracion::configurarDatos(QStringLiteral("eva"), *Configuracion::getServerEspecifico(QStringLiteral("B")),
+                                   QStringLiteral("pw"), true, QStringLiteral("STARTMODE_LOGIN"), true, true);
+    Configuracion::setFirmaServicio(QStringLiteral("SIG"));
+    const QString device = Configuracion::getDeviceID();
+
+    Configuracion::resetAccountData();
+    QCOMPARE(Configuracion::getTerminal(), QString());
+    QCOMPARE(Configuracion::getPass(), QString());
+    QVERIFY(!Configuracion::getChkPass());
+    QCOMPARE(Configuracion::getFirmaServicio(), QString());
+    QVERIFY(!m_secrets->contains(Configuracion::passwordEntry()));
+    // Kept: access type, switches, device id and the in-memory selection.
+    QCOMPARE(Configuracion::getTipoAcceso(), QStringLiteral("STARTMODE_LOGIN"));
+    QVERIFY(Configuracion::getSendStatistics());
+    QVERIFY(Configuracion::getNotShare());
+    QCOMPARE(Configuracion::getDeviceID(), device);
+    QCOMPARE(Configuracion::getServerSeleccionado()->label, QStringLiteral("B"));
+    // The file gets the built-in selection back.
+    QCOMPARE(fileServers(m_path), (QStringList{"A:true:h:1", "B:false:h:2"}));
+    QCOMPARE(elementText(m_path, QStringLiteral("chkPass")), QStringLiteral("false"));
+    QCOMPARE(elementText(m_path, QStringLiteral("terminal")), QString());
+
+    // A later load in the same run answers from memory.
+    QCOMPARE(answer(QStringLiteral("someone")), LoginHelper::MODELO_NO_CONFIGURADO);
+    QCOMPARE(Configuracion::getServerSeleccionado()->label, QStringLiteral("B"));
+}
+
+void TestConfig::legacyPassMovedToSecretStore_data()
+{
+    QTest::addColumn<QByteArray>("pass");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("non-empty") << QByteArray("<pass>old&amp;pw</pass>") << "old&pw";
+    QTest::newRow("empty keeps the stored entry") << QByteArray("<pass></pass>") << "from-store";
+}
+
+void TestConfig::legacyPassMovedToSecretStore()
+{
+    QFETCH(QByteArray, pass);
+    QFETCH(QString, expected);
+    m_secrets->setValue(Configuracion::passwordEntry(), QStringLiteral("from-store"));
+    writeAll(m_path, storedConfig("", "ana", pass));
+    answer();
+    QCOMPARE(Configuracion::getPass(), expected);
+    QCOMPARE(m_secrets->value(Configuracion::passwordEntry()), expected);
+    QCOMPARE(elementText(m_path, QStringLiteral("pass")), QStringLiteral("<missing>"));
+
+    // The next run reads it from the store.
+    Configuracion::resetForTests();
+    Configuracion::setBuiltInServersForTests(kBuiltIn);
+    answer();
+    QCOMPARE(Configuracion::getPass(), expected);
+}
+
+void TestConfig::unreadableFileSetAsideAndRecreated_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("truncated") << QByteArray("<config><deviceID>abc</deviceID><servers>");
+    QTest::newRow("not xml") << QByteArray("\x00\x01 garbage", 10);
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("entity declaration")
+        << QByteArray("<!DOCTYPE config [<!ENTITY e 'x'>]><config><terminal>&e;</terminal></config>");
+    QTest::newRow("other root") << QByteArray("<users></users>");
+}
+
+void TestConfig::unreadableFileSetAsideAndRecreated()
+{
+    QFETCH(QByteArray, bytes);
+    writeAll(m_path, bytes);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("config.xml is unreadable")));
+    QCOMPARE(answer(QStringLiteral("demo")), LoginHelper::MODELO_CONFIGURADO);
+    QCOMPARE(readAll(m_path + QStringLiteral(".bad")), bytes);
+    QVERIFY(readAll(m_path).startsWith("<config> <deviceID>"));
+    QCOMPARE(Configuracion::getTerminal(), QStringLiteral("demo"));
+    QCOMPARE(Configuracion::getDeviceID().size(), 60);
+}
+
+void TestConfig::loadsOncePerRun()
+{
+    QVERIFY(Configuracion::getPathAbsoluto().isNull());
+    QVERIFY(Configuracion::getPathDescargas().isNull());
+    Configuracion::cargar(QStringLiteral("/first"), QStringLiteral("u1"));
+    writeAll(m_path, storedConfig(""));
+    Configuracion::cargar(QStringLiteral("/second"), QStringLiteral("u2"));
+    QCOMPARE(Configuracion::getPathAbsoluto(), QStringLiteral("/first"));
+    QCOMPARE(Configuracion::getPathDescargas(), QStringLiteral("/first/uploads"));
+    QCOMPARE(Configuracion::getTerminal(), QStringLiteral("u1"));
+}
+
+void TestConfig::passwordKeptForRunWithoutSecretService()
+{
+    m_secrets->setAvailable(false);
+    answer();
+    Configuracion::configurarDatos(QStringLiteral("eva"), *Configuracion::getServerSeleccionado(),
+                                   QStringLiteral("only-in-memory"), true, QString(), false);
+    QCOMPARE(Configuracion::getPass(), QStringLiteral("only-in-memory"));
+    QDir storage(m_folders->folders().applicationStorage());
+    for (const QString &name : storage.entryList(QDir::Files))
+        QVERIFY2(!readAll(storage.filePath(name)).contains("only-in-memory"), qPrintable(name));
+}
+
+QTEST_GUILESS_MAIN(TestConfig)
+#include "tst_config.moc"

@@ -1,0 +1,273 @@
+#include "HttpServer.h"
+
+#include "com/util/SafePath.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+
+Q_LOGGING_CATEGORY(lcHttp, "catalogserver.HttpServer", QtInfoMsg)
+
+namespace {
+constexpr qsizetype kMaxHeader = 64 * 1024;
+constexpr qsizetype kMaxBody = 64 * 1024 * 1024;
+const char kBufferProperty[] = "qzmBuffer";
+
+QByteArray reason(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 206: return "Partial Content";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 416: return "Range Not Satisfiable";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+
+HttpResponse plain(int status, const QByteArray &text)
+{
+    HttpResponse r;
+    r.status = status;
+    r.headers.append(Header("Content-Type", "text/plain; charset=utf-8"));
+    r.body = text;
+    return r;
+}
+
+HttpResponse json(const QJsonDocument &doc)
+{
+    HttpResponse r;
+    r.headers.append(Header("Content-Type", "application/json"));
+    r.body = doc.toJson(QJsonDocument::Compact);
+    return r;
+}
+} // namespace
+
+HttpServer::HttpServer(Fixture fixture, const QString &web, const QString &statsOut, QObject *parent)
+    : QObject(parent), m_fixture(std::move(fixture)), m_queries(&m_fixture, statsOut), m_web(web)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
+}
+
+bool HttpServer::listen(quint16 port, QString *error)
+{
+    if (m_server.listen(QHostAddress::LocalHost, port))
+        return true;
+    *error = m_server.errorString();
+    return false;
+}
+
+void HttpServer::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void HttpServer::onReadyRead(QTcpSocket *socket)
+{
+    QByteArray buffer = socket->property(kBufferProperty).toByteArray() + socket->readAll();
+    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0) {
+        if (buffer.size() > kMaxHeader)
+            socket->abort();
+        else
+            socket->setProperty(kBufferProperty, buffer);
+        return;
+    }
+    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    HttpRequest request;
+    request.method = requestLine.value(0);
+    const QUrl url = QUrl::fromEncoded(requestLine.value(1));
+    request.path = url.path();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0)
+            request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+    }
+    const qsizetype length = request.headers.value("content-length").toLongLong();
+    if (length < 0 || length > kMaxBody) {
+        socket->abort();
+        return;
+    }
+    if (buffer.size() - headerEnd - 4 < length) {
+        socket->setProperty(kBufferProperty, buffer);
+        return;
+    }
+    request.body = buffer.mid(headerEnd + 4, length);
+    socket->setProperty(kBufferProperty, QVariant());
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    handle(socket, request);
+}
+
+void HttpServer::handle(QTcpSocket *socket, const HttpRequest &request)
+{
+    if (request.path.startsWith(QStringLiteral("/__control/"))) {
+        send(socket, control(request), {});
+        return;
+    }
+    const QString webPrefix = QStringLiteral("/%1/").arg(m_web);
+    const QString amfPath = webPrefix + QStringLiteral("messagebroker/amf");
+    QStringList queries;
+    HttpResponse response;
+    QueryService::ReplyFaults replyFaults;
+    QList<Fault> faults;
+    if (request.path == amfPath) {
+        queries = QueryService::queryNames(request.body);
+        faults = m_faults.take(request.path, queries);
+        for (const Fault &f : faults) {
+            if (f.kind == u"bad-zlib")
+                replyFaults.badZlib = true;
+            else if (f.kind == u"not-xml")
+                replyFaults.notXml = true;
+            else if (f.kind == u"no-result")
+                replyFaults.noResult = true;
+        }
+        if (request.method != "POST") {
+            response = plain(405, "POST only\n");
+        } else {
+            response.headers.append(Header("Content-Type", "application/x-amf"));
+            if (!request.headers.value("cookie").contains("JSESSIONID="))
+                response.headers.append(Header("Set-Cookie", "JSESSIONID="
+                                                   + QUuid::createUuid().toString(QUuid::Id128).toLatin1()
+                                                   + "; Path=/" + m_web.toUtf8()));
+            response.body = m_queries.handle(request.body, replyFaults);
+        }
+    } else if (request.path.startsWith(webPrefix) && request.method == "GET") {
+        faults = m_faults.take(request.path, {});
+        response = contentFile(request, request.path.mid(webPrefix.size()));
+    } else {
+        faults = m_faults.take(request.path, {});
+        response = plain(404, "not found\n");
+    }
+    QJsonObject entry{{"method", QString::fromLatin1(request.method)},
+                      {"path", request.path},
+                      {"range", QString::fromLatin1(request.headers.value("range"))},
+                      {"query", queries.join(u',')},
+                      {"cookie", QString::fromLatin1(request.headers.value("cookie"))}};
+    m_requests.append(entry);
+    qCDebug(lcHttp) << request.method << request.path << request.headers.value("range") << queries;
+
+    qint64 delay = 0;
+    for (const Fault &f : faults) {
+        if (f.kind == u"delay")
+            delay += f.value;
+    }
+    if (delay > 0) {
+        QTimer::singleShot(delay, socket, [this, socket, response, faults] { send(socket, response, faults); });
+        return;
+    }
+    send(socket, response, faults);
+}
+
+HttpResponse HttpServer::contentFile(const HttpRequest &request, const QString &relative)
+{
+    const QString decoded = QUrl::fromPercentEncoding(relative.toUtf8());
+    const QString path = SafePath::resolve(m_fixture.contentDir(), decoded);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return plain(404, "not found\n");
+    const QByteArray data = file.readAll();
+    const qint64 total = data.size();
+    const QByteArray range = request.headers.value("range").trimmed();
+    HttpResponse r;
+    r.headers.append(Header("Content-Type", "application/octet-stream"));
+    if (range.isEmpty()) {
+        r.body = data;
+        return r;
+    }
+    static const QRegularExpression re(QStringLiteral("^bytes=(\\d+)-(\\d*)$"), QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(QString::fromLatin1(range));
+    if (!m.hasMatch())
+        return plain(400, "bad range\n");
+    const qint64 first = m.captured(1).toLongLong();
+    qint64 last = m.captured(2).isEmpty() ? total - 1 : qMin(m.captured(2).toLongLong(), total - 1);
+    if (first >= total || last < first) {
+        r = plain(416, {});
+        r.headers.append(Header("Content-Range", "bytes */" + QByteArray::number(total)));
+        return r;
+    }
+    r.status = 206;
+    r.headers.append(Header("Content-Range", QStringLiteral("bytes %1-%2/%3").arg(first).arg(last).arg(total).toLatin1()));
+    r.body = data.mid(first, last - first + 1);
+    return r;
+}
+
+HttpResponse HttpServer::control(const HttpRequest &request)
+{
+    const QString what = request.path.mid(QStringLiteral("/__control/").size());
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    if (what == u"requests" && request.method == "GET")
+        return json(QJsonDocument(m_requests));
+    if (request.method != "POST")
+        return plain(405, "POST only\n");
+    if (what == u"reset") {
+        m_faults.clear();
+        m_requests = QJsonArray();
+        return plain(200, "ok\n");
+    }
+    if (what == u"fault") {
+        Fault f;
+        f.match = body.value(QStringLiteral("match")).toString();
+        f.kind = body.value(QStringLiteral("kind")).toString();
+        f.value = body.value(QStringLiteral("value")).toInteger();
+        f.count = body.value(QStringLiteral("count")).toInt(-1);
+        if (f.match.isEmpty() || !FaultTable::isKnownKind(f.kind))
+            return plain(400, "fault needs match and a known kind\n");
+        m_faults.add(f);
+        return plain(200, "ok\n");
+    }
+    if (what == u"fixtures") {
+        Fixture fixture;
+        QString error;
+        if (!fixture.load(body.value(QStringLiteral("dir")).toString(), &error))
+            return plain(400, error.toUtf8() + '\n');
+        m_fixture = std::move(fixture);
+        m_queries.fixtureChanged();
+        return plain(200, "ok\n");
+    }
+    return plain(404, "unknown control\n");
+}
+
+void HttpServer::send(QTcpSocket *socket, const HttpResponse &response, const QList<Fault> &faults)
+{
+    int status = response.status;
+    QByteArray body = response.body;
+    auto headers = response.headers;
+    qint64 announced = body.size();
+    bool announce = true;
+    qint64 dropAfter = -1;
+    for (const Fault &f : faults) {
+        if (f.kind == u"status") {
+            status = int(f.value);
+            body = reason(status) + '\n';
+            headers = {Header("Content-Type", "text/plain")};
+            announced = body.size();
+        } else if (f.kind == u"drop") {
+            dropAfter = f.value;
+        } else if (f.kind == u"wrong-length") {
+            announced = body.size() + (f.value != 0 ? f.value : 100);
+        } else if (f.kind == u"no-length") {
+            announce = false;
+        }
+    }
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
+    for (const auto &h : headers)
+        out += h.first + ": " + h.second + "\r\n";
+    if (announce)
+        out += "Content-Length: " + QByteArray::number(qMax<qint64>(0, announced)) + "\r\n";
+    out += "Connection: close\r\n\r\n";
+    out += dropAfter >= 0 ? body.left(dropAfter) : body;
+    socket->write(out);
+    socket->disconnectFromHost();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "FaultTable.h"
+#include "Fixture.h"
+#include "QueryService.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QObject>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+struct HttpRequest {
+    QByteArray method;
+    QString path;
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+};
+
+using Header = QPair<QByteArray, QByteArray>;
+
+struct HttpResponse {
+    int status = 200;
+    QList<Header> headers;
+    QByteArray body;
+};
+
+// The catalog server's HTTP side: content files with byte ranges, the AMF
+// endpoint, the control endpoint of the tests and the faults they set.
+class HttpServer : public QObject {
+    Q_OBJECT
+public:
+    HttpServer(Fixture fixture, const QString &web, const QString &statsOut, QObject *parent = nullptr);
+
+    [[nodiscard]] bool listen(quint16 port, QString *error);
+    quint16 port() const { return m_server.serverPort(); }
+    void addFault(const Fault &fault) { m_faults.add(fault); }
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void handle(QTcpSocket *socket, const HttpRequest &request);
+    HttpResponse control(const HttpRequest &request);
+    HttpResponse contentFile(const HttpRequest &request, const QString &relative);
+    void send(QTcpSocket *socket, const HttpResponse &response, const QList<Fault> &faults);
+
+    QTcpServer m_server;
+    Fixture m_fixture;
+    QueryService m_queries;
+    QString m_web;
+    FaultTable m_faults;
+    QJsonArray m_requests;
+};
