@@ -1,0 +1,136 @@
+#include "com/Resource.h"
+
+#include "com/Catalog.h"
+#include "com/util/RowText.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcResource, "com.Resource")
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isLayer(const QString &v)
+{
+    return v == "-2"_L1 || v == "-1"_L1 || v == "0"_L1 || v == "1"_L1 || v == "2"_L1;
+}
+
+} // namespace
+
+Resource::Resource(QObject *parent) : QObject(parent) {}
+
+Resource::~Resource() = default;
+
+void Resource::setDisplayObject(QObject *component)
+{
+    if (m_displayObject == component)
+        return;
+    m_displayObject = component;
+    emit displayObjectChanged();
+}
+
+std::pair<QString, QString> Resource::layers(const QString &showMode, const QString &layer,
+                                             const QString &popUpLayer)
+{
+    const bool direct = showMode == SHOWMODE_LAYOUT || showMode == SHOWMODE_GROUPS;
+    QString capa = direct ? layer : popUpLayer;
+    QString capaPopUp = direct ? popUpLayer : layer;
+    if (!isLayer(capa))
+        capa = u"0"_s;
+    if (!isLayer(capaPopUp))
+        capaPopUp = u"0"_s;
+    return {capa, capaPopUp};
+}
+
+bool Resource::isDroppedWithoutFile() const
+{
+    return (m_type == "IMAGE"_L1 || m_type == "SWF"_L1) && m_fileName.trimmed().isEmpty();
+}
+
+bool Resource::isResourceRow(const RowDocument::Row &row, const QString &idScheduler)
+{
+    if (!(row.esVentana > 0) || row.value("IDSCHEDULER"_L1) != idScheduler)
+        return false;
+    const QStringView name = row.value("TEXTO5"_L1);
+    return name != "THUMBNAIL"_L1 && name != "PDFDOCUMENT"_L1;
+}
+
+void Resource::loadResourceInfo(const RowDocument::Row &row)
+{
+    const QString path = row.text("PATHCONTENT"_L1);
+    const QString local = RowText::productFilePath(path);
+    if (path.trimmed().isEmpty() || !local.isEmpty()) {
+        setFileName(path);
+        setPathContent(local.isEmpty() ? QString() : RowText::fileUrl(local));
+    } else {
+        qCWarning(lcResource) << "item" << row.text("IDCONTENT"_L1) << "has an unusable file path; read as no file";
+        setFileName(QString());
+        setPathContent(QString());
+    }
+    setName(row.text("TEXTO5"_L1));
+
+    const SettingsElement settings = SettingsElement::fromEncoded(row.value("TEXTO6"_L1));
+    setX(settings.number("x"_L1));
+    setY(settings.number("y"_L1));
+    setW(settings.number("width"_L1));
+    setH(settings.number("height"_L1));
+    setPopUpX(settings.number("popUpX"_L1));
+    setPopUpY(settings.number("popUpY"_L1));
+    setPopUpW(settings.number("popUpWidth"_L1));
+    setPopUpH(settings.number("popUpHeight"_L1));
+    setTransparent(settings.number("transparent"_L1));
+    setAutoPlay(settings.number("autoPlay"_L1));
+    setFlotante(settings.number("flotante"_L1));
+    setCerrar(settings.number("cerrar"_L1));
+    setFullScreen(settings.number("fullscreen"_L1));
+    setCerrarAfuera(settings.number("cerrarAfuera"_L1));
+    setMarco(settings.number("marco"_L1));
+    setColumnsNumber(settings.number("colNumber"_L1));
+    setRowsNumber(settings.number("rowNumber"_L1));
+    setButtonGroup(settings.value("buttonGroup"_L1));
+    setBotonCerrarAdentro(settings.value("cerrarAdentro"_L1));
+    setIdContent(row.text("IDCONTENT"_L1));
+    setShowMode(row.text("TEXTO7"_L1));
+    setType(row.text("TEXTO9"_L1));
+    setUrl_mail(row.text("TEXTO8"_L1));
+    setTiempoExposicion(row.esVentana);
+
+    const auto [capa, capaPopUp] = layers(m_showMode, settings.value("layer"_L1), settings.value("popUpLayer"_L1));
+    setCapa(capa);
+    setCapaPopUp(capaPopUp);
+
+    setBounds(settings);
+    setJvtParams(SettingsElement::fromEncoded(row.value("TEXTO10"_L1)));
+    setOrden(RowText::readNumber(row.value("TEXTO4"_L1)));
+}
+
+void Resource::loadResources(const RowDocument &resourcesXML)
+{
+    QSet<QString> ancestors;
+    loadChildren(resourcesXML, ancestors);
+}
+
+void Resource::loadChildren(const RowDocument &doc, QSet<QString> &ancestors)
+{
+    ancestors.insert(m_idContent);
+    for (const qsizetype i : doc.childrenOf(m_idContent)) {
+        const RowDocument::Row &row = doc.at(i);
+        if (!isResourceRow(row, m_idScheduler))
+            continue;
+        auto *child = new Resource(this);
+        child->setIdScheduler(m_idScheduler);
+        child->loadResourceInfo(row);
+        if (child->isDroppedWithoutFile()) {
+            delete child;
+            continue;
+        }
+        if (ancestors.contains(child->idContent())) {
+            qCWarning(lcResource) << "item" << child->idContent() << "is its own ancestor; its children are not followed";
+        } else {
+            child->loadChildren(doc, ancestors);
+        }
+        m_resourcesArr.append(child);
+    }
+    ancestors.remove(m_idContent);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "com/RowDocument.h"
+#include "com/util/Observable.h"
+#include "com/util/SettingsElement.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+// One interactive item of a catalog page, read from its stored row and its
+// settings; it owns its children (slides, gallery pictures, group items).
+class Resource : public QObject {
+    Q_OBJECT
+    QZM_OBSERVABLE(QString, idScheduler, setIdScheduler)
+    QZM_OBSERVABLE(QString, idContent, setIdContent)
+    QZM_OBSERVABLE(QString, pathContent, setPathContent)
+    QZM_OBSERVABLE(QString, name, setName)
+    QZM_OBSERVABLE(QString, type, setType)
+    QZM_OBSERVABLE(QString, fileName, setFileName)
+    Q_PROPERTY(QObject *displayObject READ displayObject WRITE setDisplayObject NOTIFY displayObjectChanged)
+    QZM_OBSERVABLE(double, x, setX)
+    QZM_OBSERVABLE(double, y, setY)
+    QZM_OBSERVABLE(double, w, setW)
+    QZM_OBSERVABLE(double, h, setH)
+    QZM_OBSERVABLE(double, popUpX, setPopUpX)
+    QZM_OBSERVABLE(double, popUpY, setPopUpY)
+    QZM_OBSERVABLE(double, popUpW, setPopUpW)
+    QZM_OBSERVABLE(double, popUpH, setPopUpH)
+    QZM_OBSERVABLE(double, transparent, setTransparent)
+    QZM_OBSERVABLE(QString, showMode, setShowMode)
+    QZM_OBSERVABLE(QString, url_mail, setUrl_mail)
+    QZM_OBSERVABLE(double, autoPlay, setAutoPlay)
+    QZM_OBSERVABLE(double, flotante, setFlotante)
+    QZM_OBSERVABLE(QString, buttonGroup, setButtonGroup)
+    QZM_OBSERVABLE(double, cerrar, setCerrar)
+    QZM_OBSERVABLE(double, cerrarAfuera, setCerrarAfuera)
+    QZM_OBSERVABLE(double, marco, setMarco)
+    QZM_OBSERVABLE(QString, botonCerrarAdentro, setBotonCerrarAdentro)
+    QZM_OBSERVABLE(double, columnsNumber, setColumnsNumber)
+    QZM_OBSERVABLE(double, rowsNumber, setRowsNumber)
+    QZM_OBSERVABLE(double, fullScreen, setFullScreen)
+    QZM_OBSERVABLE(double, orden, setOrden)
+    QZM_OBSERVABLE(double, tiempoExposicion, setTiempoExposicion)
+    QZM_OBSERVABLE(SettingsElement, bounds, setBounds)
+    QZM_OBSERVABLE(SettingsElement, jvtParams, setJvtParams)
+    QZM_OBSERVABLE(QString, capa, setCapa)
+    QZM_OBSERVABLE(QString, capaPopUp, setCapaPopUp)
+
+public:
+    static inline const QString SHOWMODE_LAYOUT = QStringLiteral("LAYOUT");
+    static inline const QString SHOWMODE_POPUP = QStringLiteral("POPUP");
+    static inline const QString SHOWMODE_GROUPS = QStringLiteral("GROUPS");
+
+    explicit Resource(QObject *parent = nullptr);
+    ~Resource() override;
+
+    // Reads one resource row and its settings; a "SUBCAT" item builds its catalog.
+    void loadResourceInfo(const RowDocument::Row &row);
+    // Reads the item's child rows out of the catalog's rows, recursively.
+    void loadResources(const RowDocument &resourcesXML);
+
+    // The layer rule: "LAYOUT" and "GROUPS" items take layer for capa and
+    // popUpLayer for capaPopUp, every other show mode the reverse; a value
+    // that is not "-2".."2" gives "0". Returns {capa, capaPopUp}.
+    static std::pair<QString, QString> layers(const QString &showMode, const QString &layer,
+                                              const QString &popUpLayer);
+
+    // An "IMAGE" or "SWF" item without a file is left out of a page or parent.
+    bool isDroppedWithoutFile() const;
+    // True for the rows the builder and the children step read as resources of
+    // the catalog with that scheduler id (thumbnail and PDF rows excepted).
+    static bool isResourceRow(const RowDocument::Row &row, const QString &idScheduler);
+
+    QObject *displayObject() const { return m_displayObject; }
+    void setDisplayObject(QObject *component);
+
+    QList<Resource *> &resourcesArr() { return m_resourcesArr; }
+    const QList<Resource *> &resourcesArr() const { return m_resourcesArr; }
+
+signals:
+    void displayObjectChanged();
+
+private:
+    void loadChildren(const RowDocument &doc, QSet<QString> &ancestors);
+
+    QPointer<QObject> m_displayObject;
+    QList<Resource *> m_resourcesArr;
+};

@@ -1,0 +1,158 @@
+#include "com/util/RowText.h"
+
+#include "com/util/SafePath.h"
+#include "platform/Folders.h"
+
+#include <QLoggingCategory>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <limits>
+
+Q_LOGGING_CATEGORY(lcRowText, "com.util.RowText")
+
+namespace {
+
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+// value of count hex digits at text[from], or -1
+int hexRun(QStringView text, qsizetype from, int count)
+{
+    if (from + count > text.size())
+        return -1;
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        const int d = hexValue(text[from + i]);
+        if (d < 0)
+            return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+bool isDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+
+} // namespace
+
+QString RowText::percentDecode(QStringView text)
+{
+    const qsizetype first = text.indexOf(u'%');
+    if (first < 0)
+        return text.toString();
+    QString out;
+    out.reserve(text.size());
+    out.append(text.left(first));
+    for (qsizetype i = first; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'%') {
+            if (i + 1 < text.size() && text[i + 1] == u'u') {
+                const int v = hexRun(text, i + 2, 4);
+                if (v >= 0) {
+                    out.append(QChar(char16_t(v)));
+                    i += 5;
+                    continue;
+                }
+            }
+            const int v = hexRun(text, i + 1, 2);
+            if (v >= 0) {
+                out.append(QChar(char16_t(v)));
+                i += 2;
+                continue;
+            }
+        }
+        out.append(c);
+    }
+    return out;
+}
+
+double RowText::readNumber(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    // [sign] digits [. digits] [e [sign] digits], at least one mantissa digit
+    qsizetype i = 0;
+    if (t[i] == u'+' || t[i] == u'-')
+        ++i;
+    qsizetype digits = 0;
+    while (i < t.size() && isDigit(t[i]))
+        ++i, ++digits;
+    if (i < t.size() && t[i] == u'.') {
+        ++i;
+        while (i < t.size() && isDigit(t[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+            ++i;
+        qsizetype expDigits = 0;
+        while (i < t.size() && isDigit(t[i]))
+            ++i, ++expDigits;
+        if (expDigits == 0)
+            return std::numeric_limits<double>::quiet_NaN();
+    }
+    if (i != t.size())
+        return std::numeric_limits<double>::quiet_NaN();
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
+bool RowText::readElement(const QString &xml, QXmlStreamAttributes *attributes)
+{
+    attributes->clear();
+    QXmlStreamReader reader(xml);
+    bool seen = false;
+    QXmlStreamAttributes found;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::DTD) {
+            qCDebug(lcRowText) << "XML text with a DTD refused";
+            return false;
+        }
+        if (token == QXmlStreamReader::StartElement && !seen) {
+            seen = true;
+            found = reader.attributes();
+        }
+    }
+    if (reader.hasError() || !seen)
+        return false;
+    *attributes = found;
+    return true;
+}
+
+QString RowText::productFolder()
+{
+    return platform::Folders::instance().documents() + QStringLiteral("/Qorvane");
+}
+
+QString RowText::productFilePath(const QString &relativePath)
+{
+    if (relativePath.trimmed().isEmpty())
+        return {};
+    return SafePath::resolve(productFolder(), relativePath);
+}
+
+QString RowText::productFileUrl(const QString &relativePath)
+{
+    const QString path = productFilePath(relativePath);
+    return path.isEmpty() ? QString() : fileUrl(path);
+}
+
+QString RowText::fileUrl(const QString &nativePath)
+{
+    return QUrl::fromLocalFile(nativePath).toString(QUrl::FullyEncoded);
+}
