@@ -2,10 +2,12 @@
 
 #include "com/core/events/SyncOperationErrorEvent.h"
 #include "com/core/events/SyncOperationResultEvent.h"
-#include "com/databases/sqlite/events/SQLQueryEvent.h"
+#include "com/databases/sqlite/DataBaseHelper.h"
+#include "com/descargas/DownloadManager.h"
 #include "com/descargas/Downloader.h"
 #include "com/descargas/events/DownloadInformationUpdateEvent.h"
 #include "com/descargas/events/FileDownloaderEvent.h"
+#include "com/service/JvtServiceInvoker.h"
 #include "com/service/RowItem.h"
 
 #include <QList>
@@ -17,10 +19,6 @@
 
 #include <functional>
 #include <optional>
-
-class DataBaseHelper;
-class JvtServiceInvoker;
-class ServicioXMLEvent;
 
 // What the synchronisation task objects share: they own a database
 // connection for the stored account and selected server, a downloader bound
