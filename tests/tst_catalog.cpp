@@ -3,49 +3,22 @@
 #include "com/Resource.h"
 #include "com/util/RowText.h"
 #include "platform/Folders.h"
+#include "support/RowFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
-#include <QXmlStreamWriter>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using RowFixtures::rowXml;
+using RowFixtures::serverEscape;
 
 namespace {
-
-// Percent-encodes as the catalog server does: letters, digits and @*_+-./
-// stay, other characters up to 255 become %XX and the rest %uXXXX.
-QString serverEscape(const QString &text)
-{
-    QString out;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
-            || QStringView(u"@*_+-./").contains(c))
-            out += c;
-        else if (u < 256)
-            out += u"%"_s + QString::number(u, 16).toUpper().rightJustified(2, u'0');
-        else
-            out += u"%u"_s + QString::number(u, 16).toUpper().rightJustified(4, u'0');
-    }
-    return out;
-}
-
-// One server `row` element with the given attributes, in order.
-QString rowXml(const QList<std::pair<QString, QString>> &attributes)
-{
-    QString text;
-    QXmlStreamWriter w(&text);
-    w.writeStartElement(u"row"_s);
-    for (const auto &[name, value] : attributes)
-        w.writeAttribute(name, value);
-    w.writeEndElement();
-    return text;
-}
 
 QVariantMap indexRow(const QString &header)
 {
@@ -70,6 +43,7 @@ private slots:
     void loadCatalogInfo();
     void indexColumnsAndNotifications();
     void coverFileAndUnsafeName();
+    void shippedFallbackCovers();
 };
 
 void TestCatalog::percentDecode_data()
@@ -245,6 +219,18 @@ void TestCatalog::coverFileAndUnsafeName()
     bad.loadCatalogInfo(indexRow(rowXml({{u"TEXTO8"_s, u"H"_s}, {u"FILENAME"_s, u"../uploads/200_my cover.jpg"_s}})));
     QCOMPARE(bad.pathContent(), Catalog::DEFAULT_COVER_H);
     QCOMPARE(bad.fileName(), u"imgTmp/"_s);
+}
+
+void TestCatalog::shippedFallbackCovers()
+{
+    // the application folder ships a landscape and a portrait fallback
+    for (const auto &[path, landscape] : {std::pair{Catalog::DEFAULT_COVER_H, true}, {Catalog::DEFAULT_COVER_V, false}}) {
+        QImageReader reader(QStringLiteral(QZM_BIN_DIR) + u'/' + path);
+        QCOMPARE(reader.format(), QByteArray("jpeg"));
+        const QSize size = reader.size();
+        QVERIFY2(size.isValid(), qPrintable(path));
+        QCOMPARE(size.width() > size.height(), landscape);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCatalog)

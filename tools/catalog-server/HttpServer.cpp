@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <QUuid>
 
 Q_LOGGING_CATEGORY(lcHttp, "catalogserver.HttpServer", QtInfoMsg)
 
@@ -136,11 +137,20 @@ void HttpServer::handle(QTcpSocket *socket, const HttpRequest &request)
             response = plain(405, "POST only\n");
         } else {
             response.headers.append(Header("Content-Type", "application/x-amf"));
+            if (!request.headers.value("cookie").contains("JSESSIONID="))
+                response.headers.append(Header("Set-Cookie", "JSESSIONID="
+                                                   + QUuid::createUuid().toString(QUuid::Id128).toLatin1()
+                                                   + "; Path=/" + m_web.toUtf8()));
             response.body = m_queries.handle(request.body, replyFaults);
         }
     } else if (request.path.startsWith(webPrefix) && request.method == "GET") {
         faults = m_faults.take(request.path, {});
-        response = contentFile(request, request.path.mid(webPrefix.size()));
+        HttpRequest asked = request;
+        for (const Fault &f : faults) {
+            if (f.kind == u"no-range")
+                asked.headers.remove("range");
+        }
+        response = contentFile(asked, request.path.mid(webPrefix.size()));
     } else {
         faults = m_faults.take(request.path, {});
         response = plain(404, "not found\n");
@@ -148,7 +158,8 @@ void HttpServer::handle(QTcpSocket *socket, const HttpRequest &request)
     QJsonObject entry{{"method", QString::fromLatin1(request.method)},
                       {"path", request.path},
                       {"range", QString::fromLatin1(request.headers.value("range"))},
-                      {"query", queries.join(u',')}};
+                      {"query", queries.join(u',')},
+                      {"cookie", QString::fromLatin1(request.headers.value("cookie"))}};
     m_requests.append(entry);
     qCDebug(lcHttp) << request.method << request.path << request.headers.value("range") << queries;
 

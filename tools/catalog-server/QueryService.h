@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Fixture.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
-class Fixture;
+namespace amf { struct TypedObject; }
 
 // The server side of the remoting endpoint: reads one AMF request packet,
 // answers the queries of its compressed envelope and writes the reply packet.
@@ -16,6 +18,8 @@ public:
         bool notXml = false;
         bool noResult = false;
     };
+    // One query srv of the envelope: its attributes in order.
+    using Query = FixtureRow;
 
     QueryService(const Fixture *fixture, const QString &statsOut);
 
@@ -25,7 +29,18 @@ public:
     // Sessions start again from the fixture's accounts.
     void fixtureChanged();
 
+    // The reply text before compression: 30 characters, then the XML.
+    static constexpr int kReplyPrefixLength = 30;
+
 private:
+    QByteArray answerQueries(const QList<Query> &queries, const ReplyFaults &faults);
+    void writeCatalogAnswer(class QXmlStreamWriter &xml, const Query &query);
+    void writeLogoutAnswer(QXmlStreamWriter &xml, const Query &query);
+    void writeStatisticsAnswer(QXmlStreamWriter &xml, const QList<Query> &rows);
+    void writeSignatureAnswer(QXmlStreamWriter &xml, const Query &query);
+    // "" when the account may go on, else "NOK_LOGIN" or "NOK_SESSION".
+    QString judge(const Query &query) const;
+
     const Fixture *m_fixture;
     QString m_statsOut;
     QHash<QString, QString> m_sessions; // account -> device id holding it

@@ -42,6 +42,34 @@ int hexRun(QStringView text, qsizetype from, int count)
 
 bool isDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 
+// [sign] digits [. digits] with at most 15 digits, which the division by an
+// exact power of ten rounds correctly; NaN for any other form.
+double exactShortDecimal(QStringView t)
+{
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    qsizetype i = 0;
+    const bool negative = t[0] == u'-';
+    if (t[0] == u'+' || t[0] == u'-')
+        ++i;
+    qint64 mantissa = 0;
+    int digits = 0, fraction = -1;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == u'.' && fraction < 0) {
+            fraction = 0;
+            continue;
+        }
+        if (!isDigit(c) || ++digits > 15)
+            return std::numeric_limits<double>::quiet_NaN();
+        mantissa = mantissa * 10 + (c.unicode() - u'0');
+        if (fraction >= 0)
+            ++fraction;
+    }
+    const double v = double(mantissa) / kPow10[fraction > 0 ? fraction : 0];
+    return negative ? -v : v;
+}
+
 } // namespace
 
 QString RowText::percentDecode(QStringView text)
@@ -49,29 +77,32 @@ QString RowText::percentDecode(QStringView text)
     const qsizetype first = text.indexOf(u'%');
     if (first < 0)
         return text.toString();
-    QString out;
-    out.reserve(text.size());
-    out.append(text.left(first));
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *o = out.data();
+    const QChar *in = text.data();
+    std::copy(in, in + first, o);
+    o += first;
     for (qsizetype i = first; i < text.size(); ++i) {
-        const QChar c = text[i];
+        const QChar c = in[i];
         if (c == u'%') {
-            if (i + 1 < text.size() && text[i + 1] == u'u') {
+            if (i + 1 < text.size() && in[i + 1] == u'u') {
                 const int v = hexRun(text, i + 2, 4);
                 if (v >= 0) {
-                    out.append(QChar(char16_t(v)));
+                    *o++ = QChar(char16_t(v));
                     i += 5;
                     continue;
                 }
             }
             const int v = hexRun(text, i + 1, 2);
             if (v >= 0) {
-                out.append(QChar(char16_t(v)));
+                *o++ = QChar(char16_t(v));
                 i += 2;
                 continue;
             }
         }
-        out.append(c);
+        *o++ = c;
     }
+    out.truncate(o - out.constData());
     return out;
 }
 
@@ -106,6 +137,8 @@ double RowText::readNumber(QStringView text)
     }
     if (i != t.size())
         return std::numeric_limits<double>::quiet_NaN();
+    if (const double v = exactShortDecimal(t); !std::isnan(v))
+        return v;
     bool ok = false;
     const double v = t.toDouble(&ok);
     return ok ? v : std::numeric_limits<double>::quiet_NaN();
@@ -114,7 +147,11 @@ double RowText::readNumber(QStringView text)
 bool RowText::readElement(const QString &xml, QXmlStreamAttributes *attributes)
 {
     attributes->clear();
-    QXmlStreamReader reader(xml);
+    // one reader per thread, reused: setting up a reader costs more than a short element
+    thread_local QXmlStreamReader reader;
+    reader.clear();
+    reader.setNamespaceProcessing(false); // rows and settings use no namespaces
+    reader.addData(xml);
     bool seen = false;
     QXmlStreamAttributes found;
     while (!reader.atEnd()) {

@@ -1,0 +1,193 @@
+// Times the structure build of a large catalog (500 pages of 20 resources
+// each, settings included) read from the local database, beside a bare
+// QXmlStreamReader pass over the same row texts.
+#include "com/Catalog.h"
+#include "com/config/Configuracion.h"
+#include "com/databases/sqlite/DataBaseHelper.h"
+#include "com/util/RowText.h"
+#include "platform/Folders.h"
+#include "platform/SecretStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kPages = 500;
+constexpr int kResourcesPerPage = 20;
+constexpr int kRuns = 9;
+const QString kScheduler = QStringLiteral("4711");
+const QString kUnivoco = QStringLiteral("CAT-4711");
+
+QString escape(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, "@*_+-./"));
+}
+
+QString row(const QList<std::pair<QString, QString>> &attributes)
+{
+    QString text;
+    QXmlStreamWriter w(&text);
+    w.writeStartElement(QStringLiteral("row"));
+    for (const auto &[name, value] : attributes)
+        w.writeAttribute(name, value);
+    w.writeEndElement();
+    return text;
+}
+
+QStringList catalogRows()
+{
+    QStringList rows;
+    const QString types[] = {QStringLiteral("IMAGE"), QStringLiteral("TEXT"), QStringLiteral("VIDEO"),
+                             QStringLiteral("GOTO"), QStringLiteral("HTML")};
+    const QString modes[] = {QStringLiteral("LAYOUT"), QStringLiteral("POPUP"), QStringLiteral("GROUPS")};
+    int id = 100000;
+    for (int p = 0; p < kPages; ++p) {
+        const QString pageId = QString::number(++id);
+        rows << row({{QStringLiteral("IDCONTENT"), pageId}, {QStringLiteral("IDRESOURCE"), QStringLiteral("1")},
+                     {QStringLiteral("ESVENTANA"), QStringLiteral("0")}, {QStringLiteral("IDSCHEDULER"), kScheduler},
+                     {QStringLiteral("IDUNIVOCO"), QStringLiteral("U") + pageId},
+                     {QStringLiteral("TEXTO4"), QString::number(kPages - p)},
+                     {QStringLiteral("TEXTO5"), QStringLiteral("Page %1").arg(p + 1)},
+                     {QStringLiteral("TEXTO6"), QStringLiteral("Chapter %1").arg(p / 20)},
+                     {QStringLiteral("TEXTO7"), p % 20 == 0 ? QStringLiteral("1") : QString()},
+                     {QStringLiteral("FILENAME"), QStringLiteral("page_%1.jpg").arg(pageId)},
+                     {QStringLiteral("PATHCONTENT"), QStringLiteral("uploads/page_%1.jpg").arg(pageId)}});
+        rows << row({{QStringLiteral("IDCONTENT"), QStringLiteral("T") + pageId}, {QStringLiteral("ESVENTANA"), pageId},
+                     {QStringLiteral("IDSCHEDULER"), kScheduler}, {QStringLiteral("IDUNIVOCO"), kUnivoco},
+                     {QStringLiteral("TEXTO5"), QStringLiteral("THUMBNAIL")},
+                     {QStringLiteral("FILENAME"), QStringLiteral("160_page_%1.jpg").arg(pageId)}});
+        for (int r = 0; r < kResourcesPerPage; ++r) {
+            const QString resId = QString::number(++id);
+            const QString settings =
+                QStringLiteral("<settings x=\"%1\" y=\"%2\" width=\"120\" height=\"80\" popUpX=\"10\" popUpY=\"20\" "
+                               "popUpWidth=\"600\" popUpHeight=\"400\" layer=\"%3\" popUpLayer=\"1\" transparent=\"0\" "
+                               "cerrar=\"1\" marco=\"1\" cerrarAdentro=\"1\" buttonGroup=\"g%4\" tipoBoton=\"BOTON2\" "
+                               "moveIn=\"ARRIBA\" durationIn=\"0.5\" fadeOut=\"FADE\"/>")
+                    .arg(r * 30)
+                    .arg(r * 20)
+                    .arg(r % 5 - 2)
+                    .arg(r % 3);
+            const QString type = types[r % 5];
+            rows << row({{QStringLiteral("IDCONTENT"), resId}, {QStringLiteral("IDRESOURCE"), QStringLiteral("7")},
+                         {QStringLiteral("ESVENTANA"), pageId}, {QStringLiteral("IDSCHEDULER"), kScheduler},
+                         {QStringLiteral("IDUNIVOCO"), QStringLiteral("U") + resId},
+                         {QStringLiteral("FILENAME"), QStringLiteral("res_%1.jpg").arg(resId)},
+                         {QStringLiteral("PATHCONTENT"), QStringLiteral("uploads/res_%1.jpg").arg(resId)},
+                         {QStringLiteral("TEXTO4"), QString::number(r)},
+                         {QStringLiteral("TEXTO5"), QStringLiteral("Item %1").arg(resId)},
+                         {QStringLiteral("TEXTO6"), escape(settings)},
+                         {QStringLiteral("TEXTO7"), modes[r % 3]},
+                         {QStringLiteral("TEXTO8"), type == QStringLiteral("GOTO") ? pageId : QString()},
+                         {QStringLiteral("TEXTO9"), type},
+                         {QStringLiteral("TEXTO10"), escape(QStringLiteral("<params a=\"1\"/>"))}});
+        }
+    }
+    return rows;
+}
+
+double bareParseMs(const QStringList &rows)
+{
+    QElapsedTimer t;
+    t.start();
+    qsizetype attributes = 0;
+    for (const QString &text : rows) {
+        QXmlStreamReader reader(text);
+        while (!reader.atEnd()) {
+            if (reader.readNext() == QXmlStreamReader::StartElement)
+                attributes += reader.attributes().size();
+        }
+    }
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (attributes == 0)
+        std::printf("no attributes read\n");
+    return ms;
+}
+
+// Stores the rows as a finished content sync of the account leaves them.
+bool storeCatalog(const QStringList &rows)
+{
+    DataBaseHelper db(Configuracion::getTerminal(), Configuracion::getServerSeleccionado()->label);
+    bool failed = false;
+    QObject::connect(&db, &DataBaseHelper::error, [&failed] { failed = true; });
+    db.initDataBase();
+    const QString header = row({{QStringLiteral("IDUNIVOCO"), kUnivoco}, {QStringLiteral("IDSCHEDULER"), kScheduler},
+                                {QStringLiteral("ESVENTANA"), QStringLiteral("-1")},
+                                {QStringLiteral("TEXTO5"), QStringLiteral("CATALOGOMULTIMEDIA_") + kScheduler},
+                                {QStringLiteral("TEXTO6"), QStringLiteral("Large catalog")}});
+    db.insertarNuevosCatalogosIndice({IndexItem{kScheduler, kUnivoco, kScheduler, {}, QStringLiteral("1"), header}});
+    RowItemList items;
+    for (const QString &text : rows) {
+        RowItem item;
+        item.idscheduler = kScheduler;
+        item.row = text;
+        item.descargado = true;
+        items << item;
+    }
+    db.insertarContenidos(items);
+    db.activarContenidosDescargadosCatalogo(kScheduler);
+    db.closeConnection();
+    return !failed;
+}
+
+// The fastest run: the least disturbed by other work on the machine.
+double fastest(const QList<double> &v) { return *std::min_element(v.begin(), v.end()); }
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    auto folders = std::make_unique<platform::FoldersFake>(dir.path());
+    const QString product = folders->documents() + QStringLiteral("/Qorvane");
+    platform::Folders::install(std::move(folders));
+    platform::SecretStore::install(std::make_unique<platform::SecretStoreFake>());
+    QDir().mkpath(product);
+    Configuracion::cargar(product, QString());
+    Configuracion::configurarDatos(QStringLiteral("bench"), Configuracion::getServers().value(0), QString(), false,
+                                   QString(), false);
+    if (!Configuracion::getServerSeleccionado()) {
+        std::printf("no server to store the catalog for\n");
+        return 1;
+    }
+
+    const QStringList rows = catalogRows();
+    std::printf("rows: %lld\n", static_cast<long long>(rows.size()));
+    if (!storeCatalog(rows)) {
+        std::printf("the rows could not be stored\n");
+        return 1;
+    }
+
+    QList<double> ours, reference;
+    for (int run = 0; run < kRuns; ++run) {
+        reference << bareParseMs(rows);
+        Catalog catalog;
+        catalog.setIdScheduler(kScheduler);
+        catalog.setIdUnivoco(kUnivoco);
+        QElapsedTimer t;
+        t.start();
+        const bool built = catalog.loadCatalogStructure();
+        ours << t.nsecsElapsed() / 1e6;
+        if (!built) {
+            std::printf("the build could not read the rows\n");
+            return 1;
+        }
+        if (catalog.pagesArr().size() != kPages) {
+            std::printf("build made %lld pages\n", static_cast<long long>(catalog.pagesArr().size()));
+            return 1;
+        }
+    }
+    const double a = fastest(ours), b = fastest(reference);
+    std::printf("structure build from the database: %.1f ms\n", a);
+    std::printf("bare XML parse: %.1f ms\n", b);
+    std::printf("ratio: %.2f\n", a / b);
+    return 0;
+}

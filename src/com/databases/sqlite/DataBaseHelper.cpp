@@ -1,0 +1,423 @@
+#include "com/databases/sqlite/DataBaseHelper.h"
+
+#include "platform/Folders.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcDataBaseHelper, "com.databases.sqlite.DataBaseHelper")
+
+namespace {
+
+const QString kContents = QStringLiteral("tbl_qor_contents");
+const QString kIndex = QStringLiteral("tbl_qor_catalogIndex");
+
+const QString kCreateTables[] = {
+    QStringLiteral("CREATE TABLE IF NOT EXISTS tbl_qor_contents ("
+                   "id INTEGER PRIMARY KEY AUTOINCREMENT, USERNAME TEXT, SERVERNAME TEXT, "
+                   "IDUNIVOCO TEXT, IDSCHEDULER NUMBER, SHOWING BOOLEAN, "
+                   "PUB_FECHAINI TEXT, PUB_FECHAFIN TEXT, "
+                   "PUB_HORAINI NUMBER, PUB_HORAFIN NUMBER, PUB_HORAINI1 NUMBER, PUB_HORAFIN1 NUMBER, "
+                   "PUB_DAYSOFTHEWEEK TEXT, PUB_REPEAT TEXT, "
+                   "PUB_TIEMPOREPETICION NUMBER, PUB_TRCOMERCIAL NUMBER, HORAINI NUMBER, HORAFIN NUMBER, "
+                   "FILENAME TEXT, DESCARGADO BOOLEAN, ESVENTANA BOOLEAN, "
+                   "ACTUALIZADO TEXT, NOMBRE TEXT, APP TEXT, TIEMPO_EXPOSICION TEXT, ROW XML)"),
+    QStringLiteral("CREATE TABLE IF NOT EXISTS tbl_qor_catalogIndex ("
+                   "id INTEGER PRIMARY KEY AUTOINCREMENT, USERNAME TEXT, SERVERNAME TEXT, "
+                   "IDSCHEDULER NUMBER, IDUNIVOCO TEXT, CATALOGID NUMBER, FIRMA NUMBER, ROW XML, "
+                   "SINCRONIZADO BOOLEAN, ACTUALIZACIONES BOOLEAN, FAVORITO BOOLEAN, OCULTO BOOLEAN, "
+                   "RATING NUMBER)"),
+    QStringLiteral("CREATE TABLE IF NOT EXISTS tbl_qzm_solicitudes ("
+                   "IDSOLICITUDCLIENTE INTEGER PRIMARY KEY AUTOINCREMENT, NOMBRE TEXT, ESTADO TEXT, "
+                   "COMENTARIOS TEXT, IDCOMPANY NUMBER, PATHFIRMACLIENTE TEXT, PATHFIRMASERVER TEXT, "
+                   "SERVERNAME TEXT, USERNAME TEXT)"),
+    QStringLiteral("CREATE TABLE IF NOT EXISTS tbl_qzm_solicituddetalle ("
+                   "IDDETALLE INTEGER PRIMARY KEY AUTOINCREMENT, IDSOLICITUDCLIENTE INTEGER, "
+                   "IDCOMPONENT NUMBER, VALUE BOOLEAN)"),
+    QStringLiteral("CREATE TABLE IF NOT EXISTS tbl_qzm_solicituddocumento ("
+                   "IDSOLICITUDDOCUMENTO INTEGER PRIMARY KEY AUTOINCREMENT, IDSOLICITUDCLIENTE INTEGER, "
+                   "IDCOMPONENT INTEGER, NOMBRE TEXT, PATHCONTENTCLIENTE TEXT, PATHCONTENTCSERVER TEXT)"),
+};
+
+// Every statement below is limited to the account of the object.
+#define ACCOUNT "USERNAME = :USERNAME AND SERVERNAME = :SERVERNAME"
+#define CATALOG ACCOUNT " AND IDSCHEDULER = :IDSCHEDULER"
+
+const QString kSelectIndex =
+    QStringLiteral("SELECT * FROM tbl_qor_catalogIndex WHERE " ACCOUNT " ORDER BY id");
+const QString kSelectSingleIndex =
+    QStringLiteral("SELECT * FROM tbl_qor_catalogIndex WHERE " CATALOG " ORDER BY id");
+const QString kDeleteIndex = QStringLiteral("DELETE FROM tbl_qor_catalogIndex WHERE " ACCOUNT);
+const QString kDeleteCatalogIndex = QStringLiteral("DELETE FROM tbl_qor_catalogIndex WHERE " CATALOG);
+const QString kInsertIndex = QStringLiteral(
+    "INSERT INTO tbl_qor_catalogIndex (USERNAME, SERVERNAME, IDSCHEDULER, IDUNIVOCO, CATALOGID, FIRMA, ROW, "
+    "SINCRONIZADO, ACTUALIZACIONES, FAVORITO, OCULTO, RATING) VALUES (:USERNAME, :SERVERNAME, :IDSCHEDULER, "
+    ":IDUNIVOCO, :CATALOGID, :FIRMA, :ROW, FALSE, FALSE, FALSE, FALSE, 0)");
+const QString kUpdateIndex = QStringLiteral(
+    "UPDATE tbl_qor_catalogIndex SET ROW = :ROW, FIRMA = :FIRMA, ACTUALIZACIONES = :ACTUALIZACIONES "
+    "WHERE " CATALOG);
+
+const char *const kContentColumns[] = {
+    "IDUNIVOCO",  "IDSCHEDULER", "PUB_FECHAINI",         "PUB_FECHAFIN",    "PUB_HORAINI",
+    "PUB_HORAFIN", "PUB_HORAINI1", "PUB_HORAFIN1",       "PUB_TIEMPOREPETICION", "PUB_TRCOMERCIAL",
+    "HORAINI",    "HORAFIN",     "FILENAME",             "DESCARGADO",      "ESVENTANA",
+    "ACTUALIZADO", "NOMBRE",     "APP",                  "TIEMPO_EXPOSICION", "ROW",
+};
+
+QString insertContentStatement()
+{
+    QStringList columns{QStringLiteral("USERNAME"), QStringLiteral("SERVERNAME"), QStringLiteral("SHOWING")};
+    QStringList values{QStringLiteral(":USERNAME"), QStringLiteral(":SERVERNAME"), QStringLiteral("FALSE")};
+    for (const char *column : kContentColumns) {
+        columns << QLatin1String(column);
+        values << QLatin1Char(':') + QLatin1String(column);
+    }
+    return QStringLiteral("INSERT INTO tbl_qor_contents (%1) VALUES (%2)")
+        .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+}
+
+const QString kDeleteUnfinished = QStringLiteral(
+    "DELETE FROM tbl_qor_contents WHERE " CATALOG " AND (DESCARGADO = FALSE OR SHOWING = FALSE)");
+const QString kMarkDownloaded =
+    QStringLiteral("UPDATE tbl_qor_contents SET DESCARGADO = TRUE WHERE " ACCOUNT " AND FILENAME = :FILENAME");
+const QString kDeleteShown =
+    QStringLiteral("DELETE FROM tbl_qor_contents WHERE " CATALOG " AND SHOWING = TRUE");
+const QString kShowHidden =
+    QStringLiteral("UPDATE tbl_qor_contents SET SHOWING = TRUE WHERE " CATALOG " AND SHOWING = FALSE");
+const QString kMarkSynchronised = QStringLiteral(
+    "UPDATE tbl_qor_catalogIndex SET SINCRONIZADO = TRUE, ACTUALIZACIONES = FALSE WHERE " CATALOG);
+const QString kDeleteCatalogContents = QStringLiteral("DELETE FROM tbl_qor_contents WHERE " CATALOG);
+const QString kMarkUnsynchronised = QStringLiteral(
+    "UPDATE tbl_qor_catalogIndex SET SINCRONIZADO = FALSE, ACTUALIZACIONES = FALSE WHERE " CATALOG);
+// Shown content rows in row order, then the index row; a ROW text seen before is left out.
+const QString kSelectContents = QStringLiteral(
+    "SELECT ROW FROM ("
+    " SELECT ROW, ROW_NUMBER() OVER (ORDER BY part, id) AS ord FROM ("
+    "  SELECT ROW, 0 AS part, id FROM tbl_qor_contents WHERE " CATALOG " AND SHOWING = TRUE"
+    "  UNION ALL"
+    "  SELECT ROW, 1 AS part, id FROM tbl_qor_catalogIndex WHERE " CATALOG "))"
+    " GROUP BY ROW ORDER BY MIN(ord)");
+
+#undef CATALOG
+#undef ACCOUNT
+
+// Values of BOOLEAN columns are read as flags.
+QVariant readValue(const SqliteStatement &st, int column, bool flag)
+{
+    QVariant value = st.columnValue(column);
+    if (!flag || !value.isValid())
+        return value;
+    if (value.typeId() == QMetaType::QString)
+        return QVariant(value.toBool());
+    return QVariant(value.toDouble() != 0.0);
+}
+
+} // namespace
+
+DataBaseHelper::DataBaseHelper(const QString &userName, const QString &serverLabel, QObject *parent)
+    : QObject(parent), m_userName(userName), m_serverLabel(serverLabel)
+{
+    if (!m_conn.open(databasePath()))
+        qCWarning(lcDataBaseHelper) << "cannot open the database:" << m_conn.lastError();
+}
+
+DataBaseHelper::~DataBaseHelper() = default;
+
+QString DataBaseHelper::databasePath()
+{
+    return QDir(platform::Folders::instance().documents()).filePath(QLatin1String(DATABASE_FILE));
+}
+
+bool DataBaseHelper::isUsable(const char *operation)
+{
+    if (m_conn.isOpen())
+        return true;
+    fail(operation, m_closed ? QStringLiteral("connection closed") : QStringLiteral("database not open"));
+    return false;
+}
+
+void DataBaseHelper::fail(const char *operation, const QString &detail)
+{
+    qCWarning(lcDataBaseHelper) << operation << "failed:" << detail;
+    emit error(SQLErrorEvent(SQLErrorEvent::ERROR));
+}
+
+void DataBaseHelper::write(const char *operation, const std::function<bool()> &body)
+{
+    if (!isUsable(operation))
+        return;
+    if (!m_conn.exec(QStringLiteral("BEGIN"))) {
+        fail(operation, m_conn.lastError());
+        return;
+    }
+    if (!body() || !m_conn.exec(QStringLiteral("COMMIT"))) {
+        const QString detail = m_conn.lastError();
+        if (!m_conn.exec(QStringLiteral("ROLLBACK")))
+            qCWarning(lcDataBaseHelper) << operation << "rollback failed:" << m_conn.lastError();
+        fail(operation, detail);
+        return;
+    }
+    emit result(SQLEvent(SQLEvent::RESULT));
+}
+
+void DataBaseHelper::select(const char *operation, const QString &sql, const QString &idScheduler)
+{
+    if (!isUsable(operation))
+        return;
+    SqlRows rows;
+    {
+        SqliteStatement st = prepareForCatalog(sql, idScheduler);
+        if (!st) {
+            fail(operation, m_conn.lastError());
+            return;
+        }
+        const int columns = st.columnCount();
+        QStringList names;
+        QList<bool> flags;
+        for (int c = 0; c < columns; ++c) {
+            names << st.columnName(c);
+            flags << (st.columnDeclType(c).compare(QLatin1String("BOOLEAN"), Qt::CaseInsensitive) == 0);
+        }
+        SqliteStatement::Step step;
+        while ((step = st.step()) == SqliteStatement::Step::Row) {
+            SqlRow row;
+            for (int c = 0; c < columns; ++c)
+                row.insert(names[c], readValue(st, c, flags[c]));
+            rows.append(std::move(row));
+        }
+        if (step == SqliteStatement::Step::Error) {
+            fail(operation, m_conn.lastError());
+            return;
+        }
+    }
+    emit queryResult(SQLQueryEvent(SQLQueryEvent::QUERY_RESULT, rows));
+}
+
+SqliteStatement DataBaseHelper::prepareForAccount(const QString &sql)
+{
+    SqliteStatement st = m_conn.prepare(sql);
+    if (st && !(st.bindText(":USERNAME", m_userName) && st.bindText(":SERVERNAME", m_serverLabel)))
+        return {};
+    return st;
+}
+
+SqliteStatement DataBaseHelper::prepareForCatalog(const QString &sql, const QString &idScheduler)
+{
+    SqliteStatement st = prepareForAccount(sql);
+    const int index = st.parameterIndex(":IDSCHEDULER");
+    if (index > 0 && !st.bindText(index, idScheduler))
+        return {};
+    return st;
+}
+
+bool DataBaseHelper::run(const QString &sql, const QString &idScheduler)
+{
+    SqliteStatement st = prepareForCatalog(sql, idScheduler);
+    return st && st.step() == SqliteStatement::Step::Done;
+}
+
+void DataBaseHelper::initDataBase()
+{
+    if (!isUsable("initDataBase"))
+        return;
+    bool created = m_conn.exec(QStringLiteral("BEGIN"));
+    for (const QString &sql : kCreateTables) {
+        if (!created)
+            break;
+        created = m_conn.exec(sql);
+    }
+    if (!created || !m_conn.exec(QStringLiteral("COMMIT"))) {
+        const QString detail = m_conn.lastError();
+        m_conn.exec(QStringLiteral("ROLLBACK"));
+        fail("initDataBase", detail);
+        return;
+    }
+    addMissingAccountColumns();
+    emit result(SQLEvent(SQLEvent::RESULT));
+}
+
+// Files from before accounts were kept apart lack the two account columns;
+// their old rows keep both empty and so belong to no account.
+void DataBaseHelper::addMissingAccountColumns()
+{
+    const QString tables[] = {kIndex, kIndex, kContents, kContents};
+    const QString columns[] = {QStringLiteral("USERNAME"), QStringLiteral("SERVERNAME"),
+                               QStringLiteral("USERNAME"), QStringLiteral("SERVERNAME")};
+    for (int i = 0; i < 4; ++i) {
+        if (m_conn.prepare(QStringLiteral("SELECT %1 FROM %2").arg(columns[i], tables[i])))
+            continue;
+        if (!m_conn.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(tables[i], columns[i])))
+            qCWarning(lcDataBaseHelper) << "cannot add" << columns[i] << "to" << tables[i] << ":"
+                                        << m_conn.lastError();
+    }
+}
+
+void DataBaseHelper::selectCatalogosIndice()
+{
+    select("selectCatalogosIndice", kSelectIndex);
+}
+
+void DataBaseHelper::selectSingleCatalogosIndice(const QString &idscheduler)
+{
+    select("selectSingleCatalogosIndice", kSelectSingleIndex, idscheduler);
+}
+
+void DataBaseHelper::selectContenidoCatalogo(const QString &idScheduler)
+{
+    select("selectContenidoCatalogo", kSelectContents, idScheduler);
+}
+
+void DataBaseHelper::eliminarIndiceCatalogos()
+{
+    write("eliminarIndiceCatalogos", [this] { return run(kDeleteIndex); });
+}
+
+template <typename Item>
+bool DataBaseHelper::insertIndexRows(const QList<Item> &items)
+{
+    if (items.isEmpty())
+        return true;
+    SqliteStatement st = prepareForAccount(kInsertIndex);
+    if (!st)
+        return false;
+    const int idScheduler = st.parameterIndex(":IDSCHEDULER");
+    const int idUnivoco = st.parameterIndex(":IDUNIVOCO");
+    const int catalogId = st.parameterIndex(":CATALOGID");
+    const int firma = st.parameterIndex(":FIRMA");
+    const int row = st.parameterIndex(":ROW");
+    for (const Item &item : items) {
+        if (!(st.bindText(idScheduler, item.idscheduler) && st.bindText(idUnivoco, item.idunivoco)
+              && st.bindText(catalogId, item.catalogid) && st.bindText(firma, item.firmacatalogo)
+              && st.bindText(row, item.row))
+            || st.step() != SqliteStatement::Step::Done)
+            return false;
+        st.reset();
+    }
+    return true;
+}
+
+void DataBaseHelper::insertarNuevosCatalogosIndice(const IndexItemList &items)
+{
+    write("insertarNuevosCatalogosIndice", [this, &items] { return insertIndexRows(items); });
+}
+
+template <typename Item>
+void DataBaseHelper::updateIndex(const char *operation, QList<Item> &insertions, QList<Item> &updates,
+                                 const QList<Item> &deletions)
+{
+    for (QList<Item> *list : {&updates, &insertions}) {
+        for (Item &item : *list) {
+            if (item.firmacatalogo.isEmpty())
+                item.firmacatalogo = QStringLiteral("0");
+        }
+    }
+    write(operation, [&, this] {
+        if (!deletions.isEmpty()) {
+            SqliteStatement st = prepareForAccount(kDeleteCatalogIndex);
+            const int idScheduler = st.parameterIndex(":IDSCHEDULER");
+            for (const Item &item : deletions) {
+                if (!st.bindText(idScheduler, item.idscheduler) || st.step() != SqliteStatement::Step::Done)
+                    return false;
+                st.reset();
+            }
+        }
+        if (!updates.isEmpty()) {
+            SqliteStatement st = prepareForAccount(kUpdateIndex);
+            const int idScheduler = st.parameterIndex(":IDSCHEDULER");
+            const int row = st.parameterIndex(":ROW");
+            const int firma = st.parameterIndex(":FIRMA");
+            const int actualizaciones = st.parameterIndex(":ACTUALIZACIONES");
+            for (const Item &item : updates) {
+                if (!(st.bindText(idScheduler, item.idscheduler) && st.bindText(row, item.row)
+                      && st.bindText(firma, item.firmacatalogo)
+                      && st.bindFlag(actualizaciones, item.actualizaciones))
+                    || st.step() != SqliteStatement::Step::Done)
+                    return false;
+                st.reset();
+            }
+        }
+        return insertIndexRows(insertions);
+    });
+}
+
+void DataBaseHelper::actualizarIndiceCatalogos(IndexItemList &insertions, IndexItemList &updates,
+                                               const IndexItemList &deletions)
+{
+    updateIndex("actualizarIndiceCatalogos", insertions, updates, deletions);
+}
+
+void DataBaseHelper::actualizarIndiceCatalogos(RowItemList &insertions, RowItemList &updates,
+                                               const RowItemList &deletions)
+{
+    updateIndex("actualizarIndiceCatalogos", insertions, updates, deletions);
+}
+
+void DataBaseHelper::insertarContenidos(const RowItemList &items)
+{
+    write("insertarContenidos", [this, &items] {
+        if (items.isEmpty())
+            return true;
+        static const QString sql = insertContentStatement();
+        SqliteStatement st = prepareForAccount(sql);
+        if (!st)
+            return false;
+        constexpr int count = int(std::size(kContentColumns));
+        int p[count];
+        for (int i = 0; i < count; ++i) {
+            const QByteArray name = QByteArray(":") + kContentColumns[i];
+            p[i] = st.parameterIndex(name.constData());
+        }
+        for (const RowItem &item : items) {
+            // Bound in the order of kContentColumns.
+            const bool bound = st.bindText(p[0], item.idunivoco) && st.bindText(p[1], item.idscheduler)
+                && st.bindText(p[2], item.pub_fechaini) && st.bindText(p[3], item.pub_fechafin)
+                && st.bindInt(p[4], item.pub_horaini) && st.bindInt(p[5], item.pub_horafin)
+                && st.bindInt(p[6], item.pub_horaini1) && st.bindInt(p[7], item.pub_horafin1)
+                && st.bindInt(p[8], item.pub_tiemporepeticion) && st.bindInt(p[9], item.pub_trcomercial)
+                && st.bindInt(p[10], item.horaini) && st.bindInt(p[11], item.horafin)
+                && st.bindText(p[12], item.filename) && st.bindFlag(p[13], item.descargado)
+                && st.bindFlag(p[14], item.esventana) && st.bindText(p[15], item.actualizado)
+                && st.bindText(p[16], item.nombre) && st.bindText(p[17], item.app)
+                && st.bindText(p[18], item.tiempo_exposicion) && st.bindText(p[19], item.row);
+            if (!bound || st.step() != SqliteStatement::Step::Done)
+                return false;
+            st.reset();
+        }
+        return true;
+    });
+}
+
+void DataBaseHelper::eliminarContenidoBasura(const QString &idScheduler)
+{
+    write("eliminarContenidoBasura", [&, this] { return run(kDeleteUnfinished, idScheduler); });
+}
+
+void DataBaseHelper::actualizarContenidoDescargado(const QString &fileName)
+{
+    write("actualizarContenidoDescargado", [&, this] {
+        SqliteStatement st = prepareForAccount(kMarkDownloaded);
+        return st && st.bindText(":FILENAME", fileName) && st.step() == SqliteStatement::Step::Done;
+    });
+}
+
+void DataBaseHelper::activarContenidosDescargadosCatalogo(const QString &idScheduler)
+{
+    write("activarContenidosDescargadosCatalogo", [&, this] {
+        return run(kDeleteShown, idScheduler) && run(kShowHidden, idScheduler)
+            && run(kMarkSynchronised, idScheduler);
+    });
+}
+
+void DataBaseHelper::desactivarCatalogo(const QString &idScheduler)
+{
+    write("desactivarCatalogo", [&, this] {
+        return run(kDeleteCatalogContents, idScheduler) && run(kMarkUnsynchronised, idScheduler);
+    });
+}
+
+void DataBaseHelper::closeConnection()
+{
+    m_closed = true;
+    if (!m_conn.close())
+        qCDebug(lcDataBaseHelper) << "closing the database failed:" << m_conn.lastError();
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "com/databases/sqlite/IndexItem.h"
+#include "com/databases/sqlite/SqliteConnection.h"
+#include "com/databases/sqlite/events/SQLErrorEvent.h"
+#include "com/databases/sqlite/events/SQLEvent.h"
+#include "com/databases/sqlite/events/SQLQueryEvent.h"
+#include "com/service/RowItem.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+// The local database "Qorvane/Contents.sql" in the documents folder: the
+// catalog index and the content rows of every account on every server.
+// Every statement is limited to the account name and server label given at
+// construction. Each operation dispatches exactly one of result, queryResult
+// or error before it returns; a listener may start the next operation from
+// inside its handler.
+class DataBaseHelper : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char *DATABASE_FILE = "Qorvane/Contents.sql";
+
+    // Opens (creating when missing) the file in the documents folder. A file
+    // that cannot be opened makes every operation answer error.
+    DataBaseHelper(const QString &userName, const QString &serverLabel, QObject *parent = nullptr);
+    ~DataBaseHelper() override;
+
+    static QString databasePath();
+
+    QString userName() const { return m_userName; }
+    QString serverLabel() const { return m_serverLabel; }
+
+    void initDataBase();
+
+    void selectCatalogosIndice();
+    void selectSingleCatalogosIndice(const QString &idscheduler);
+    void eliminarIndiceCatalogos();
+    // Stores each item's signature as given, an empty one empty.
+    void insertarNuevosCatalogosIndice(const IndexItemList &items);
+    // Deletions, then updates, then insertions. An empty signature of an
+    // update or insertion is written as "0" and left as "0" in the item.
+    void actualizarIndiceCatalogos(IndexItemList &insertions, IndexItemList &updates,
+                                   const IndexItemList &deletions);
+    void actualizarIndiceCatalogos(RowItemList &insertions, RowItemList &updates,
+                                   const RowItemList &deletions);
+
+    void insertarContenidos(const RowItemList &items);
+    void eliminarContenidoBasura(const QString &idScheduler);
+    void actualizarContenidoDescargado(const QString &fileName);
+    void activarContenidosDescargadosCatalogo(const QString &idScheduler);
+    // The catalog's shown content rows, then its index row; each distinct
+    // ROW text once. Records hold the one field "ROW".
+    void selectContenidoCatalogo(const QString &idScheduler);
+    void desactivarCatalogo(const QString &idScheduler);
+
+    void closeConnection();
+
+signals:
+    void result(const SQLEvent &event);
+    void queryResult(const SQLQueryEvent &event);
+    void error(const SQLErrorEvent &event);
+
+private:
+    bool isUsable(const char *operation);
+    // Runs body inside one transaction: commit and result, or rollback and error.
+    void write(const char *operation, const std::function<bool()> &body);
+    void select(const char *operation, const QString &sql, const QString &idScheduler = QString());
+    void fail(const char *operation, const QString &detail);
+
+    SqliteStatement prepareForAccount(const QString &sql);
+    // Binds :IDSCHEDULER too when the statement names it.
+    SqliteStatement prepareForCatalog(const QString &sql, const QString &idScheduler);
+    bool run(const QString &sql, const QString &idScheduler = QString());
+    template <typename Item>
+    bool insertIndexRows(const QList<Item> &items);
+    template <typename Item>
+    void updateIndex(const char *operation, QList<Item> &insertions, QList<Item> &updates,
+                     const QList<Item> &deletions);
+    void addMissingAccountColumns();
+
+    SqliteConnection m_conn;
+    QString m_userName;
+    QString m_serverLabel;
+    bool m_closed = false;
+};

@@ -1,0 +1,136 @@
+#include "com/service/amf/AmfChannel.h"
+
+#include "com/service/amf/AmfPacket.h"
+
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUuid>
+
+Q_LOGGING_CATEGORY(lcAmfChannel, "com.service.amf.AmfChannel")
+
+namespace {
+constexpr qint64 kMaxReplyBytes = 64 * 1024 * 1024;
+}
+
+AmfChannel::AmfChannel(const QUrl &endpoint, QObject *parent)
+    : QObject(parent), m_endpoint(endpoint), m_nam(new QNetworkAccessManager(this))
+{
+    m_nam->setCookieJar(new QNetworkCookieJar(m_nam));
+}
+
+AmfChannel::~AmfChannel()
+{
+    for (const auto &reply : std::as_const(m_pending)) {
+        if (reply) {
+            reply->disconnect(this);
+            reply->abort();
+        }
+    }
+}
+
+int AmfChannel::invoke(const QString &destination, const QString &operation, const QVariantList &args)
+{
+    const int id = ++m_lastId;
+    amf::TypedObject message;
+    message.className = amf::kRemotingMessage;
+    message.members = {
+        {QStringLiteral("body"), args},
+        {QStringLiteral("clientId"), QVariant()},
+        {QStringLiteral("destination"), destination},
+        {QStringLiteral("headers"), QVariantMap{{QStringLiteral("DSEndpoint"), kChannelId},
+                                                {QStringLiteral("DSId"), m_dsId}}},
+        {QStringLiteral("messageId"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+        {QStringLiteral("operation"), operation},
+        {QStringLiteral("source"), QVariant()},
+        {QStringLiteral("timeToLive"), 0},
+        {QStringLiteral("timestamp"), 0},
+    };
+    amf::Packet packet;
+    packet.messages.append({QStringLiteral("null"), QStringLiteral("/%1").arg(id), QVariantList{QVariant::fromValue(message)}});
+
+    QNetworkRequest request(m_endpoint);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amf"));
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    QNetworkReply *reply = m_nam->post(request, amf::encodePacket(packet));
+    m_pending.insert(id, reply);
+    connect(reply, &QNetworkReply::finished, this, [this, id, reply] { onFinished(id, reply); });
+    QTimer::singleShot(m_timeoutMs, reply, [this, id] { onTimeout(id); });
+    qCDebug(lcAmfChannel) << "request" << id << destination << operation;
+    return id;
+}
+
+void AmfChannel::abort(int requestId)
+{
+    const QPointer<QNetworkReply> reply = m_pending.take(requestId);
+    if (reply) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void AmfChannel::onTimeout(int requestId)
+{
+    if (!m_pending.contains(requestId))
+        return;
+    abort(requestId);
+    qCInfo(lcAmfChannel) << "request" << requestId << "timed out after" << m_timeoutMs << "ms";
+    emit fault(requestId, kTimeoutFault, QStringLiteral("Request timed out"));
+}
+
+void AmfChannel::failRequest(int requestId, const QString &code, const QString &text)
+{
+    qCInfo(lcAmfChannel) << "request" << requestId << "failed:" << code << text;
+    emit fault(requestId, code, text);
+}
+
+void AmfChannel::onFinished(int requestId, QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (m_pending.take(requestId) != reply)
+        return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status != 200) {
+        const QString why = status != 0 && status != 200 ? QStringLiteral("HTTP: Status %1").arg(status)
+                                                         : reply->errorString();
+        failRequest(requestId, kCallFailedFault, why);
+        return;
+    }
+    if (reply->bytesAvailable() > kMaxReplyBytes) {
+        failRequest(requestId, kCallFailedFault, QStringLiteral("reply too large"));
+        return;
+    }
+    amf::Packet packet;
+    QString error;
+    if (!amf::decodePacket(reply->readAll(), &packet, &error)) {
+        failRequest(requestId, kCallFailedFault, QStringLiteral("unreadable AMF reply: ") + error);
+        return;
+    }
+    const QString prefix = QStringLiteral("/%1/").arg(requestId);
+    for (const amf::PacketMessage &m : std::as_const(packet.messages)) {
+        if (!m.target.startsWith(prefix))
+            continue;
+        const amf::TypedObject message = m.body.value<amf::TypedObject>();
+        const QString dsId = message.value(QStringLiteral("headers")).toMap().value(QStringLiteral("DSId")).toString();
+        if (!dsId.isEmpty())
+            m_dsId = dsId;
+        const QString kind = m.target.mid(prefix.size());
+        if (kind == u"onResult" && m.body.canConvert<amf::TypedObject>()) {
+            emit result(requestId, message.value(QStringLiteral("body")));
+            return;
+        }
+        if (kind == u"onStatus") {
+            QString code = message.value(QStringLiteral("faultCode")).toString();
+            if (code.isEmpty())
+                code = kCallFailedFault;
+            failRequest(requestId, code, message.value(QStringLiteral("faultString")).toString());
+            return;
+        }
+    }
+    failRequest(requestId, kCallFailedFault, QStringLiteral("no answer for /%1 in the reply").arg(requestId));
+}
