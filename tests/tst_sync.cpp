@@ -101,7 +101,13 @@ private:
     std::unique_ptr<TaskAnswers> run(const std::function<void(Task &)> &operation, Task **keep = nullptr);
     // GET paths seen since the last reset.
     QStringList gets();
+    // Serves ana's index of these catalogs under the account signature.
+    void serveIndex(const QString &name, const QString &signature, const QList<Catalog> &catalogs,
+                    const QString &sendStatistics = u"1"_s, const QString &notShare = u"0"_s);
     void signIn(bool wholeIndex = true);
+    // The refusal cases: ana (free), luis (held by another device), no server.
+    void refusalRows(bool withConfirmed);
+    void serveRefusalRow(const QStringList &catalogs);
     void syncCatalog(const Catalog &c);
 
     QTemporaryDir m_dir;
@@ -134,6 +140,19 @@ void TestSync::serve(const SyncFixture &fixture, const QString &user, const QStr
         QVERIFY(QDir().mkpath(platform::Folders::instance().documents() + u"/Qorvane"_s));
     }
     QVERIFY(m_server->reset());
+}
+
+void TestSync::serveIndex(const QString &name, const QString &signature, const QList<Catalog> &catalogs,
+                          const QString &sendStatistics, const QString &notShare)
+{
+    SyncFixture fixture(m_dir.filePath(name));
+    QStringList ids;
+    for (const Catalog &c : catalogs) {
+        fixture.addCatalog(c);
+        ids << c.id;
+    }
+    fixture.addAccount({u"ana"_s, u"secreto"_s, signature, sendStatistics, notShare, ids, {}});
+    serve(fixture);
 }
 
 template <typename Task>
@@ -205,11 +224,7 @@ void TestSync::indexRunFollowsTheServer()
     // 104 has no cover.
     Catalog c101 = catalog(u"101"_s, u"5"_s, u"c101.png"_s), c102 = catalog(u"102"_s, u"7"_s, u"shared.png"_s),
             c103 = catalog(u"103"_s, QString(), u"shared.png"_s), c104 = catalog(u"104"_s, u"3"_s, QString());
-    SyncFixture first(m_dir.filePath(u"first"_s));
-    first.addAccount({u"ana"_s, u"secreto"_s, u"100"_s, u"1"_s, u"0"_s, {"101", "102", "103", "104"}, {}});
-    for (const Catalog &c : {c101, c102, c103, c104})
-        first.addCatalog(c);
-    serve(first);
+    serveIndex(u"first"_s, u"100"_s, {c101, c102, c103, c104});
 
     auto init = run<IndexSyncHelper>([](IndexSyncHelper &t) { t.initDataBase(); });
     QCOMPARE(init->onlyResult(), std::nullopt);
@@ -241,11 +256,7 @@ void TestSync::indexRunFollowsTheServer()
     c102.firma = u"8"_s;
     c104.firma = u"4"_s;
     const Catalog c105 = catalog(u"105"_s, u"1"_s, u"c105.png"_s);
-    SyncFixture second(m_dir.filePath(u"second"_s));
-    second.addAccount({u"ana"_s, u"secreto"_s, u"101"_s, u"0"_s, u"1"_s, {"101", "102", "104", "105"}, {}});
-    for (const Catalog &c : {c101, c102, c104, c105})
-        second.addCatalog(c);
-    serve(second);
+    serveIndex(u"second"_s, u"101"_s, {c101, c102, c104, c105}, u"0"_s, u"1"_s);
     const int rows103 = ContentDb::count(c103.scheduler, true);
     QVERIFY(rows103 > 0);
 
@@ -266,11 +277,7 @@ void TestSync::indexRunFollowsTheServer()
     // The same signatures written otherwise; 102's cover is deleted on the device.
     c101.firma = u"06"_s;
     c102.firma = u"8.0"_s;
-    SyncFixture third(m_dir.filePath(u"third"_s));
-    third.addAccount({u"ana"_s, u"secreto"_s, u"102"_s, u"0"_s, u"1"_s, {"101", "102", "104", "105"}, {}});
-    for (const Catalog &c : {c101, c102, c104, c105})
-        third.addCatalog(c);
-    serve(third);
+    serveIndex(u"third"_s, u"102"_s, {c101, c102, c104, c105}, u"0"_s, u"1"_s);
     QVERIFY(QFile::remove(uploads() + "/200_shared.png"));
     const QVariantList firmas = ContentDb::column("SELECT FIRMA FROM tbl_qor_catalogIndex ORDER BY IDSCHEDULER");
 
@@ -283,11 +290,7 @@ void TestSync::indexRunFollowsTheServer()
              QVariantList({1, 1, 0, 0}));
 
     // Nothing new under the stored signature; the switches are stored anyway.
-    SyncFixture fourth(m_dir.filePath(u"fourth"_s));
-    fourth.addAccount({u"ana"_s, u"secreto"_s, u"102"_s, u"1"_s, u"0"_s, {"101", "102", "104", "105"}, {}});
-    for (const Catalog &c : {c101, c102, c104, c105})
-        fourth.addCatalog(c);
-    serve(fourth);
+    serveIndex(u"fourth"_s, u"102"_s, {c101, c102, c104, c105});
     auto run4 = run<IndexSyncHelper>([](IndexSyncHelper &t) { t.actualizarIndiceCatalogos(); });
     QCOMPARE(run4->onlyResult(), std::nullopt);
     QVERIFY(gets().isEmpty());
@@ -296,28 +299,38 @@ void TestSync::indexRunFollowsTheServer()
     QVERIFY(!Configuracion::getNotShare());
 }
 
-void TestSync::indexRefusals_data()
+void TestSync::refusalRows(bool withConfirmed)
 {
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("serverUp");
-    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("code"); // "" when the server confirms
+    if (withConfirmed)
+        QTest::newRow("confirmed") << u"ana"_s << u"secreto"_s << true << QString();
     QTest::newRow("refused account") << u"ana"_s << u"wrong"_s << true << u"ERROR_CREDENTIALS_ERROR"_s;
     QTest::newRow("account in use elsewhere") << u"luis"_s << u"clave"_s << true << u"ERROR_SESSION_ERROR"_s;
     QTest::newRow("no server") << u"ana"_s << u"secreto"_s << false << kCode;
 }
 
-void TestSync::indexRefusals()
+void TestSync::serveRefusalRow(const QStringList &catalogs)
 {
     QFETCH(QString, user);
     QFETCH(QString, password);
+    SyncFixture fixture(m_dir.filePath(u"refusals"_s));
+    fixture.addAccount({u"ana"_s, u"secreto"_s, u"100"_s, u"1"_s, u"0"_s, catalogs, {}});
+    fixture.addAccount({u"luis"_s, u"clave"_s, u"200"_s, u"1"_s, u"0"_s, catalogs, u"DEVICE-OTHER"_s});
+    for (const QString &id : catalogs)
+        fixture.addCatalog(catalog(id, u"1"_s, u"c"_s + id + u".png"_s));
+    serve(fixture, user, password);
+}
+
+void TestSync::indexRefusals_data() { refusalRows(false); }
+
+void TestSync::indexRefusals()
+{
     QFETCH(bool, serverUp);
     QFETCH(QString, code);
-    SyncFixture fixture(m_dir.filePath(u"refusals"_s));
-    fixture.addAccount({u"ana"_s, u"secreto"_s, u"100"_s, u"1"_s, u"0"_s, {"101"}, {}});
-    fixture.addAccount({u"luis"_s, u"clave"_s, u"200"_s, u"1"_s, u"0"_s, {"101"}, u"DEVICE-OTHER"_s});
-    fixture.addCatalog(catalog(u"101"_s, u"1"_s, u"c101.png"_s));
-    serve(fixture, user, password);
+    serveRefusalRow({u"101"_s});
     if (!serverUp)
         m_server.reset();
 
@@ -333,10 +346,7 @@ void TestSync::indexRefusals()
 
 void TestSync::failedIndexWriteStoresNoSignature()
 {
-    SyncFixture fixture(m_dir.filePath(u"locked"_s));
-    fixture.addAccount({u"ana"_s, u"secreto"_s, u"100"_s, u"1"_s, u"1"_s, {"101"}, {}});
-    fixture.addCatalog(catalog(u"101"_s, u"1"_s, u"c101.png"_s));
-    serve(fixture);
+    serveIndex(u"locked"_s, u"100"_s, {catalog(u"101"_s, u"1"_s, u"c101.png"_s)}, u"1"_s, u"1"_s);
     auto init = run<IndexSyncHelper>([](IndexSyncHelper &t) { t.initDataBase(); });
     QCOMPARE(init->completes.size(), 1);
 
@@ -363,11 +373,8 @@ void TestSync::failedIndexWriteStoresNoSignature()
 
 void TestSync::cancelledIndexRunAnswersNothing()
 {
-    SyncFixture fixture(m_dir.filePath(u"cancel-index"_s));
-    fixture.addAccount({u"ana"_s, u"secreto"_s, u"100"_s, u"1"_s, u"0"_s, {"101", "102"}, {}});
-    fixture.addCatalog(catalog(u"101"_s, u"1"_s, u"c101.png"_s));
-    fixture.addCatalog(catalog(u"102"_s, u"1"_s, u"c102.png"_s));
-    serve(fixture);
+    serveIndex(u"cancel-index"_s, u"100"_s,
+               {catalog(u"101"_s, u"1"_s, u"c101.png"_s), catalog(u"102"_s, u"1"_s, u"c102.png"_s)});
     auto init = run<IndexSyncHelper>([](IndexSyncHelper &t) { t.initDataBase(); });
     QCOMPARE(init->completes.size(), 1);
 
@@ -403,10 +410,7 @@ void TestSync::cancelledIndexRunAnswersNothing()
 void TestSync::contentSyncSwapsGenerations()
 {
     Catalog c101 = catalog(u"101"_s, u"1"_s, u"c101.png"_s, 3);
-    SyncFixture fixture(m_dir.filePath(u"content1"_s));
-    fixture.addAccount({u"ana"_s, u"secreto"_s, u"100"_s, u"1"_s, u"0"_s, {"101"}, {}});
-    fixture.addCatalog(c101);
-    serve(fixture);
+    serveIndex(u"content1"_s, u"100"_s, {c101});
     signIn();
     QVERIFY(m_server->reset());
 
@@ -452,10 +456,7 @@ void TestSync::contentSyncSwapsGenerations()
     // The server changes one page; the second sync fetches only its files.
     c101.pages[1] = u"c101_p2b.jpg"_s;
     c101.firma = u"2"_s;
-    SyncFixture changed(m_dir.filePath(u"content2"_s));
-    changed.addAccount({u"ana"_s, u"secreto"_s, u"101"_s, u"1"_s, u"0"_s, {"101"}, {}});
-    changed.addCatalog(c101);
-    serve(changed);
+    serveIndex(u"content2"_s, u"101"_s, {c101});
     auto second = run<CatalogSyncHelper>(
         [&](CatalogSyncHelper &t) { t.descargarActualizarCatalogo(c101.scheduler, c101.id); });
     QCOMPARE(names(second->onlyResult()), QStringList({"160_c101_p2b.jpg", "c101_p2b.jpg"}));
@@ -479,10 +480,7 @@ void TestSync::droppedConnectionResumes()
 {
     Catalog c101 = catalog(u"101"_s, u"1"_s, QString(), 2);
     c101.fileSize = 300000;
-    SyncFixture fixture(m_dir.filePath(u"drop"_s));
-    fixture.addAccount({u"ana"_s, u"secreto"_s, u"100"_s, u"1"_s, u"0"_s, {"101"}, {}});
-    fixture.addCatalog(c101);
-    serve(fixture);
+    serveIndex(u"drop"_s, u"100"_s, {c101});
     signIn();
     QVERIFY(m_server->addFault(u"docs/c101_p1.jpg"_s, u"drop"_s, 70000, 1));
     QVERIFY(m_server->addFault(u"imgTmp/160_c101_p2.jpg"_s, u"drop"_s, 1000, 2));
@@ -499,10 +497,7 @@ void TestSync::droppedConnectionResumes()
 void TestSync::cancelledSyncKeepsShownGeneration()
 {
     Catalog c101 = catalog(u"101"_s, u"1"_s, QString(), 3);
-    SyncFixture fixture(m_dir.filePath(u"gen1"_s));
-    fixture.addAccount({u"ana"_s, u"secreto"_s, u"100"_s, u"1"_s, u"0"_s, {"101"}, {}});
-    fixture.addCatalog(c101);
-    serve(fixture);
+    serveIndex(u"gen1"_s, u"100"_s, {c101});
     signIn();
     syncCatalog(c101);
     const QStringList oldGeneration = ContentDb::fileNames(c101.scheduler, true);
@@ -510,10 +505,7 @@ void TestSync::cancelledSyncKeepsShownGeneration()
     Catalog next = c101;
     next.firma = u"2"_s;
     next.pages = QStringList({"n1.jpg", "n2.jpg", "n3.jpg"});
-    SyncFixture changed(m_dir.filePath(u"gen2"_s));
-    changed.addAccount({u"ana"_s, u"secreto"_s, u"101"_s, u"1"_s, u"0"_s, {"101"}, {}});
-    changed.addCatalog(next);
-    serve(changed);
+    serveIndex(u"gen2"_s, u"101"_s, {next});
     // Every transfer after the first two is slow, so the cancel comes mid-batch.
     QVERIFY(m_server->addFault(u"n3.jpg"_s, u"delay"_s, 1500, -1));
     QVERIFY(m_server->addFault(u"n2.jpg"_s, u"delay"_s, 1500, -1));
@@ -565,11 +557,7 @@ void TestSync::updaterChecksHeaderAndUpdates()
 {
     Catalog c101 = catalog(u"101"_s, u"1"_s, u"c101.png"_s, 2);
     Catalog c106 = catalog(u"106"_s, QString(), u"c106.png"_s, 1);
-    SyncFixture fixture(m_dir.filePath(u"upd1"_s));
-    fixture.addAccount({u"ana"_s, u"secreto"_s, u"100"_s, u"1"_s, u"0"_s, {"101"}, {}});
-    fixture.addCatalog(c101);
-    fixture.addCatalog(c106);
-    serve(fixture);
+    serveIndex(u"upd1"_s, u"100"_s, {c101});
     signIn();
     syncCatalog(c101);
     const QVariant row101 = ContentDb::index(c101.scheduler, "ROW");
@@ -588,11 +576,7 @@ void TestSync::updaterChecksHeaderAndUpdates()
     // The server changes 101 and now lists 106 (without a signature).
     c101.firma = u"2"_s;
     c101.pages << u"c101_p3.jpg"_s;
-    SyncFixture changed(m_dir.filePath(u"upd2"_s));
-    changed.addAccount({u"ana"_s, u"secreto"_s, u"101"_s, u"1"_s, u"0"_s, {"101", "106"}, {}});
-    changed.addCatalog(c101);
-    changed.addCatalog(c106);
-    serve(changed);
+    serveIndex(u"upd2"_s, u"101"_s, {c101, c106});
 
     auto added = run<CatalogUpdaterHelper>([&](CatalogUpdaterHelper &t) { t.downloadSingleCatalog(c106.scheduler, c106.scheduler); });
     const auto addedItems = added->onlyResult();
@@ -639,10 +623,7 @@ void TestSync::updaterChecksHeaderAndUpdates()
 void TestSync::checkerFetchesOnlyMissingFiles()
 {
     Catalog c101 = catalog(u"101"_s, u"1"_s, u"c101.png"_s, 3);
-    SyncFixture fixture(m_dir.filePath(u"check"_s));
-    fixture.addAccount({u"ana"_s, u"secreto"_s, u"100"_s, u"1"_s, u"0"_s, {"101"}, {}});
-    fixture.addCatalog(c101);
-    serve(fixture);
+    serveIndex(u"check"_s, u"100"_s, {c101});
     signIn();
     syncCatalog(c101);
 
@@ -674,17 +655,7 @@ void TestSync::checkerFetchesOnlyMissingFiles()
     QCOMPARE(empty->onlyResult(), std::nullopt);
 }
 
-void TestSync::logout_data()
-{
-    QTest::addColumn<QString>("user");
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<bool>("serverUp");
-    QTest::addColumn<QString>("code"); // "" when the server confirms
-    QTest::newRow("confirmed") << u"ana"_s << u"secreto"_s << true << QString();
-    QTest::newRow("in use elsewhere") << u"luis"_s << u"clave"_s << true << u"ERROR_SESSION_ERROR"_s;
-    QTest::newRow("refused") << u"ana"_s << u"wrong"_s << true << u"ERROR_CREDENTIALS_ERROR"_s;
-    QTest::newRow("no server") << u"ana"_s << u"secreto"_s << false << kCode;
-}
+void TestSync::logout_data() { refusalRows(true); }
 
 void TestSync::logout()
 {
@@ -692,10 +663,7 @@ void TestSync::logout()
     QFETCH(QString, password);
     QFETCH(bool, serverUp);
     QFETCH(QString, code);
-    SyncFixture fixture(m_dir.filePath(u"logout"_s));
-    fixture.addAccount({u"ana"_s, u"secreto"_s, u"100"_s, u"1"_s, u"0"_s, {}, {}});
-    fixture.addAccount({u"luis"_s, u"clave"_s, u"200"_s, u"1"_s, u"0"_s, {}, u"DEVICE-OTHER"_s});
-    serve(fixture, user, password);
+    serveRefusalRow({});
     Configuracion::setFirmaServicio(u"55"_s);
     if (!serverUp)
         m_server.reset();
