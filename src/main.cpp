@@ -1,11 +1,12 @@
+#include "QZM.h"
+
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Qorvane"));
-    label.resize(1024, 768);
-    label.show();
+    QApplication::setApplicationName(QStringLiteral("Qorvane"));
+    QZM qzm;
+    qzm.show();
     return app.exec();
 }

@@ -1,0 +1,47 @@
+#include "com/DesktopUtils.h"
+
+#include "platform/Stage.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcDesktopUtils, "com.DesktopUtils")
+
+QRectF DesktopUtils::fitWindow(const QSizeF &content, const QSize &frame, const QSize &screen)
+{
+    const double W = content.width(), H = content.height();
+    const double fw = frame.width(), fh = frame.height();
+    const double sx = screen.width(), sy = screen.height();
+    double width = 0, height = 0;
+    if (sx <= W + fw + 100) {
+        const double f = (sx - 100) / W;
+        width = W * f + fw;
+        height = H * f + fh;
+    } else {
+        width = W + fw;
+    }
+    if (sy <= H + fh + 100) {
+        const double g = (sy - 100) / H;
+        width = W * g + fw;
+        height = H * g + fh;
+    } else {
+        height = H + fh;
+    }
+    return {(sx - width) / 2, (sy - height) / 2 - 20, width, height};
+}
+
+void DesktopUtils::apply(const QSizeF &content)
+{
+    platform::Stage *stage = platform::Stage::instance();
+    if (!stage)
+        return;
+    const QRectF window = stage->windowGeometry();
+    const QSizeF inner = stage->stageSize();
+    const QSize frame(int(window.width() - inner.width()), int(window.height() - inner.height()));
+    const QRectF fitted = fitWindow(content, frame, stage->screenResolution());
+    qCDebug(lcDesktopUtils) << "window" << fitted;
+    stage->setWindowGeometry(fitted);
+}
+
+void DesktopUtils::setHorizontal() { apply({1024, 768}); }
+
+void DesktopUtils::setVertical() { apply({768, 1024}); }

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+
+namespace platform {
+
+// One context of a native plug-in: functions called by name, status events back.
+class ExtensionContext : public QObject {
+    Q_OBJECT
+public:
+    explicit ExtensionContext(const QString &extensionId, QObject *parent = nullptr)
+        : QObject(parent), m_id(extensionId) {}
+    QString extensionId() const { return m_id; }
+    // The plug-in's answer; invalid when it answers nothing.
+    virtual QVariant call(const QString &function, const QVariantList &args = {}) = 0;
+
+signals:
+    void status(const QString &code, const QString &level);
+
+private:
+    QString m_id;
+};
+
+class NativeExtensions {
+public:
+    virtual ~NativeExtensions() = default;
+    // nullptr when the plug-in does not exist on this platform
+    virtual std::unique_ptr<ExtensionContext> createContext(const QString &extensionId,
+                                                            const QString &contextType = {}) = 0;
+
+    static NativeExtensions &instance();
+    static void install(std::unique_ptr<NativeExtensions> extensions);
+};
+
+// The desktop has only the plug-ins it knows; their functions answer nothing.
+class NativeExtensionsDesktop : public NativeExtensions {
+public:
+    std::unique_ptr<ExtensionContext> createContext(const QString &extensionId,
+                                                    const QString &contextType = {}) override;
+};
+
+// Records every call of every context it made; the test may script answers
+// and emit status events through the contexts it gets back from contexts().
+class NativeExtensionsFake : public NativeExtensions {
+public:
+    struct Call {
+        QString extensionId;
+        QString function;
+        QVariantList args;
+    };
+    class Context;
+
+    // ids for which createContext answers nullptr
+    QStringList missing;
+    // answers by function name
+    QVariantMap answers;
+    QList<Call> calls;
+    QList<QObject *> contexts() const;
+
+    std::unique_ptr<ExtensionContext> createContext(const QString &extensionId,
+                                                    const QString &contextType = {}) override;
+
+private:
+    QList<QPointer<QObject>> m_contexts;
+};
+
+class NativeExtensionsFake::Context : public ExtensionContext {
+    Q_OBJECT
+public:
+    Context(const QString &id, NativeExtensionsFake *owner) : ExtensionContext(id), m_owner(owner) {}
+    QVariant call(const QString &function, const QVariantList &args = {}) override;
+    void emitStatus(const QString &code, const QString &level = {}) { emit status(code, level); }
+
+private:
+    NativeExtensionsFake *m_owner;
+};
+
+} // namespace platform

@@ -1,0 +1,79 @@
+#include "platform/widgets/StageDesktop.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+
+namespace platform {
+
+StageDesktop::StageDesktop(QWidget *window) : m_window(window)
+{
+    if (m_window)
+        m_window->installEventFilter(this);
+}
+
+QSizeF StageDesktop::stageSize() const { return m_window ? QSizeF(m_window->size()) : QSizeF(); }
+
+bool StageDesktop::isFullScreen() const { return m_window && m_window->isFullScreen(); }
+
+void StageDesktop::setFullScreen(bool on)
+{
+    if (!m_window)
+        return;
+    if (on)
+        m_window->showFullScreen();
+    else
+        m_window->showNormal();
+}
+
+QRectF StageDesktop::windowGeometry() const
+{
+    if (!m_window)
+        return {};
+    // frameGeometry only knows the decorations once the window has been shown
+    return QRectF(m_window->frameGeometry());
+}
+
+void StageDesktop::setWindowGeometry(const QRectF &geometry)
+{
+    if (!m_window)
+        return;
+    const QRect frame = m_window->frameGeometry();
+    const QRect client = m_window->geometry();
+    const int frameW = frame.width() - client.width();
+    const int frameH = frame.height() - client.height();
+    m_window->resize(qMax(1, qRound(geometry.width()) - frameW), qMax(1, qRound(geometry.height()) - frameH));
+    m_window->move(qRound(geometry.x()), qRound(geometry.y()));
+}
+
+void StageDesktop::setWindowBackground(quint32 rgb)
+{
+    if (!m_window)
+        return;
+    QPalette p = m_window->palette();
+    p.setColor(QPalette::Window, QColor::fromRgb(rgb));
+    m_window->setPalette(p);
+    m_window->setAutoFillBackground(true);
+}
+
+void StageDesktop::setWindowVisible(bool visible)
+{
+    if (m_window)
+        m_window->setVisible(visible);
+}
+
+QSize StageDesktop::screenResolution() const
+{
+    QScreen *s = m_window && m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    return s ? s->geometry().size() * s->devicePixelRatio() : QSize();
+}
+
+bool StageDesktop::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Resize)
+        emit resized();
+    return Stage::eventFilter(watched, event);
+}
+
+} // namespace platform

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/Stage.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace platform {
+
+// The desktop stage: the player's main window; the stage is its client area.
+class StageDesktop : public Stage {
+    Q_OBJECT
+public:
+    explicit StageDesktop(QWidget *window);
+
+    QSizeF stageSize() const override;
+    void setOrientationLock(const QString &orientation) override { m_lock = orientation; }
+    QString orientationLock() const override { return m_lock; }
+    bool isFullScreen() const override;
+    void setFullScreen(bool on) override;
+    QString quality() const override { return m_quality; }
+    void setQuality(const QString &quality) override { m_quality = quality; }
+    QRectF windowGeometry() const override;
+    void setWindowGeometry(const QRectF &geometry) override;
+    void setWindowBackground(quint32 rgb) override;
+    void setWindowVisible(bool visible) override;
+    QSize screenResolution() const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QWidget> m_window;
+    QString m_lock;
+    QString m_quality = QUALITY_MEDIUM;
+};
+
+} // namespace platform

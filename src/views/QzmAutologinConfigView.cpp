@@ -1,0 +1,3 @@
+#include "views/QzmAutologinConfigView.h"
+
+QzmAutologinConfigView::QzmAutologinConfigView(QWidget *parent) : NavigatorView(parent) {}

@@ -1,0 +1,3 @@
+#include "views/SingleCatalogConfigView.h"
+
+SingleCatalogConfigView::SingleCatalogConfigView(QWidget *parent) : NavigatorView(parent) {}

@@ -1,0 +1,3 @@
+#include "views/qorvanePlayerCatalogsHomeView.h"
+
+qorvanePlayerCatalogsHomeView::qorvanePlayerCatalogsHomeView(QWidget *parent) : NavigatorView(parent) {}

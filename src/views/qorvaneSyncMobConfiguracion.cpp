@@ -1,0 +1,3 @@
+#include "views/qorvaneSyncMobConfiguracion.h"
+
+qorvaneSyncMobConfiguracion::qorvaneSyncMobConfiguracion(QWidget *parent) : NavigatorView(parent) {}
