@@ -3,6 +3,7 @@
 #include "com/Public.h"
 #include "com/Resource.h"
 #include "components/MultimediaGroup.h"
+#include "components/PopupResource.h"
 #include "platform/NativeExtensions.h"
 #include "qzm_build_settings.h"
 #include "support/TestSupport.h"
@@ -35,6 +36,7 @@ private slots:
     void calculateDimensions_data();
     void calculateDimensions();
     void calculateDimensionsOnRecordAndEmptyFrame();
+    void calculateDimensionsOnPopupFrame();
 
     void layerHelpers();
     void layerHelpersIgnoreUnknownKey();
@@ -260,6 +262,30 @@ void TestPublic::calculateDimensionsOnRecordAndEmptyFrame()
     QCOMPARE(record.value("height").toDouble(), 768.0 * 384 / 1024);
     for (const QVariant &v : std::as_const(record))
         QVERIFY(std::isfinite(v.toDouble()));
+}
+
+void TestPublic::calculateDimensionsOnPopupFrame()
+{
+    Catalog *cat = catalog(QStringLiteral("c"));
+    cat->setCatalogWidth(1024);
+    cat->setCatalogHeight(768);
+    Public::catalogCurrent = QPointer<Catalog>(cat);
+    Public::widthScreenReference = 2048;
+    Public::heightScreenReference = 1536;
+
+    Resource res;
+    res.setShowMode(QStringLiteral("POPUP"));
+    res.setW(100);
+    res.setH(50);
+    res.setPopUpX(10);
+    res.setPopUpH(300);
+    PopupResource popup;
+    Public::calculateDimensions(&res, &popup);
+    QCOMPARE(popup.width(), 200.0);
+    QCOMPARE(popup.height(), 100.0);
+    QCOMPARE(popup.boundingRect(), QRectF(0, 0, 200, 100));
+    QCOMPARE(popup.popUpX, 20.0);
+    QCOMPARE(popup.popUpHeight, 600.0);
 }
 
 void TestPublic::layerHelpers()

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "components/PageComponent.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+
+class Resource;
+class Page;
+class MultimediaGroup;
+class PopupResource;
+
+// The button of a "POPUP" item.
+// Its behaviour comes with the page painter; these are the fields it is given.
+class LinkResource : public PageComponent {
+    Q_OBJECT
+public:
+    using PageComponent::PageComponent;
+
+    QPointer<Resource> resource;
+    QPointer<PopupResource> popup;
+    double buttonX = 0;
+    double buttonY = 0;
+    double buttonWidth = 0;
+    double buttonHeight = 0;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "components/PageComponent.h"
+
+#include <QPointer>
+
+// The modal popup frame of a "POPUP" item. Its frame is the item's scaled
+// rectangle; the popUp* values are the scaled popup rectangle, plain values
+// without change notification. Its behaviour comes with the page painter.
+class PopupResource : public PageComponent {
+    Q_OBJECT
+    Q_PROPERTY(double popUpX MEMBER popUpX)
+    Q_PROPERTY(double popUpY MEMBER popUpY)
+    Q_PROPERTY(double popUpWidth MEMBER popUpWidth)
+    Q_PROPERTY(double popUpHeight MEMBER popUpHeight)
+public:
+    using PageComponent::PageComponent;
+
+    QPointer<QGraphicsObject> target;
+    double popUpX = 0;
+    double popUpY = 0;
+    double popUpWidth = 0;
+    double popUpHeight = 0;
+    bool cerrarVisible = false;
+    bool marcoVisible = false;
+};
