@@ -1,0 +1,44 @@
+#pragma once
+
+#include "com/service/RowItem.h"
+#include "com/service/events/ServicioEvent.h"
+#include "com/service/events/ServicioXMLEvent.h"
+#include "com/util/XmlElement.h"
+
+#include <optional>
+#include <variant>
+
+// Turns a catalog list answer into row items: the control row's status and
+// values, a thumbnail item in front of each page, cover names on catalog
+// header rows, the server's own thumbnail rows dropped.
+class ListAnswerNormalisation {
+public:
+    ListAnswerNormalisation() = delete;
+
+    using Outcome = std::variant<ServicioEvent, ServicioXMLEvent>;
+
+    struct Rows {
+        RowItemList items;
+        QString status;
+        QString firmaServicio;
+        QString sendStatistics;
+        QString notShare;
+    };
+
+    // The events an answer ends in, in order. previousRows holds the rows of
+    // the previous answer on the same invoker and takes the new ones.
+    static QList<Outcome> handle(const XmlElement &answer, std::optional<QList<XmlElement>> &previousRows);
+
+    // Nothing when the answer is ok; else the refusal to report.
+    static std::optional<ServicioEvent> judge(const XmlElement &answer);
+    // Normalises the rows in order; adds the empty attributes TIPOCONTENIDO,
+    // TIPODESCARGA and APP to the rows that lack them.
+    static Rows normalise(QList<XmlElement> &rows);
+    // The list outcome of a status: items only with "OK" and more than one item.
+    static Outcome dispatch(const Rows &rows);
+
+    static RowItem readItem(const XmlElement &row);
+    // Text read as a decimal number with its fraction cut; 0 when no number.
+    static qint64 readInteger(const QString &text);
+    static bool rowsEqual(const QList<XmlElement> &a, const QList<XmlElement> &b);
+};
