@@ -2,10 +2,14 @@
 // each, settings included) read from the local database, beside a bare
 // QXmlStreamReader pass over the same row texts.
 #include "com/Catalog.h"
+#include "com/config/Configuracion.h"
+#include "com/databases/sqlite/DataBaseHelper.h"
 #include "com/util/RowText.h"
 #include "platform/Folders.h"
+#include "platform/SecretStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -18,7 +22,7 @@ namespace {
 
 constexpr int kPages = 500;
 constexpr int kResourcesPerPage = 20;
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 const QString kScheduler = QStringLiteral("4711");
 const QString kUnivoco = QStringLiteral("CAT-4711");
 
@@ -107,11 +111,34 @@ double bareParseMs(const QStringList &rows)
     return ms;
 }
 
-double median(QList<double> v)
+// Stores the rows as a finished content sync of the account leaves them.
+bool storeCatalog(const QStringList &rows)
 {
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
+    DataBaseHelper db(Configuracion::getTerminal(), Configuracion::getServerSeleccionado()->label);
+    bool failed = false;
+    QObject::connect(&db, &DataBaseHelper::error, [&failed] { failed = true; });
+    db.initDataBase();
+    const QString header = row({{QStringLiteral("IDUNIVOCO"), kUnivoco}, {QStringLiteral("IDSCHEDULER"), kScheduler},
+                                {QStringLiteral("ESVENTANA"), QStringLiteral("-1")},
+                                {QStringLiteral("TEXTO5"), QStringLiteral("CATALOGOMULTIMEDIA_") + kScheduler},
+                                {QStringLiteral("TEXTO6"), QStringLiteral("Large catalog")}});
+    db.insertarNuevosCatalogosIndice({IndexItem{kScheduler, kUnivoco, kScheduler, {}, QStringLiteral("1"), header}});
+    RowItemList items;
+    for (const QString &text : rows) {
+        RowItem item;
+        item.idscheduler = kScheduler;
+        item.row = text;
+        item.descargado = true;
+        items << item;
+    }
+    db.insertarContenidos(items);
+    db.activarContenidosDescargadosCatalogo(kScheduler);
+    db.closeConnection();
+    return !failed;
 }
+
+// The fastest run: the least disturbed by other work on the machine.
+double fastest(const QList<double> &v) { return *std::min_element(v.begin(), v.end()); }
 
 } // namespace
 
@@ -119,10 +146,25 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    platform::Folders::install(std::make_unique<platform::FoldersFake>(dir.path()));
+    auto folders = std::make_unique<platform::FoldersFake>(dir.path());
+    const QString product = folders->documents() + QStringLiteral("/Qorvane");
+    platform::Folders::install(std::move(folders));
+    platform::SecretStore::install(std::make_unique<platform::SecretStoreFake>());
+    QDir().mkpath(product);
+    Configuracion::cargar(product, QString());
+    Configuracion::configurarDatos(QStringLiteral("bench"), Configuracion::getServers().value(0), QString(), false,
+                                   QString(), false);
+    if (!Configuracion::getServerSeleccionado()) {
+        std::printf("no server to store the catalog for\n");
+        return 1;
+    }
 
     const QStringList rows = catalogRows();
     std::printf("rows: %lld\n", static_cast<long long>(rows.size()));
+    if (!storeCatalog(rows)) {
+        std::printf("the rows could not be stored\n");
+        return 1;
+    }
 
     QList<double> ours, reference;
     for (int run = 0; run < kRuns; ++run) {
@@ -132,15 +174,19 @@ int main(int argc, char **argv)
         catalog.setIdUnivoco(kUnivoco);
         QElapsedTimer t;
         t.start();
-        catalog.buildStructure(rows);
+        const bool built = catalog.loadCatalogStructure();
         ours << t.nsecsElapsed() / 1e6;
+        if (!built) {
+            std::printf("the build could not read the rows\n");
+            return 1;
+        }
         if (catalog.pagesArr().size() != kPages) {
             std::printf("build made %lld pages\n", static_cast<long long>(catalog.pagesArr().size()));
             return 1;
         }
     }
-    const double a = median(ours), b = median(reference);
-    std::printf("structure build: %.1f ms\n", a);
+    const double a = fastest(ours), b = fastest(reference);
+    std::printf("structure build from the database: %.1f ms\n", a);
     std::printf("bare XML parse: %.1f ms\n", b);
     std::printf("ratio: %.2f\n", a / b);
     return 0;

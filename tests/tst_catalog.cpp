@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -42,6 +43,7 @@ private slots:
     void loadCatalogInfo();
     void indexColumnsAndNotifications();
     void coverFileAndUnsafeName();
+    void shippedFallbackCovers();
 };
 
 void TestCatalog::percentDecode_data()
@@ -217,6 +219,18 @@ void TestCatalog::coverFileAndUnsafeName()
     bad.loadCatalogInfo(indexRow(rowXml({{u"TEXTO8"_s, u"H"_s}, {u"FILENAME"_s, u"../uploads/200_my cover.jpg"_s}})));
     QCOMPARE(bad.pathContent(), Catalog::DEFAULT_COVER_H);
     QCOMPARE(bad.fileName(), u"imgTmp/"_s);
+}
+
+void TestCatalog::shippedFallbackCovers()
+{
+    // the application folder ships a landscape and a portrait fallback
+    for (const auto &[path, landscape] : {std::pair{Catalog::DEFAULT_COVER_H, true}, {Catalog::DEFAULT_COVER_V, false}}) {
+        QImageReader reader(QStringLiteral(QZM_BIN_DIR) + u'/' + path);
+        QCOMPARE(reader.format(), QByteArray("jpeg"));
+        const QSize size = reader.size();
+        QVERIFY2(size.isValid(), qPrintable(path));
+        QCOMPARE(size.width() > size.height(), landscape);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCatalog)

@@ -1,11 +1,16 @@
 #include "com/Catalog.h"
 #include "com/Page.h"
+#include "com/Public.h"
 #include "com/Resource.h"
 #include "com/RowDocument.h"
+#include "com/config/Configuracion.h"
+#include "com/databases/sqlite/DataBaseHelper.h"
 #include "platform/Folders.h"
+#include "platform/SecretStore.h"
 #include "support/RowFixtures.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QTest>
 #include <QUrl>
 #include <cmath>
@@ -61,14 +66,63 @@ QString productFile(const QString &relative)
     return platform::Folders::instance().documents() + u"/Qorvane/"_s + relative;
 }
 
+// Stores catalogs in the local database of the account, as a content sync leaves them.
+class StoredCatalogs {
+public:
+    StoredCatalogs() : m_db(Configuracion::getTerminal(), Configuracion::getServerSeleccionado()->label)
+    {
+        m_db.initDataBase();
+    }
+
+    // The index row (header as ROW) and the shown content rows of one catalog.
+    void add(const QString &scheduler, const QString &catalogId, const QString &univoco, const QStringList &rows)
+    {
+        const QString header = rowXml({{u"IDUNIVOCO"_s, univoco},
+                                       {u"IDSCHEDULER"_s, scheduler},
+                                       {u"ESVENTANA"_s, u"-1"_s},
+                                       {u"TEXTO5"_s, u"CATALOGOMULTIMEDIA_"_s + catalogId},
+                                       {u"TEXTO6"_s, u"Catalog "_s + catalogId},
+                                       {u"TEXTO8"_s, u"V"_s}});
+        m_db.insertarNuevosCatalogosIndice({IndexItem{scheduler, univoco, catalogId, {}, u"1"_s, header}});
+        RowItemList items;
+        for (const QString &row : rows) {
+            RowItem item;
+            item.idscheduler = scheduler;
+            item.row = row;
+            item.descargado = true;
+            items << item;
+        }
+        m_db.insertarContenidos(items);
+        m_db.activarContenidosDescargadosCatalogo(scheduler);
+    }
+
+private:
+    DataBaseHelper m_db;
+};
+
 } // namespace
 
 class TestCatalogStructure : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { m_folders = std::make_unique<TempFolders>(); }
-    void cleanup() { m_folders.reset(); }
+    void init()
+    {
+        m_folders = std::make_unique<TempFolders>();
+        QVERIFY(QDir().mkpath(m_folders->folders().documents() + u"/Qorvane"_s));
+        platform::SecretStore::install(std::make_unique<platform::SecretStoreFake>());
+        Configuracion::resetForTests();
+        Configuracion::cargar(m_folders->folders().documents() + u"/Qorvane"_s, QString());
+        Configuracion::configurarDatos(u"eva"_s, Configuracion::getServers().first(), u"pw"_s, false, QString(),
+                                       false);
+        QVERIFY(Configuracion::getServerSeleccionado());
+    }
+    void cleanup()
+    {
+        Configuracion::resetForTests();
+        platform::SecretStore::install(nullptr);
+        m_folders.reset();
+    }
 
     void pagesOrderedAndNumbered();
     void pageFieldsAndChapters_data();
@@ -86,6 +140,10 @@ private slots:
     void resourceSettings_data();
     void resourceSettings();
     void unsafeResourcePath();
+
+    void readsStoredRowsByScheduler();
+    void failedReadIsReported();
+    void subCatalogGuard();
 
 private:
     std::unique_ptr<TempFolders> m_folders;
@@ -352,6 +410,75 @@ void TestCatalogStructure::unsafeResourcePath()
     QCOMPARE(ids(p->resourcesArr()), QStringList{u"32"_s});
     QVERIFY(p->resourcesArr().first()->fileName().isEmpty());
     QVERIFY(p->resourcesArr().first()->pathContent().isEmpty());
+}
+
+void TestCatalogStructure::readsStoredRowsByScheduler()
+{
+    StoredCatalogs stored;
+    // the server's catalog id (9) differs from the scheduler id (42) that keys the rows
+    stored.add(S, u"9"_s, U, {pageRow(S, u"1"_s, u"2"_s), pageRow(S, u"2"_s, u"1"_s),
+                             resourceRow(S, u"11"_s, u"1"_s, u"TEXT"_s, u""_s), pdfRow(u"doc.pdf"_s)});
+    stored.add(u"43"_s, u"10"_s, u"U8"_s, {pageRow(u"43"_s, u"3"_s, u"1"_s)});
+
+    auto c = catalog();
+    QVERIFY(c->loadCatalogStructure());
+    QCOMPARE(ids(c->pagesArr()), (QStringList{u"2"_s, u"1"_s}));
+    QCOMPARE(ids(c->pagesMap().value(u"1"_s)->resourcesArr()), QStringList{u"11"_s});
+    QCOMPARE(c->nativePathPdfDocument(), productFile(u"uploads/doc.pdf"_s));
+}
+
+void TestCatalogStructure::failedReadIsReported()
+{
+    auto c = catalog();
+    c->buildStructure({pageRow(S, u"1"_s, u"1"_s)});
+    Public::pageTotal = 5;
+    // no tables yet: the select fails
+    QVERIFY(!c->loadCatalogStructure());
+    QCOMPARE(ids(c->pagesArr()), QStringList{u"1"_s}); // left as it was
+    QCOMPARE(Public::pageTotal.get(), 5.0);
+
+    // an empty catalog is a successful build without pages
+    StoredCatalogs stored;
+    stored.add(S, u"9"_s, U, {});
+    QVERIFY(c->loadCatalogStructure());
+    QVERIFY(c->pagesArr().isEmpty());
+    QCOMPARE(Public::pageTotal.get(), 0.0);
+}
+
+void TestCatalogStructure::subCatalogGuard()
+{
+    // 9 holds sub-catalogs 10 and itself; 10 holds 9 and itself again
+    StoredCatalogs stored;
+    stored.add(S, u"9"_s, U, {pageRow(S, u"1"_s, u"1"_s),
+                             resourceRow(S, u"11"_s, u"1"_s, u"SUBCAT"_s, u""_s, {}, {{u"TEXTO8"_s, u"10"_s}}),
+                             resourceRow(S, u"12"_s, u"1"_s, u"SUBCAT"_s, u""_s, {}, {{u"TEXTO8"_s, u"9"_s}})});
+    stored.add(u"43"_s, u"10"_s, u"U8"_s,
+               {pageRow(u"43"_s, u"3"_s, u"1"_s), pageRow(u"43"_s, u"4"_s, u"2"_s),
+                resourceRow(u"43"_s, u"31"_s, u"3"_s, u"SUBCAT"_s, u""_s, {}, {{u"TEXTO8"_s, u"9"_s}}),
+                resourceRow(u"43"_s, u"32"_s, u"3"_s, u"SUBCAT"_s, u""_s, {}, {{u"TEXTO8"_s, u"10"_s}})});
+
+    auto c = catalog();
+    QVERIFY(c->loadCatalogStructure());
+    QCOMPARE(ids(c->pagesArr()), QStringList{u"1"_s});
+    QCOMPARE(ids(c->pagesArr().first()->resourcesArr()), (QStringList{u"11"_s, u"12"_s}));
+    QCOMPARE(Public::pageTotal.get(), 1.0); // the sub-catalog's two pages leave it alone
+
+    // a sub-catalog built on its own finds its scheduler id and header in the index
+    Catalog sub;
+    sub.setIdCatalogo(u"10"_s);
+    QVERIFY(sub.loadCatalogStructure(true));
+    QCOMPARE(sub.idScheduler(), u"43"_s);
+    QCOMPARE(sub.idUnivoco(), u"U8"_s);
+    QCOMPARE(sub.firmaCatalogo(), u"0"_s);
+    QCOMPARE(sub.nombre(), u"Catalog 10"_s);
+    QCOMPARE(ids(sub.pagesArr()), (QStringList{u"3"_s, u"4"_s}));
+    QCOMPARE(Public::pageTotal.get(), 1.0);
+
+    // one that the index does not know builds empty
+    Catalog unknown;
+    unknown.setIdCatalogo(u"77"_s);
+    QVERIFY(unknown.loadCatalogStructure(true));
+    QVERIFY(unknown.pagesArr().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCatalogStructure)

@@ -1,13 +1,18 @@
 #include "com/Catalog.h"
 
 #include "com/Page.h"
+#include "com/Public.h"
 #include "com/Resource.h"
 #include "com/RowDocument.h"
+#include "com/config/Configuracion.h"
+#include "com/databases/sqlite/DataBaseHelper.h"
 #include "com/util/RowText.h"
 #include "com/util/SafePath.h"
 #include "com/util/SettingsElement.h"
+#include "util/StringUtils.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QLoggingCategory>
 #include <QXmlStreamAttributes>
 #include <algorithm>
@@ -23,6 +28,61 @@ QString uploadsFileUrl(const QString &fileName)
 {
     return fileName.trimmed().isEmpty() ? QString() : RowText::productFileUrl(u"uploads/"_s + fileName);
 }
+
+// Native path of a downloaded file under the content base folder of the settings.
+QString nativeUploadsPath(const QString &fileName)
+{
+    const QString base = Configuracion::getPathAbsoluto();
+    if (fileName.trimmed().isEmpty() || base.isEmpty())
+        return {};
+    return SafePath::resolve(base, u"uploads/"_s + fileName);
+}
+
+// Runs one select of db; the rows, or nothing when it failed.
+std::optional<SqlRows> runSelect(DataBaseHelper &db, const std::function<void()> &select)
+{
+    std::optional<SqlRows> rows;
+    bool failed = false;
+    const auto onRows = QObject::connect(&db, &DataBaseHelper::queryResult, &db,
+                                         [&](const SQLQueryEvent &e) { rows = e.queryResults; });
+    const auto onError = QObject::connect(&db, &DataBaseHelper::error, &db, [&](const SQLErrorEvent &) { failed = true; });
+    select();
+    QObject::disconnect(onRows);
+    QObject::disconnect(onError);
+    if (failed)
+        rows.reset();
+    return rows;
+}
+
+// The catalogs (by idCatalogo) and scheduler ids whose build is running, so
+// that a sub-catalog naming one of them is not built again inside it.
+struct BuildsRunning {
+    QSet<QString> catalogs;
+    QSet<QString> schedulers;
+};
+
+BuildsRunning &buildsRunning()
+{
+    static BuildsRunning running;
+    return running;
+}
+
+class BuildGuard {
+public:
+    BuildGuard(const QString &catalog, const QString &scheduler) : m_catalog(catalog), m_scheduler(scheduler)
+    {
+        buildsRunning().catalogs.insert(m_catalog);
+        buildsRunning().schedulers.insert(m_scheduler);
+    }
+    ~BuildGuard()
+    {
+        buildsRunning().catalogs.remove(m_catalog);
+        buildsRunning().schedulers.remove(m_scheduler);
+    }
+
+private:
+    QString m_catalog, m_scheduler;
+};
 
 } // namespace
 
@@ -93,6 +153,72 @@ void Catalog::readHeader(const QXmlStreamAttributes &header)
     setCatalogHeight(settings.number("catalogHeight"_L1));
     if (m_tipoCatalogo != TIPOCATALOGO_DOCUMENTO)
         setTipoCatalogo(TIPOCATALOGO_MULTIMEDIA);
+}
+
+bool Catalog::loadCatalogStructure(bool loadSubCatalogDataByIDScheduler)
+{
+    const bool sub = loadSubCatalogDataByIDScheduler;
+    if (buildsRunning().catalogs.contains(m_idCatalogo)) {
+        qCWarning(lcCatalog) << "catalog" << m_idCatalogo << "is already being built; not built again";
+        return false;
+    }
+    const auto server = Configuracion::getServerSeleccionado();
+    if (!server) {
+        qCWarning(lcCatalog) << "no selected server; the stored rows cannot be read";
+        return false;
+    }
+    DataBaseHelper db(Configuracion::getTerminal(), server->label);
+
+    QString scheduler = m_idScheduler;
+    if (sub) {
+        const auto index = runSelect(db, [&] { db.selectCatalogosIndice(); });
+        if (!index) {
+            qCWarning(lcCatalog) << "the catalog index could not be read for sub-catalog" << m_idCatalogo;
+            return false;
+        }
+        scheduler.clear();
+        for (const SqlRow &row : *index) {
+            if (row.value(u"CATALOGID"_s).toString() == m_idCatalogo)
+                scheduler = row.value(u"IDSCHEDULER"_s).toString();
+        }
+    }
+    if (!scheduler.isEmpty() && buildsRunning().schedulers.contains(scheduler)) {
+        qCWarning(lcCatalog) << "catalog with scheduler id" << scheduler << "is already being built; not built again";
+        return false;
+    }
+
+    QStringList rowTexts;
+    if (!sub || !scheduler.isEmpty()) {
+        const auto rows = runSelect(db, [&] { db.selectContenidoCatalogo(scheduler); });
+        if (!rows) {
+            qCWarning(lcCatalog) << "the stored rows of catalog" << scheduler << "could not be read";
+            return false;
+        }
+        rowTexts.reserve(rows->size());
+        for (const SqlRow &row : *rows)
+            rowTexts.append(row.value(u"ROW"_s).toString());
+    }
+    db.closeConnection();
+
+    const BuildGuard guard(m_idCatalogo, scheduler);
+    buildStructure(rowTexts, sub);
+    // the page total is the open catalog's; a sub-catalog is never opened
+    if (!sub)
+        Public::pageTotal = double(m_pagesArr.size());
+    return true;
+}
+
+QString Catalog::getSizedName(int maxChars, const QString &separator, int maxLines) const
+{
+    return StringUtils::splitIntoLines(m_nombre, maxChars, separator, maxLines);
+}
+
+QString Catalog::abbreviateName(int maxWidth) const
+{
+    const StringUtils::Result r = StringUtils::abbreviate(m_nombre, -1, maxWidth);
+    if (!r.ok())
+        qCWarning(lcCatalog) << "name not abbreviated:" << r.error;
+    return r.text;
 }
 
 void Catalog::buildStructure(const QStringList &rowTexts, bool loadSubCatalogDataByIDScheduler)
@@ -172,8 +298,7 @@ void Catalog::buildFrom(const RowDocument &doc, bool subCatalogStep)
         } else if (row.esVentana == 0 && kind == "PDFDOCUMENT"_L1 && row.value("IDUNIVOCO"_L1) == m_idUnivoco) {
             const QString file = row.text("FILENAME"_L1);
             setPathPdfDocument(uploadsFileUrl(file));
-            setNativePathPdfDocument(file.trimmed().isEmpty() ? QString()
-                                                              : RowText::productFilePath(u"uploads/"_s + file));
+            setNativePathPdfDocument(nativeUploadsPath(file));
         }
     }
 }

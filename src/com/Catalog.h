@@ -55,8 +55,21 @@ public:
     // column name (IDUNIVOCO, IDSCHEDULER, SINCRONIZADO, ..., ROW).
     void loadCatalogInfo(const QVariantMap &indexRow);
 
+    // Reads the catalog's stored rows from the local database (by scheduler id)
+    // and builds its pages, resources, thumbnails and PDF paths. False when the
+    // rows could not be read, or when the catalog is already being built; the
+    // catalog is then left as it was and must not be opened. With the flag the
+    // catalog is a sub-catalog known by idCatalogo: its scheduler id is looked
+    // up in the index and its own header is first read from its rows.
+    [[nodiscard]] bool loadCatalogStructure(bool loadSubCatalogDataByIDScheduler = false);
+
     // Builds from ROW texts already read (the build step of loadCatalogStructure).
     void buildStructure(const QStringList &rowTexts, bool loadSubCatalogDataByIDScheduler = false);
+
+    // nombre word-wrapped into lines shorter than maxChars.
+    QString getSizedName(int maxChars = 15, const QString &separator = QStringLiteral("\n"), int maxLines = 0) const;
+    // nombre shortened to maxWidth units; "" (and a log line) when maxWidth is too small.
+    QString abbreviateName(int maxWidth = 10) const;
 
     Page *pageCurrent() const { return m_pageCurrent; }
     void setPageCurrent(Page *page);

@@ -103,6 +103,14 @@ void Resource::loadResourceInfo(const RowDocument::Row &row)
     setBounds(settings);
     setJvtParams(SettingsElement::fromEncoded(row.value("TEXTO10"_L1)));
     setOrden(RowText::readNumber(row.value("TEXTO4"_L1)));
+
+    if (m_type == "SUBCAT"_L1) {
+        // Built and let go: nothing shows a sub-catalog.
+        Catalog sub;
+        sub.setIdCatalogo(m_url_mail);
+        if (!sub.loadCatalogStructure(true))
+            qCDebug(lcResource) << "sub-catalog" << m_url_mail << "not built";
+    }
 }
 
 void Resource::loadResources(const RowDocument &resourcesXML)

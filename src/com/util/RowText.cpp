@@ -150,6 +150,7 @@ bool RowText::readElement(const QString &xml, QXmlStreamAttributes *attributes)
     // one reader per thread, reused: setting up a reader costs more than a short element
     thread_local QXmlStreamReader reader;
     reader.clear();
+    reader.setNamespaceProcessing(false); // rows and settings use no namespaces
     reader.addData(xml);
     bool seen = false;
     QXmlStreamAttributes found;
