@@ -4,4 +4,4 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QZM_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -G Ninja ${QZM_CMAKE_ARGS:-}
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${QZM_JOBS:-$(nproc)}"

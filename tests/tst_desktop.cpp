@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QSignalSpy>
 #include <QTest>
 
 // Collects the lines of one logging category.
@@ -56,6 +57,7 @@ private slots:
     void updaterWithoutNativeProcesses();
 
     void nativeUtilsCallsPlugin();
+    void desktopProcessReportsExitAndMissingProgram();
 
 private:
     void makeProgram();
@@ -226,6 +228,25 @@ void TestDesktop::nativeUtilsCallsPlugin()
     missing.showHome();
     QCOMPARE(ext->calls.size(), 3);
     platform::NativeExtensions::install(nullptr);
+}
+
+void TestDesktop::desktopProcessReportsExitAndMissingProgram()
+{
+    platform::ProcessLauncherDesktop launcher;
+    auto process = launcher.createProcess();
+    QSignalSpy exited(process.get(), &platform::Process::exited);
+    // the arguments reach the program unchanged, with no shell between
+    process->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit $#"), QStringLiteral("x"),
+                                               QStringLiteral("a b"), QStringLiteral("*")});
+    QTRY_COMPARE(exited.count(), 1);
+    QCOMPARE(exited.at(0).at(0).toInt(), 2);
+    QVERIFY(!process->isRunning());
+
+    auto missing = launcher.createProcess();
+    QSignalSpy failed(missing.get(), &platform::Process::startFailed);
+    missing->start(QDir(m_folders->root()).filePath(QStringLiteral("no such program")), {});
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).value<platform::Process::StartError>(), platform::Process::StartError::Rejected);
 }
 
 QTEST_MAIN(TestDesktop)

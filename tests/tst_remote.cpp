@@ -267,6 +267,8 @@ void TestRemote::invokerTakesTheSelectedServer()
     AccountFixture account(u"ana"_s, u"pw"_s, 9123, u"STARTMODE_LOGIN"_s, u"W2"_s);
     JvtContext::app = u"other"_s;
     JvtServiceInvoker invoker;
+    QCOMPARE(invoker.requestTimeout(), 10000);
+    QCOMPARE(invoker.maxRetryCount, 3u);
     QCOMPARE(JvtContext::app, u"webQzm"_s);
     QCOMPARE(JvtContext::getAMFUrlEndPoint(), u"http://127.0.0.1:9123/W2/messagebroker/amf"_s);
 }

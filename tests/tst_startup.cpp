@@ -65,6 +65,7 @@ private slots:
 
     void startUpLogsAndSetsState();
     void startUpOnStageOnDesktop();
+    void startUpOnStageOnAndroid();
     void navigatorDestructionPolicy();
 
 private:
@@ -272,6 +273,22 @@ void TestStartup::startUpOnStageOnDesktop()
     QVERIFY(s->visible);
     QCOMPARE(s->background, 0u);
     QCOMPARE(s->window, QRectF(448, 136, 1024, 768));
+}
+
+void TestStartup::startUpOnStageOnAndroid()
+{
+    auto stage = std::make_unique<platform::StageFake>();
+    auto *s = stage.get();
+    s->qualityValue = platform::Stage::QUALITY_LOW;
+    const QRectF window = s->window;
+    platform::Stage::install(std::move(stage));
+    m_facts->manufacturerValue = QStringLiteral("Android Linux");
+
+    QZM app;
+    app.show();
+    QCOMPARE(s->quality(), platform::Stage::QUALITY_MEDIUM);
+    QCOMPARE(s->window, window); // no desktop window sizing
+    QCOMPARE(s->background, 0xFFFFFFFFu);
 }
 
 void TestStartup::navigatorDestructionPolicy()
