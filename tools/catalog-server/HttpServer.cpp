@@ -132,6 +132,8 @@ void HttpServer::handle(QTcpSocket *socket, const HttpRequest &request)
                 replyFaults.notXml = true;
             else if (f.kind == u"no-result")
                 replyFaults.noResult = true;
+            else if (f.kind == u"refuse")
+                replyFaults.refuse = true;
         }
         if (request.method != "POST") {
             response = plain(405, "POST only\n");
@@ -145,7 +147,12 @@ void HttpServer::handle(QTcpSocket *socket, const HttpRequest &request)
         }
     } else if (request.path.startsWith(webPrefix) && request.method == "GET") {
         faults = m_faults.take(request.path, {});
-        response = contentFile(request, request.path.mid(webPrefix.size()));
+        HttpRequest asked = request;
+        for (const Fault &f : faults) {
+            if (f.kind == u"no-range")
+                asked.headers.remove("range");
+        }
+        response = contentFile(asked, request.path.mid(webPrefix.size()));
     } else {
         faults = m_faults.take(request.path, {});
         response = plain(404, "not found\n");

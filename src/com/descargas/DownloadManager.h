@@ -1,0 +1,98 @@
+#pragma once
+
+#include "com/descargas/IDownloader.h"
+
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+class FileDownloader;
+class FileDownloaderEvent;
+class QNetworkAccessManager;
+
+// The queue of one download batch: one transfer at a time into a temporary
+// file under "temp", then a move into place under the final name. A failed
+// transfer is tried again after retryInterval; a 404 skips the file.
+class DownloadManager : public IDownloader {
+    Q_OBJECT
+public:
+    static constexpr int MAX_SIMULTANEOUS_DOWNLOADS = 1;
+    static inline const QString TEMP_FOLDER = QStringLiteral("temp");
+    static inline const QString TEMP_SUFFIX = QStringLiteral(".tmp");
+
+    explicit DownloadManager(const QString &filesLocation, QObject *parent = nullptr);
+    ~DownloadManager() override;
+
+    void downloadFiles(const QMap<QString, FileToDownloadDefinition> &files) override;
+    void cancelDownloadOfFiles() override;
+
+    // True when every file queued in the batch has completed; otherwise starts
+    // the batch again and answers false.
+    bool checkAllDownloadsCompleted();
+    bool checkNextFileToDownload();
+    void addFileToDownloadQueue(const QString &path, const QString &filename, qint64 size, bool start);
+
+    QString filesLocation() const { return m_filesLocation; }
+    QString filesTempLocation() const { return m_filesTempLocation; }
+
+    int retryInterval() const { return m_retryInterval; }
+    void setRetryInterval(int ms) { m_retryInterval = ms; }
+    int moveRetryInterval() const { return m_moveRetryInterval; }
+    void setMoveRetryInterval(int ms) { m_moveRetryInterval = ms; }
+    int speedInterval() const { return m_speedTimer.interval(); }
+    void setSpeedInterval(int ms) { m_speedTimer.setInterval(ms); }
+
+    int numberOfFilesToDownload() const { return m_numberOfFilesToDownload; }
+    int numberOfFilesAlreadyDownloaded() const { return m_numberOfFilesAlreadyDownloaded; }
+    qint64 filesTotalBytes() const { return m_filesTotalBytes; }
+    qint64 filesBytesLoaded() const { return m_filesBytesLoaded; }
+    double speed() const { return m_speed; }
+    // Retries and moves still to come, and whether the speed timer runs.
+    int pendingTimers() const { return int(m_downloadRetries.size() + m_moves.size()); }
+    bool speedTimerActive() const { return m_speedTimer.isActive(); }
+
+    QNetworkAccessManager *network() const { return m_network; }
+
+private:
+    void onFileEvent(FileDownloader *file, const FileDownloaderEvent &event);
+    void onPreview(FileDownloader *file);
+    void onProgress();
+    void onComplete(FileDownloader *file);
+    void onError(FileDownloader *file);
+    void onNotFound(FileDownloader *file);
+    void scheduleMove(const QString &tempName, int delay);
+    void moveIntoPlace(const QString &tempName);
+    void endOfBatchCheck();
+    void dispatchStatus(const QString &status, const QString &fileDownloadedName = {});
+    void release(FileDownloader *file);
+    void stopAll();
+    void onSpeedTick();
+    static QString finalNameOf(const QString &tempName);
+
+    QString m_filesLocation;
+    QString m_filesTempLocation;
+    QNetworkAccessManager *m_network = nullptr;
+
+    QMap<QString, FileDownloader *> m_filesReadyToDownloadQueue;
+    QMap<QString, FileDownloader *> m_filesDownloadingQueue;
+    QMap<QString, FileDownloader *> m_filesAlreadyDownloadedQueue;
+    QSet<QString> m_filesToCheck; // temporary names
+    QMap<QString, FileToDownloadDefinition> m_filesToDownloadBKP;
+
+    int m_numberOfFilesToDownload = 0;
+    int m_numberOfFilesAlreadyDownloaded = 0;
+    qint64 m_filesTotalBytes = 0;
+    qint64 m_filesBytesLoaded = 0;
+    qint64 m_filesBytesLoadedLast = 0;
+    double m_speed = 0;
+
+    QTimer m_speedTimer;
+    QList<QTimer *> m_downloadRetries;
+    QList<QTimer *> m_moves;
+    int m_retryInterval = 5000;
+    int m_moveRetryInterval = 1000;
+    // Counts batches; a deferred step of an older batch does nothing.
+    quint64 m_generation = 0;
+};

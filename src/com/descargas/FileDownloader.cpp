@@ -1,0 +1,276 @@
+#include "com/descargas/FileDownloader.h"
+
+#include "com/util/SafePath.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+
+Q_LOGGING_CATEGORY(lcFileDownloader, "com.descargas.FileDownloader")
+
+namespace {
+
+constexpr qint64 kReadBufferSize = 1024 * 1024;
+
+struct ContentRange {
+    bool valid = false;
+    qint64 start = -1;
+    qint64 end = -1;
+    qint64 length = -1; // -1 when the server gives "*"
+};
+
+// "bytes a-b/L", "bytes a-b/*" or "bytes */L"
+ContentRange parseContentRange(const QByteArray &value)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*bytes\s+(?:(\d+)-(\d+)|\*)/(\d+|\*)\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    ContentRange r;
+    const auto m = re.match(QString::fromLatin1(value));
+    if (!m.hasMatch())
+        return r;
+    bool ok = true;
+    if (m.capturedLength(1) > 0) {
+        r.start = m.captured(1).toLongLong(&ok);
+        if (ok)
+            r.end = m.captured(2).toLongLong(&ok);
+        if (!ok || r.end < r.start)
+            return r;
+    }
+    if (m.captured(3) != QLatin1String("*")) {
+        r.length = m.captured(3).toLongLong(&ok);
+        if (!ok)
+            return r;
+    }
+    r.valid = true;
+    return r;
+}
+
+// The operating system's downloaded-from-the-internet mark, where it has one.
+void markDownloaded(const QString &path)
+{
+#ifdef Q_OS_WIN
+    QFile zone(path + QStringLiteral(":Zone.Identifier"));
+    if (zone.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        zone.write("[ZoneTransfer]\r\nZoneId=3\r\n");
+#else
+    Q_UNUSED(path)
+#endif
+}
+
+} // namespace
+
+FileDownloader::FileDownloader(const QString &fileURL, const QString &fileName, const QString &tempFolder,
+                               qint64 fileSize, QNetworkAccessManager *network, QObject *parent)
+    : QObject(parent), m_fileURL(fileURL), m_fileName(fileName),
+      m_filePath(SafePath::resolve(tempFolder, fileName)), m_fileSize(fileSize), m_network(network)
+{
+    const QFileInfo info(m_filePath);
+    const qint64 have = (!m_filePath.isEmpty() && info.isFile()) ? info.size() : 0;
+    m_headers.append({QByteArrayLiteral("range"), "bytes=" + QByteArray::number(have) + '-'});
+    m_file.setFileName(m_filePath);
+}
+
+FileDownloader::~FileDownloader() { stopDownload(); }
+
+void FileDownloader::downloadFile()
+{
+    if (m_filePath.isEmpty() || !m_network) {
+        fail(QStringLiteral("no usable temporary file or network"));
+        return;
+    }
+    QNetworkRequest request{QUrl(m_fileURL)};
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
+    for (const auto &h : std::as_const(m_headers))
+        request.setRawHeader(h.first, h.second);
+
+    m_headersSeen = false;
+    bytes = 0;
+    m_reply = m_network->get(request);
+    // Bounded, so that a busy event loop never holds a whole file in memory.
+    m_reply->setReadBufferSize(kReadBufferSize);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &FileDownloader::onHeaders);
+    connect(m_reply, &QNetworkReply::readyRead, this, &FileDownloader::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &FileDownloader::onFinished);
+}
+
+void FileDownloader::stopDownload()
+{
+    if (m_reply) {
+        QNetworkReply *reply = m_reply;
+        m_reply = nullptr;
+        disconnect(reply, nullptr, this, nullptr);
+        if (reply->isRunning())
+            reply->abort();
+        reply->deleteLater();
+    }
+    if (m_file.isOpen())
+        m_file.close();
+}
+
+void FileDownloader::onHeaders()
+{
+    if (m_headersSeen || !m_reply)
+        return;
+    const QVariant statusAttr = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttr.isValid())
+        return; // not yet: a transport error ends in onFinished
+    m_headersSeen = true;
+    const int status = statusAttr.toInt();
+
+    if (status == 404) {
+        qCDebug(lcFileDownloader) << "not found" << m_fileURL;
+        stopDownload();
+        dispatch(FileDownloaderEvent::FILE_DOWNLOAD_RESOURCE_NOT_FOUND);
+        return;
+    }
+    if (status == 416) {
+        rangeNotSatisfiable();
+        return;
+    }
+    if (status != 200 && status != 206) {
+        fail(QStringLiteral("status %1").arg(status));
+        return;
+    }
+
+    const QVariant lengthHeader = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    m_declaredLength = lengthHeader.isValid() ? lengthHeader.toLongLong() : -1;
+    qint64 offset = 0;
+    if (status == 206 && m_reply->hasRawHeader("Content-Range")) {
+        const ContentRange range = parseContentRange(m_reply->rawHeader("Content-Range"));
+        if (!range.valid || range.start < 0) {
+            fail(QStringLiteral("unreadable Content-Range"));
+            return;
+        }
+        offset = range.start;
+        m_totalKnown = true;
+        total = range.length >= 0 ? range.length - range.start : range.end - range.start + 1;
+    } else {
+        m_totalKnown = m_declaredLength >= 0;
+        total = m_totalKnown ? m_declaredLength : 0;
+    }
+    if (total < 0) {
+        fail(QStringLiteral("negative transfer length"));
+        return;
+    }
+
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    if (!m_file.open(QIODevice::ReadWrite)) {
+        fail(QStringLiteral("cannot open %1: %2").arg(m_filePath, m_file.errorString()));
+        return;
+    }
+    // A full answer replaces the file; a partial one continues it at its offset.
+    if (offset > m_file.size()) {
+        fail(QStringLiteral("range starts at %1 past the %2 bytes held").arg(offset).arg(m_file.size()));
+        return;
+    }
+    if (!m_file.resize(offset) || !m_file.seek(offset)) {
+        fail(QStringLiteral("cannot position %1: %2").arg(m_filePath, m_file.errorString()));
+        return;
+    }
+    initialPosition = offset;
+    dispatch(FileDownloaderEvent::FILE_DOWNLOAD_PREVIEW_EVENT);
+}
+
+// 416: the temporary file is complete when the server's length equals its size;
+// otherwise it is useless and the next attempt starts from 0.
+void FileDownloader::rangeNotSatisfiable()
+{
+    const ContentRange range = parseContentRange(m_reply->rawHeader("Content-Range"));
+    const QFileInfo info(m_filePath);
+    const qint64 have = info.isFile() ? info.size() : 0;
+    stopDownload();
+    if (range.valid && range.length >= 0 && range.length == have) {
+        if (!info.isFile()) {
+            QDir().mkpath(info.absolutePath());
+            QFile empty(m_filePath);
+            if (!empty.open(QIODevice::WriteOnly)) {
+                fail(QStringLiteral("cannot create %1").arg(m_filePath));
+                return;
+            }
+        }
+        qCDebug(lcFileDownloader) << "temporary file already complete" << m_fileName;
+        bytes = 0;
+        total = 0;
+        m_totalKnown = true;
+        markDownloaded(m_filePath);
+        dispatch(FileDownloaderEvent::FILE_DOWNLOAD_COMPLETE_EVENT);
+        return;
+    }
+    QFile::remove(m_filePath);
+    fail(QStringLiteral("range not satisfiable; temporary file discarded"));
+}
+
+bool FileDownloader::writeAvailable()
+{
+    if (!m_reply || !m_file.isOpen())
+        return true;
+    const QByteArray data = m_reply->readAll();
+    if (data.isEmpty())
+        return true;
+    if (m_file.write(data) != data.size()) {
+        fail(QStringLiteral("write error on %1: %2").arg(m_filePath, m_file.errorString()));
+        return false;
+    }
+    bytes += data.size();
+    return true;
+}
+
+void FileDownloader::onReadyRead()
+{
+    if (!m_headersSeen)
+        onHeaders();
+    if (!m_reply || !m_file.isOpen())
+        return;
+    if (writeAvailable())
+        dispatch(FileDownloaderEvent::FILE_DOWNLOAD_PROGRESS_EVENT);
+}
+
+void FileDownloader::onFinished()
+{
+    if (!m_headersSeen)
+        onHeaders();
+    if (!m_reply)
+        return; // already answered
+    if (!writeAvailable())
+        return;
+    if (m_reply->error() != QNetworkReply::NoError) {
+        fail(QStringLiteral("network error: %1").arg(m_reply->errorString()));
+        return;
+    }
+    if (!m_file.isOpen()) {
+        fail(QStringLiteral("no answer"));
+        return;
+    }
+    if ((m_totalKnown && bytes != total) || (m_declaredLength >= 0 && bytes != m_declaredLength)) {
+        fail(QStringLiteral("received %1 of %2 bytes").arg(bytes).arg(m_totalKnown ? total : m_declaredLength));
+        return;
+    }
+    if (!m_file.flush()) {
+        fail(QStringLiteral("write error on %1: %2").arg(m_filePath, m_file.errorString()));
+        return;
+    }
+    if (!m_totalKnown) {
+        total = bytes;
+        m_totalKnown = true;
+    }
+    stopDownload();
+    markDownloaded(m_filePath);
+    dispatch(FileDownloaderEvent::FILE_DOWNLOAD_COMPLETE_EVENT);
+}
+
+void FileDownloader::fail(const QString &why)
+{
+    qCInfo(lcFileDownloader) << "transfer failed" << m_fileURL << ":" << why;
+    stopDownload();
+    dispatch(FileDownloaderEvent::FILE_DOWNLOAD_ERROR_EVENT);
+}
+
+void FileDownloader::dispatch(const QString &type) { emit fileEvent(FileDownloaderEvent(type, m_fileName)); }

@@ -1,0 +1,450 @@
+#include "com/descargas/DownloadManager.h"
+#include "com/descargas/Downloader.h"
+#include "com/descargas/events/DownloadInformationUpdateEvent.h"
+#include "support/CatalogServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr int kRetryMs = 150; // lowered retry pause
+constexpr qint64 kMiB = 1024 * 1024;
+
+// Deterministic bytes that differ at every offset, so a shifted write shows.
+QByteArray content(qint64 size, quint32 seed)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    quint32 x = seed * 2654435761u + 1;
+    for (qint64 i = 0; i < size; ++i) {
+        x = x * 1664525u + 1013904223u;
+        data[i] = char(x >> 24);
+    }
+    return data;
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A fixture folder with content files, the server over it, an uploads folder
+// and a downloader with lowered intervals and spies on its three reports.
+struct Rig {
+    QTemporaryDir dir;
+    QHash<QString, QByteArray> files;
+    std::unique_ptr<CatalogServer> server;
+    std::unique_ptr<Downloader> downloader;
+    std::unique_ptr<QSignalSpy> updated, progress, allOk;
+
+    explicit Rig(const QHash<QString, QByteArray> &serverFiles) : files(serverFiles)
+    {
+        writeFile(fixture() + QStringLiteral("/accounts.txt"), {});
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            writeFile(fixture() + QStringLiteral("/content/") + it.key(), it.value());
+        server = std::make_unique<CatalogServer>(fixture());
+        downloader = std::make_unique<Downloader>(
+            uploads(), QStringLiteral("http://127.0.0.1:%1/JVT/JvtServlet").arg(server->port()));
+        DownloadManager *m = downloader->downloadHelper();
+        m->setRetryInterval(kRetryMs);
+        m->setMoveRetryInterval(20);
+        m->setSpeedInterval(50);
+        updated = std::make_unique<QSignalSpy>(downloader.get(), &Downloader::resourceUpdated);
+        progress = std::make_unique<QSignalSpy>(downloader.get(), &Downloader::downloadProgress);
+        allOk = std::make_unique<QSignalSpy>(downloader.get(), &Downloader::downloadAllOk);
+    }
+
+    QString fixture() const { return dir.filePath(QStringLiteral("fixture")); }
+    QString uploads() const { return dir.filePath(QStringLiteral("Qorvane/uploads")); }
+    QString finalPath(const QString &name) const { return uploads() + u'/' + name; }
+    QString tempPath(const QString &name) const { return uploads() + QStringLiteral("/temp/") + name + ".tmp"; }
+
+    void start(const QStringList &names)
+    {
+        QList<DownloadItem> items;
+        for (const QString &n : names)
+            items.append({n, n});
+        downloader->start(items);
+    }
+
+    // The range headers the server received for one content file, in order.
+    QStringList ranges(const QString &name) const
+    {
+        QStringList out;
+        const QJsonArray log = server->requests();
+        for (const auto &v : log) {
+            const QJsonObject r = v.toObject();
+            if (r.value(QStringLiteral("path")).toString() == QStringLiteral("/JVT/") + name)
+                out.append(r.value(QStringLiteral("range")).toString());
+        }
+        return out;
+    }
+
+    QStringList updatedNames() const
+    {
+        QStringList out;
+        for (const auto &args : *updated)
+            out.append(args.at(0).value<ResourceUpdatedEvent>().filename);
+        return out;
+    }
+
+    QList<DownloadProgressEvent> progressEvents() const
+    {
+        QList<DownloadProgressEvent> out;
+        for (const auto &args : *progress)
+            out.append(args.at(0).value<DownloadProgressEvent>());
+        return out;
+    }
+};
+
+class TestDownloader : public QObject {
+    Q_OBJECT
+private slots:
+    void batchWithoutTransfers_data();
+    void batchWithoutTransfers();
+    void freshFiles();
+    void resumesFromTemporaryFile();
+    void fullAnswerToResumedRequest();
+    void recoversFromFailedTransfers_data();
+    void recoversFromFailedTransfers();
+    void notFoundIsSkipped();
+    void rangeNotSatisfiable_data();
+    void rangeNotSatisfiable();
+    void unsafeNamesAreNeverFetched_data();
+    void unsafeNamesAreNeverFetched();
+    void finalFileAppearingDuringTransferCountsAsInPlace();
+    void progressFiguresOfTheCurrentTransfer();
+    void unknownLengthGivesZeroPercent();
+    void cancelDuringRetryPauseLeavesNothingBehind();
+    void disposeDuringTransferLeavesNothingBehind();
+    void newStartSilencesThePreviousBatch();
+};
+
+// Files in place and empty lists answer before start returns, without the network.
+void TestDownloader::batchWithoutTransfers_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("requested");
+    QTest::addColumn<QStringList>("reported");
+    QTest::newRow("empty list") << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("all in place") << QStringList{"a.jpg", "sub/b.jpg"} << QStringList{"a.jpg", "sub/b.jpg"}
+                                  << QStringList{"a.jpg", "sub/b.jpg"};
+    QTest::newRow("repeated name reported once") << QStringList{"a.jpg"} << QStringList{"a.jpg", "a.jpg"}
+                                                 << QStringList{"a.jpg"};
+}
+
+void TestDownloader::batchWithoutTransfers()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, requested);
+    QFETCH(QStringList, reported);
+    QTemporaryDir dir;
+    const QString uploads = dir.filePath(QStringLiteral("uploads"));
+    for (const QString &n : present)
+        QVERIFY(writeFile(uploads + u'/' + n, "x"));
+    // Port 9 on loopback: any attempt to fetch would fail and keep the batch open.
+    Downloader d(uploads, QStringLiteral("http://127.0.0.1:9/JVT/JvtServlet"));
+    QSignalSpy updated(&d, &Downloader::resourceUpdated);
+    QSignalSpy allOk(&d, &Downloader::downloadAllOk);
+    QList<DownloadItem> items;
+    for (const QString &n : requested)
+        items.append({n, n});
+    d.start(items);
+    QStringList names;
+    for (const auto &args : updated)
+        names.append(args.at(0).value<ResourceUpdatedEvent>().filename);
+    names.sort();
+    QCOMPARE(names, reported);
+    QCOMPARE(allOk.size(), 1);
+}
+
+void TestDownloader::freshFiles()
+{
+    Rig rig({{"a.bin", content(300000, 1)}, {"imgTmp/b.bin", content(70000, 2)}});
+    rig.start({"a.bin", "imgTmp/b.bin"});
+    QTRY_COMPARE(rig.allOk->size(), 1);
+    QStringList names = rig.updatedNames();
+    names.sort();
+    QCOMPARE(names, (QStringList{"a.bin", "imgTmp/b.bin"}));
+    for (const QString &n : {QStringLiteral("a.bin"), QStringLiteral("imgTmp/b.bin")}) {
+        QCOMPARE(readFile(rig.finalPath(n)), rig.files.value(n));
+        QVERIFY(!QFile::exists(rig.tempPath(n)));
+        QCOMPARE(rig.ranges(n), QStringList{"bytes=0-"});
+    }
+}
+
+void TestDownloader::resumesFromTemporaryFile()
+{
+    const QByteArray whole = content(500000, 3);
+    Rig rig({{"c.bin", whole}});
+    QVERIFY(writeFile(rig.tempPath("c.bin"), whole.left(123457)));
+    rig.start({"c.bin"});
+    QTRY_COMPARE(rig.allOk->size(), 1);
+    QCOMPARE(rig.ranges("c.bin"), QStringList{"bytes=123457-"});
+    QCOMPARE(readFile(rig.finalPath("c.bin")), whole);
+    QVERIFY(!QFile::exists(rig.tempPath("c.bin")));
+}
+
+// A server that ignores the range: the answer replaces the temporary file,
+// including the bytes past the answer's end.
+void TestDownloader::fullAnswerToResumedRequest()
+{
+    const QByteArray whole = content(200000, 4);
+    Rig rig({{"d.bin", whole}});
+    QVERIFY(writeFile(rig.tempPath("d.bin"), content(150000, 99)));
+    rig.server->addFault(QStringLiteral("d.bin"), QStringLiteral("no-range"), 0, 1);
+    rig.start({"d.bin"});
+    QTRY_COMPARE(rig.allOk->size(), 1);
+    QCOMPARE(rig.ranges("d.bin"), QStringList{"bytes=150000-"});
+    QCOMPARE(readFile(rig.finalPath("d.bin")), whole);
+}
+
+void TestDownloader::recoversFromFailedTransfers_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<int>("count");
+    // Bytes kept from the failed attempt, which the retry does not ask for again.
+    QTest::addColumn<qint64>("keptMin");
+    QTest::addColumn<qint64>("keptMax");
+    QTest::newRow("dropped mid-body") << "drop" << qint64(100000) << 1 << qint64(1) << qint64(100000);
+    // The whole body arrived; the retry's 416 then puts the kept file in place.
+    QTest::newRow("body shorter than Content-Length") << "wrong-length" << qint64(5000) << 1 << qint64(400000)
+                                                       << qint64(400000);
+    QTest::newRow("500 twice") << "status" << qint64(500) << 2 << qint64(0) << qint64(0);
+    QTest::newRow("redirect not followed") << "status" << qint64(302) << 1 << qint64(0) << qint64(0);
+}
+
+void TestDownloader::recoversFromFailedTransfers()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, value);
+    QFETCH(int, count);
+    QFETCH(qint64, keptMin);
+    QFETCH(qint64, keptMax);
+    const QByteArray whole = content(400000, 5);
+    Rig rig({{"e.bin", whole}, {"f.bin", content(1000, 6)}});
+    rig.server->addFault(QStringLiteral("e.bin"), kind, value, count);
+    QElapsedTimer clock;
+    clock.start();
+    rig.start({"e.bin", "f.bin"});
+    QTRY_COMPARE(rig.allOk->size(), 1);
+    // Each failure pauses the whole batch before the next attempt.
+    QVERIFY(clock.elapsed() >= qint64(count) * kRetryMs);
+    QCOMPARE(readFile(rig.finalPath("e.bin")), whole);
+    QCOMPARE(rig.updatedNames().count("e.bin"), 1);
+    const QStringList ranges = rig.ranges("e.bin");
+    QCOMPARE(ranges.size(), count + 1);
+    QCOMPARE(ranges.first(), QStringLiteral("bytes=0-"));
+    const qint64 kept = ranges.at(1).mid(6).chopped(1).toLongLong();
+    QVERIFY2(kept >= keptMin && kept <= keptMax, qPrintable(ranges.at(1)));
+}
+
+void TestDownloader::notFoundIsSkipped()
+{
+    Rig rig({{"g.bin", content(2000, 7)}});
+    rig.start({"missing.bin", "g.bin"});
+    QTRY_COMPARE(rig.allOk->size(), 1);
+    QCOMPARE(rig.updatedNames(), QStringList{"g.bin"});
+    QVERIFY(!QFile::exists(rig.finalPath("missing.bin")));
+    QCOMPARE(rig.ranges("missing.bin").size(), 1); // skipped, not retried
+}
+
+void TestDownloader::rangeNotSatisfiable_data()
+{
+    QTest::addColumn<QByteArray>("held");       // the temporary file before the batch
+    QTest::addColumn<int>("requests");          // requests the file takes
+    QTest::addColumn<QString>("firstRange");
+    const QByteArray whole = content(64000, 8);
+    QTest::newRow("temporary file already complete") << whole << 1 << "bytes=64000-";
+    QTest::newRow("temporary file longer than the file") << (whole + "tail") << 2 << "bytes=64004-";
+}
+
+void TestDownloader::rangeNotSatisfiable()
+{
+    QFETCH(QByteArray, held);
+    QFETCH(int, requests);
+    QFETCH(QString, firstRange);
+    Rig rig({{"h.bin", content(64000, 8)}});
+    QVERIFY(writeFile(rig.tempPath("h.bin"), held));
+    rig.start({"h.bin"});
+    QTRY_COMPARE(rig.allOk->size(), 1);
+    QCOMPARE(rig.updatedNames(), QStringList{"h.bin"});
+    QCOMPARE(readFile(rig.finalPath("h.bin")), rig.files.value("h.bin"));
+    const QStringList ranges = rig.ranges("h.bin");
+    QCOMPARE(ranges.size(), requests);
+    QCOMPARE(ranges.first(), firstRange);
+    if (requests > 1)
+        QCOMPARE(ranges.last(), QStringLiteral("bytes=0-"));
+}
+
+void TestDownloader::unsafeNamesAreNeverFetched_data()
+{
+    QTest::addColumn<QString>("filename");
+    QTest::addColumn<QString>("pathContent");
+    QTest::newRow("name leaves uploads") << "../evil.bin" << "i.bin";
+    QTest::newRow("name climbs from a sub folder") << "imgTmp/../../evil.bin" << "i.bin";
+    QTest::newRow("absolute name") << "/tmp/evil.bin" << "i.bin";
+    QTest::newRow("server path climbs") << "i.bin" << "../i.bin";
+    QTest::newRow("server path with backslash") << "i.bin" << "..\\i.bin";
+}
+
+void TestDownloader::unsafeNamesAreNeverFetched()
+{
+    QFETCH(QString, filename);
+    QFETCH(QString, pathContent);
+    Rig rig({{"i.bin", content(1000, 9)}, {"j.bin", content(1000, 10)}});
+    rig.downloader->start({{filename, pathContent}, {QStringLiteral("j.bin"), QStringLiteral("j.bin")}});
+    QTRY_COMPARE(rig.allOk->size(), 1);
+    QCOMPARE(rig.updatedNames(), QStringList{"j.bin"});
+    QCOMPARE(rig.server->requests().size(), 1); // only j.bin
+    QVERIFY(!QFile::exists(rig.dir.filePath("Qorvane/evil.bin")));
+    QVERIFY(!QFile::exists("/tmp/evil.bin"));
+}
+
+void TestDownloader::finalFileAppearingDuringTransferCountsAsInPlace()
+{
+    Rig rig({{"k.bin", content(5000, 11)}});
+    rig.server->addFault(QStringLiteral("k.bin"), QStringLiteral("delay"), 300, 1);
+    rig.start({"k.bin"});
+    QVERIFY(writeFile(rig.finalPath("k.bin"), "another engine's copy"));
+    QTRY_COMPARE(rig.allOk->size(), 1);
+    QCOMPARE(rig.updatedNames(), QStringList{"k.bin"});
+    QCOMPARE(readFile(rig.finalPath("k.bin")), QByteArray("another engine's copy"));
+    QVERIFY(!QFile::exists(rig.tempPath("k.bin")));
+}
+
+void TestDownloader::progressFiguresOfTheCurrentTransfer()
+{
+    const QByteArray whole = content(5 * kMiB, 12);
+    Rig rig({{"m.bin", whole}, {"n.bin", content(kMiB / 2, 13)}});
+    QVERIFY(writeFile(rig.tempPath("m.bin"), whole.left(kMiB)));
+    rig.start({"m.bin", "n.bin"});
+    QTRY_COMPARE(rig.allOk->size(), 1);
+
+    // Split by transfer: the size figure changes when the next transfer begins.
+    const auto events = rig.progressEvents();
+    QVERIFY(!events.isEmpty());
+    QMap<double, QList<DownloadProgressEvent>> bySize;
+    for (const auto &e : events) {
+        QCOMPARE(e.type, DownloadProgressEvent::DOWNLOAD_PROGRESS);
+        bySize[e.total].append(e);
+    }
+    // The resumed file shows its missing 4 MiB, not the whole 5 MiB.
+    QCOMPARE(bySize.keys(), (QList<double>{0.5, 4.0}));
+    QVERIFY(bySize[4.0].first().percent < 100.0);
+    for (const auto &transfer : bySize) {
+        for (qsizetype i = 1; i < transfer.size(); ++i) {
+            QVERIFY(transfer[i].percent >= transfer[i - 1].percent);
+            QVERIFY(transfer[i].value <= transfer[i - 1].value);
+        }
+        QCOMPARE(transfer.last().percent, 100.0);
+        QCOMPARE(transfer.last().value, 0.0);
+        QCOMPARE(transfer.last().totalFiles, 2.0);
+    }
+    // The counter of completed files moves on between the two transfers.
+    QCOMPARE(events.first().filesDownloaded, 0.0);
+    QCOMPARE(events.last().filesDownloaded, 1.0);
+
+    const auto info = DownloadInformationUpdateEvent::fromProgress(events.last());
+    QCOMPARE(info.type, DownloadInformationUpdateEvent::DOWNLOAD_INFOUPDATE_PORCENTAJE);
+    QCOMPARE(info.cantidadDescargas, events.last().total);
+    QCOMPARE(info.cantidadDescargados, events.last().value);
+    QCOMPARE(info.porcentajeDescargado, events.last().percent);
+    QCOMPARE(info.totalArchivosPorDescargar, 2.0);
+    QCOMPARE(info.totalArchivosDescargados, 1.0);
+}
+
+// A response without a declared length ends well at a clean end of stream.
+void TestDownloader::unknownLengthGivesZeroPercent()
+{
+    const QByteArray whole = content(600000, 14);
+    Rig rig({{"p.bin", whole}});
+    rig.server->addFault(QStringLiteral("p.bin"), QStringLiteral("no-range"), 0, -1);
+    rig.server->addFault(QStringLiteral("p.bin"), QStringLiteral("no-length"), 0, -1);
+    rig.start({"p.bin"});
+    QTRY_COMPARE(rig.allOk->size(), 1);
+    QCOMPARE(readFile(rig.finalPath("p.bin")), whole);
+    QCOMPARE(rig.ranges("p.bin").size(), 1);
+    const auto events = rig.progressEvents();
+    QVERIFY(!events.isEmpty());
+    for (const auto &e : events) {
+        QCOMPARE(e.percent, 0.0);
+        QCOMPARE(e.total, 0.0);
+        QCOMPARE(e.value, 0.0);
+    }
+}
+
+void TestDownloader::cancelDuringRetryPauseLeavesNothingBehind()
+{
+    Rig rig({{"q.bin", content(1000, 15)}});
+    rig.server->addFault(QStringLiteral("q.bin"), QStringLiteral("status"), 500, -1);
+    rig.start({"q.bin"});
+    DownloadManager *m = rig.downloader->downloadHelper();
+    QTRY_COMPARE(m->pendingTimers(), 1); // the retry waits
+    rig.downloader->cancelarDescargasPendientes();
+    QCOMPARE(m->pendingTimers(), 0);
+    QVERIFY(!m->speedTimerActive());
+    const qsizetype requests = rig.ranges("q.bin").size();
+    QTest::qWait(3 * kRetryMs);
+    QCOMPARE(rig.ranges("q.bin").size(), requests);
+    QCOMPARE(rig.updated->size(), 0);
+    QCOMPARE(rig.allOk->size(), 0);
+}
+
+void TestDownloader::disposeDuringTransferLeavesNothingBehind()
+{
+    Rig rig({{"r.bin", content(1000, 16)}, {"s.bin", content(1000, 17)}});
+    rig.server->addFault(QStringLiteral("r.bin"), QStringLiteral("delay"), 200, 1);
+    rig.server->addFault(QStringLiteral("s.bin"), QStringLiteral("delay"), 200, 1);
+    rig.start({"r.bin", "s.bin"});
+    QTRY_COMPARE(rig.server->requests().size(), 1);
+    QPointer<DownloadManager> m = rig.downloader->downloadHelper();
+    rig.downloader->dispose();
+    QVERIFY(!rig.downloader->downloadHelper());
+    QTRY_VERIFY(m.isNull());
+    QTest::qWait(400);
+    QCOMPARE(rig.server->requests().size(), 1);
+    QCOMPARE(rig.updated->size(), 0);
+    QCOMPARE(rig.progress->size(), 0);
+    QCOMPARE(rig.allOk->size(), 0);
+    QVERIFY(!QFile::exists(rig.finalPath("r.bin")));
+    rig.downloader->start({{QStringLiteral("s.bin"), QStringLiteral("s.bin")}}); // a disposed engine stays quiet
+    QCOMPARE(rig.allOk->size(), 0);
+}
+
+// A second batch cancels the first: nothing of the first is reported afterwards.
+void TestDownloader::newStartSilencesThePreviousBatch()
+{
+    Rig rig({{"t.bin", content(1000, 18)}, {"u.bin", content(1000, 19)}});
+    rig.server->addFault(QStringLiteral("t.bin"), QStringLiteral("status"), 500, -1);
+    rig.start({"t.bin"});
+    QTRY_COMPARE(rig.downloader->downloadHelper()->pendingTimers(), 1);
+    rig.start({"u.bin"});
+    QTRY_COMPARE(rig.allOk->size(), 1);
+    QCOMPARE(rig.updatedNames(), QStringList{"u.bin"});
+    const qsizetype tRequests = rig.ranges("t.bin").size();
+    QTest::qWait(3 * kRetryMs);
+    QCOMPARE(rig.ranges("t.bin").size(), tRequests);
+    QCOMPARE(rig.allOk->size(), 1);
+    QCOMPARE(rig.downloader->downloadHelper()->pendingTimers(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestDownloader)
+#include "tst_downloader.moc"
