@@ -1,6 +1,7 @@
 #include "components/DownloadCatalogPopUp.h"
 
 #include "com/core/BubblingEvent.h"
+#include "com/descargas/events/DownloadCancelEvent.h"
 #include "components/BusyIndicator.h"
 #include "components/DownloadCatalogPopUpSkin.h"
 
@@ -64,7 +65,7 @@ DownloadCatalogPopUp::DownloadCatalogPopUp(QWidget *parent)
     layout->addStretch(1);
 
     connect(m_cancelButton, &QPushButton::clicked, this, [this] {
-        BubblingEvent request(DOWNLOAD_CANCEL_REQUEST, {}, true);
+        BubblingEvent request(DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, {}, true);
         EventListeners::dispatch(this, request);
     });
 

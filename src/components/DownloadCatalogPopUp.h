@@ -23,8 +23,6 @@ class DownloadCatalogPopUp : public PopUpContainer {
     QZM_OBSERVABLE(bool, cantidadDescargasVisible, setCantidadDescargasVisible)
     QZM_OBSERVABLE(bool, botonCancelarVisible, setBotonCancelarVisible)
 public:
-    static inline const QString DOWNLOAD_CANCEL_REQUEST = QStringLiteral("DOWNLOAD_CANCEL_REQUEST");
-
     explicit DownloadCatalogPopUp(QWidget *parent = nullptr);
 
     void setMessage(const QString &text);
