@@ -59,6 +59,7 @@ private slots:
     void cleanup();
 
     void signInLandsOnHomeWithSortedCatalogs();
+    void sampleAccountOfTheReadme();
     void refusedAccount_data();
     void refusedAccount();
     void offlineSignIn_data();
@@ -219,6 +220,19 @@ void TestLoginView::signInLandsOnHomeWithSortedCatalogs()
     QCOMPARE(Configuracion::getFirmaServicio(), u"IDX-A"_s);
     // the covered login view is gone
     QTRY_VERIFY(!guard);
+}
+
+void TestLoginView::sampleAccountOfTheReadme()
+{
+    m_server = std::make_unique<CatalogServer>();
+    QVERIFY2(m_server->isRunning(), qPrintable(m_server->startError()));
+    useServerAt(m_server->port());
+    start();
+    signInOnline(u"demo"_s, u"demo"_s);
+    QStringList names;
+    for (Catalog *c : Public::catalogsArr.get())
+        names << c->nombre();
+    QCOMPARE(names, QStringList({u"Colección Primavera"_s, u"Tarifas 2026"_s}));
 }
 
 void TestLoginView::refusedAccount_data()
