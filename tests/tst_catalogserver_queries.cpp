@@ -3,117 +3,14 @@
 #include "com/service/amf/AmfChannel.h"
 #include "com/service/amf/ZlibStream.h"
 #include "support/CatalogServer.h"
+#include "support/QueryEnvelope.h"
 
-#include <QDomDocument>
-#include <QXmlStreamWriter>
 #include <QtTest>
+
+using namespace testquery;
 
 namespace {
 const QString kFixture = QStringLiteral(QZM_TEST_FIXTURES "/catalog-server/basic");
-const QString kCatalogQuery = QStringLiteral("getCampaignAndResources20121106_CATALOG_BY_PARAM");
-using Attrs = QList<QPair<QString, QString>>;
-
-QString indented(const std::function<void(QXmlStreamWriter &)> &write)
-{
-    QString text;
-    QXmlStreamWriter xml(&text);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(2);
-    write(xml);
-    return text;
-}
-
-// The request envelope: srv/prms whose xmlParam holds the query document.
-QByteArray envelope(const QList<Attrs> &queries)
-{
-    const QString doc = indented([&](QXmlStreamWriter &xml) {
-        xml.writeStartElement("srvs");
-        for (const Attrs &q : queries) {
-            xml.writeStartElement("srv");
-            xml.writeAttribute("pathCfg", "xmlDataServices/ds_qorvane.xml");
-            for (const auto &a : q)
-                xml.writeAttribute(a.first, a.second);
-            xml.writeEndElement();
-        }
-        xml.writeEndElement();
-    });
-    return indented([&](QXmlStreamWriter &xml) {
-               xml.writeStartElement("srv");
-               xml.writeAttribute("id", "executeSrvDataMultiple");
-               xml.writeAttribute("jvtAppName", "webQzm");
-               xml.writeStartElement("prms");
-               xml.writeAttribute("xmlParam", doc);
-               xml.writeEndElement();
-               xml.writeEndElement();
-           })
-        .toUtf8();
-}
-
-Attrs catalogQuery(const QString &user, const QString &pass, const QString &device, const QString &catalog = "-1",
-                   const QString &filter = "", const QString &signature = "")
-{
-    return {{"idQuery", kCatalogQuery}, {"ACTUALIZADO", signature}, {"CATALOG_ID", catalog},
-            {"NOMBRE", user},           {"PASS", pass},             {"ACCESS_MODE", "STARTMODE_LOGIN"},
-            {"CONTENT_FILTER", filter}, {"SESSION_ID", device}};
-}
-
-Attrs logoutQuery(const QString &user, const QString &pass, const QString &device)
-{
-    return {{"idQuery", "logoutStation"}, {"NOMBRE", user}, {"PASS", pass}, {"SESSION_ID", device}};
-}
-
-struct Outcome {
-    bool answered = false;
-    QVariant body;
-    QString faultCode;
-    QString faultString;
-};
-
-struct Answer {
-    bool ok = false; // a readable answer element
-    QString problem;
-    QString raw; // the reply text after its first 30 characters
-    QDomElement element;
-
-    QString attr(const QString &name) const { return element.attribute(name); }
-    QDomElement data() const { return element.firstChildElement("data"); }
-    QDomElement prm() const { return data().firstChildElement("prmsQuery").firstChildElement("prm"); }
-    QList<QDomElement> rows() const
-    {
-        QList<QDomElement> list;
-        for (QDomElement r = data().firstChildElement("row"); !r.isNull(); r = r.nextSiblingElement("row"))
-            list.append(r);
-        return list;
-    }
-    QStringList rowIds() const
-    {
-        QStringList ids;
-        for (const QDomElement &r : rows())
-            ids.append(r.attribute("IDUNIVOCO"));
-        return ids;
-    }
-    QDomElement control() const { return rows().value(0); }
-};
-
-Answer readAnswer(const QVariant &body, QDomDocument &doc)
-{
-    Answer a;
-    const auto text = ZlibStream::inflate(body.toByteArray(), 1 << 24);
-    if (!text) {
-        a.problem = "not zlib";
-        return a;
-    }
-    a.raw = QString::fromUtf8(*text).mid(30);
-    if (!doc.setContent(a.raw)) {
-        a.problem = "not xml";
-        return a;
-    }
-    a.element = doc.documentElement().firstChildElement("result").firstChildElement();
-    a.ok = !a.element.isNull();
-    if (!a.ok)
-        a.problem = "no result";
-    return a;
-}
 } // namespace
 
 class TestCatalogServerQueries : public QObject {
@@ -137,10 +34,15 @@ private slots:
     void abortSilencesRequest();
 
 private:
-    Outcome call(const QByteArray &args0, qint64 length, const QString &operation = "executeGroupSrvWebServiceBinary",
-                 int timeoutMs = 10000);
-    Outcome send(const QList<Attrs> &queries, int timeoutMs = 10000);
-    Answer query(const QList<Attrs> &queries);
+    Outcome call(const QByteArray &bytes, qint64 length, const QString &operation = kOperation)
+    {
+        return invokeAndWait(*m_channel, bytes, length, operation);
+    }
+    Outcome send(const QList<Attrs> &queries, int timeoutMs = 10000)
+    {
+        return sendQueries(*m_channel, queries, timeoutMs);
+    }
+    Answer query(const QList<Attrs> &queries) { return ask(*m_channel, queries, m_doc); }
 
     std::unique_ptr<CatalogServer> m_server;
     std::unique_ptr<AmfChannel> m_channel;
@@ -158,45 +60,6 @@ void TestCatalogServerQueries::init()
     QVERIFY(m_server->reset());
     QVERIFY(m_server->switchFixtures(kFixture)); // sessions start again
     m_channel = std::make_unique<AmfChannel>(m_server->amfUrl());
-}
-
-Outcome TestCatalogServerQueries::call(const QByteArray &bytes, qint64 length, const QString &operation,
-                                       int timeoutMs)
-{
-    m_channel->setRequestTimeout(timeoutMs);
-    Outcome out;
-    QSignalSpy results(m_channel.get(), &AmfChannel::result);
-    QSignalSpy faults(m_channel.get(), &AmfChannel::fault);
-    const int id = m_channel->invoke("JvtDispatcher", operation, {bytes, length});
-    if (!QTest::qWaitFor([&] { return results.size() + faults.size() > 0; }, 15000))
-        return out;
-    out.answered = true;
-    if (!results.isEmpty()) {
-        if (results.first().at(0).toInt() != id)
-            qWarning("result for another request");
-        out.body = results.first().at(1);
-    } else {
-        out.faultCode = faults.first().at(1).toString();
-        out.faultString = faults.first().at(2).toString();
-    }
-    return out;
-}
-
-Outcome TestCatalogServerQueries::send(const QList<Attrs> &queries, int timeoutMs)
-{
-    const QByteArray text = envelope(queries);
-    return call(ZlibStream::compress(text), text.size(), "executeGroupSrvWebServiceBinary", timeoutMs);
-}
-
-Answer TestCatalogServerQueries::query(const QList<Attrs> &queries)
-{
-    const Outcome out = send(queries);
-    if (!out.answered || !out.faultCode.isEmpty()) {
-        Answer a;
-        a.problem = out.answered ? out.faultCode + ": " + out.faultString : "no answer";
-        return a;
-    }
-    return readAnswer(out.body, m_doc);
 }
 
 void TestCatalogServerQueries::remotingRoundTrip()

@@ -1,0 +1,141 @@
+// Writes the content files of a fixture folder: every file its catalog rows
+// name (pages, thumbnails, covers, pictures, PDF documents), drawn with Qt.
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextStream>
+#include <QXmlStreamReader>
+
+namespace {
+
+struct ContentFile {
+    QString path;  // below content/
+    QString title; // drawn on it
+};
+
+QString attr(const QXmlStreamAttributes &a, const char *name) { return a.value(QLatin1String(name)).toString(); }
+
+bool isFetched(const QXmlStreamAttributes &a)
+{
+    const QString type = attr(a, "TIPOCONTENIDO").toUpper();
+    return type != u"HTML" && type != u"VIDEO LIFE" && attr(a, "TIPODESCARGA").toUpper() != u"ONLINE"
+           && attr(a, "FILENAME") != u"IMAGEN";
+}
+
+QList<ContentFile> filesOf(const QString &catalogFile)
+{
+    QFile in(catalogFile);
+    QList<ContentFile> files;
+    if (!in.open(QIODevice::ReadOnly))
+        return files;
+    QXmlStreamReader xml(&in);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"row")
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        const QString name = attr(a, "NOMBRE").isEmpty() ? attr(a, "TEXTO5") : attr(a, "NOMBRE");
+        if (attr(a, "ESVENTANA") == u"-1") {
+            const QString picture = attr(a, "PATHCONTENT_SNAPSHOT").section(u'/', 1, 1);
+            if (!picture.isEmpty()) {
+                const QString prefix = attr(a, "TEXTO8") == u"H" ? QStringLiteral("200_") : QStringLiteral("113_");
+                files.append({QStringLiteral("imgTmp/") + prefix + picture, name});
+            }
+            continue;
+        }
+        const QString path = attr(a, "PATHCONTENT");
+        if (path.isEmpty() || !isFetched(a))
+            continue;
+        files.append({path, name});
+        if (attr(a, "ESVENTANA") == u"0" && attr(a, "TEXTO5") != u"PDFDOCUMENT")
+            files.append({QStringLiteral("imgTmp/160_") + attr(a, "FILENAME"), name});
+    }
+    return files;
+}
+
+QSize sizeFor(const QString &fileName)
+{
+    if (fileName.startsWith(u"160_"))
+        return {160, 120};
+    if (fileName.startsWith(u"200_"))
+        return {200, 150};
+    if (fileName.startsWith(u"113_"))
+        return {113, 150};
+    if (fileName.startsWith(u"r"))
+        return {800, 600};
+    return {1024, 768};
+}
+
+void drawCard(QPainter &p, const QRect &r, const QString &title, int seed)
+{
+    const QColor base = QColor::fromHsv((seed * 47) % 360, 90, 230);
+    QLinearGradient g(r.topLeft(), r.bottomRight());
+    g.setColorAt(0, base);
+    g.setColorAt(1, base.darker(160));
+    p.fillRect(r, g);
+    p.setPen(QPen(Qt::white, qMax(1, r.width() / 200)));
+    p.drawRect(r.adjusted(r.width() / 40, r.height() / 40, -r.width() / 40, -r.height() / 40));
+    QFont f = p.font();
+    f.setPixelSize(qMax(8, r.height() / 10));
+    p.setFont(f);
+    p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, title);
+}
+
+bool writePicture(const QString &file, const QString &title, int seed)
+{
+    QImage image(sizeFor(QFileInfo(file).fileName()), QImage::Format_RGB32);
+    QPainter p(&image);
+    drawCard(p, image.rect(), title, seed);
+    p.end();
+    const bool jpeg = file.endsWith(u".jpg") || file.endsWith(u".jpeg");
+    return image.save(file, jpeg ? "JPEG" : "PNG", jpeg ? 85 : -1);
+}
+
+bool writePdf(const QString &file, const QString &title, int seed)
+{
+    QPdfWriter pdf(file);
+    pdf.setTitle(title);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setResolution(72);
+    QPainter p(&pdf);
+    if (!p.isActive())
+        return false;
+    for (int page = 1; page <= 3; ++page) {
+        if (page > 1)
+            pdf.newPage();
+        const QRect r(0, 0, pdf.width(), pdf.height());
+        drawCard(p, r, QStringLiteral("%1\n%2 / 3").arg(title).arg(page), seed + page);
+    }
+    return p.end();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QTextStream err(stderr);
+    if (argc != 2) {
+        err << "usage: sample-content FIXTURE_DIR\n";
+        return 2;
+    }
+    const QDir fixture(QString::fromLocal8Bit(argv[1]));
+    const auto catalogs = QDir(fixture.filePath(QStringLiteral("catalogs")))
+                              .entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
+    int seed = 0;
+    for (const QFileInfo &catalog : catalogs) {
+        for (const ContentFile &f : filesOf(catalog.absoluteFilePath())) {
+            const QString target = fixture.filePath(QStringLiteral("content/") + f.path);
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            const bool ok = target.endsWith(u".pdf") ? writePdf(target, f.title, ++seed)
+                                                     : writePicture(target, f.title, ++seed);
+            if (!ok) {
+                err << "sample-content: cannot write " << target << '\n';
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
