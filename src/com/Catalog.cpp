@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QLoggingCategory>
-#include <QXmlStreamAttributes>
 #include <algorithm>
 #include <cmath>
 
@@ -119,19 +118,19 @@ void Catalog::loadCatalogInfo(const QVariantMap &indexRow)
     setIdCatalogo(indexRow.value(u"CATALOGID"_s).toString());
     setFirmaCatalogo(indexRow.value(u"FIRMA"_s).toString());
 
-    QXmlStreamAttributes header;
-    if (!RowText::readElement(indexRow.value(u"ROW"_s).toString(), &header))
+    RowDocument::Row header;
+    if (!RowDocument::Row::read(indexRow.value(u"ROW"_s).toString(), &header))
         qCWarning(lcCatalog) << "catalog" << m_idScheduler << "has no readable header row";
     readHeader(header);
 }
 
-void Catalog::readHeader(const QXmlStreamAttributes &header)
+void Catalog::readHeader(const RowDocument::Row &header)
 {
-    setNombre(header.value("TEXTO6"_L1).toString());
-    setDescripcion(header.value("TEXTO7"_L1).toString());
-    setOrientation(header.value("TEXTO8"_L1).toString());
+    setNombre(header.value(RowDocument::TEXTO6).toString());
+    setDescripcion(header.value(RowDocument::TEXTO7).toString());
+    setOrientation(header.value(RowDocument::TEXTO8).toString());
 
-    QString cover = header.value("FILENAME"_L1).toString();
+    QString cover = header.value(RowDocument::FILENAME).toString();
     QString coverPath;
     if (!cover.isEmpty()) {
         coverPath = SafePath::resolve(RowText::productFolder() + u"/uploads"_s, cover);
@@ -144,7 +143,7 @@ void Catalog::readHeader(const QXmlStreamAttributes &header)
     else
         setPathContent(m_orientation == "H"_L1 ? DEFAULT_COVER_H : DEFAULT_COVER_V);
 
-    const SettingsElement settings = SettingsElement::fromEncoded(header.value("CATALOG_SETTINGS"_L1));
+    const SettingsElement settings = SettingsElement::fromEncoded(header.value(RowDocument::CATALOG_SETTINGS));
     setTipoCatalogo(settings.value("tipoCatalogo"_L1));
     setNotShare(settings.value("notShare"_L1) == "1"_L1);
     setNotScroll(settings.value("notScroll"_L1) == "1"_L1);
@@ -233,36 +232,36 @@ void Catalog::buildFrom(const RowDocument &doc, bool subCatalogStep)
         const QString headerName = u"CATALOGOMULTIMEDIA_"_s + m_idCatalogo;
         const RowDocument::Row *header = nullptr;
         for (const RowDocument::Row &row : doc.rows()) {
-            if (row.esVentana == -1 && row.value("TEXTO5"_L1) == headerName)
+            if (row.esVentana == -1 && row.value(RowDocument::TEXTO5) == headerName)
                 header = &row;
         }
         if (header) {
-            setIdUnivoco(header->text("IDUNIVOCO"_L1));
-            setIdScheduler(header->text("IDSCHEDULER"_L1));
+            setIdUnivoco(header->text(RowDocument::IDUNIVOCO));
+            setIdScheduler(header->text(RowDocument::IDSCHEDULER));
             setFirmaCatalogo(u"0"_s);
-            readHeader(header->attributes);
+            readHeader(*header);
         }
     }
 
     // Pages
     m_pagesArr.clear();
     for (const RowDocument::Row &row : doc.rows()) {
-        if (row.value("IDRESOURCE"_L1) != "1"_L1 || row.esVentana != 0
-            || row.value("IDSCHEDULER"_L1) != m_idScheduler)
+        if (row.value(RowDocument::IDRESOURCE) != "1"_L1 || row.esVentana != 0
+            || row.value(RowDocument::IDSCHEDULER) != m_idScheduler)
             continue;
         auto *page = new Page(this);
-        page->setIdx(RowText::readNumber(row.value("TEXTO4"_L1)) - 1);
-        const QString path = row.text("PATHCONTENT"_L1);
+        page->setIdx(RowText::readNumber(row.value(RowDocument::TEXTO4)) - 1);
+        const QString path = row.text(RowDocument::PATHCONTENT);
         const QString url = RowText::productFileUrl(path);
         if (url.isEmpty() && !path.trimmed().isEmpty())
-            qCWarning(lcCatalog) << "page" << row.text("IDCONTENT"_L1) << "has an unusable picture path; read as no file";
+            qCWarning(lcCatalog) << "page" << row.text(RowDocument::IDCONTENT) << "has an unusable picture path; read as no file";
         page->setPathContent(url);
         page->setFileName(url.isEmpty() && !path.trimmed().isEmpty() ? QString() : path);
-        page->setIdContent(row.text("IDCONTENT"_L1));
-        page->setNombre(row.text("TEXTO5"_L1));
+        page->setIdContent(row.text(RowDocument::IDCONTENT));
+        page->setNombre(row.text(RowDocument::TEXTO5));
         page->setOrientation(m_orientation);
-        page->setNombreCapitulo(row.text("TEXTO6"_L1));
-        page->setIniciaCapitulo(RowText::readNumber(row.value("TEXTO7"_L1)) == 1);
+        page->setNombreCapitulo(row.text(RowDocument::TEXTO6));
+        page->setIniciaCapitulo(RowText::readNumber(row.value(RowDocument::TEXTO7)) == 1);
         m_pagesMap.insert(page->idContent(), page);
         m_pagesArr.append(page);
     }
@@ -278,9 +277,9 @@ void Catalog::buildFrom(const RowDocument &doc, bool subCatalogStep)
 
     // Resources, thumbnails and the PDF document
     for (const RowDocument::Row &row : doc.rows()) {
-        const QStringView kind = row.value("TEXTO5"_L1);
+        const QStringView kind = row.value(RowDocument::TEXTO5);
         if (Resource::isResourceRow(row, m_idScheduler)) {
-            Page *page = m_pagesMap.value(row.text("ESVENTANA"_L1));
+            Page *page = m_pagesMap.value(row.text(RowDocument::ESVENTANA));
             if (!page)
                 continue; // a child, reached through its parent
             auto *resource = new Resource(page);
@@ -292,11 +291,11 @@ void Catalog::buildFrom(const RowDocument &doc, bool subCatalogStep)
             }
             resource->loadResources(doc);
             page->addResource(resource);
-        } else if (row.esVentana > 0 && kind == "THUMBNAIL"_L1 && row.value("IDUNIVOCO"_L1) == m_idUnivoco) {
-            if (Page *page = m_pagesMap.value(row.text("ESVENTANA"_L1)))
-                page->setPathThumb(uploadsFileUrl(row.text("FILENAME"_L1)));
-        } else if (row.esVentana == 0 && kind == "PDFDOCUMENT"_L1 && row.value("IDUNIVOCO"_L1) == m_idUnivoco) {
-            const QString file = row.text("FILENAME"_L1);
+        } else if (row.esVentana > 0 && kind == "THUMBNAIL"_L1 && row.value(RowDocument::IDUNIVOCO) == m_idUnivoco) {
+            if (Page *page = m_pagesMap.value(row.text(RowDocument::ESVENTANA)))
+                page->setPathThumb(uploadsFileUrl(row.text(RowDocument::FILENAME)));
+        } else if (row.esVentana == 0 && kind == "PDFDOCUMENT"_L1 && row.value(RowDocument::IDUNIVOCO) == m_idUnivoco) {
+            const QString file = row.text(RowDocument::FILENAME);
             setPathPdfDocument(uploadsFileUrl(file));
             setNativePathPdfDocument(nativeUploadsPath(file));
         }

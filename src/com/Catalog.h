@@ -1,6 +1,7 @@
 #pragma once
 
 #include "com/Page.h"
+#include "com/RowDocument.h"
 #include "com/util/Observable.h"
 
 #include <QHash>
@@ -10,7 +11,6 @@
 #include <QString>
 #include <QVariantMap>
 
-class RowDocument;
 
 // One catalog of the signed-in user's index and, once built, the root of its
 // content: the pages in page order with their resources and thumbnails, and
@@ -83,7 +83,7 @@ signals:
     void pageCurrentChanged();
 
 private:
-    void readHeader(const class QXmlStreamAttributes &header);
+    void readHeader(const RowDocument::Row &header);
     void buildFrom(const RowDocument &doc, bool subCatalogStep);
 
     QPointer<Page> m_pageCurrent;

@@ -30,6 +30,21 @@ void Resource::setDisplayObject(QObject *component)
     emit displayObjectChanged();
 }
 
+SettingsElement Resource::jvtParams() const
+{
+    if (!m_jvtParams)
+        m_jvtParams = SettingsElement::fromEncoded(m_jvtParamsEncoded);
+    return *m_jvtParams;
+}
+
+void Resource::setJvtParams(const SettingsElement &params)
+{
+    if (jvtParams() == params)
+        return;
+    m_jvtParams = params;
+    emit jvtParamsChanged();
+}
+
 std::pair<QString, QString> Resource::layers(const QString &showMode, const QString &layer,
                                              const QString &popUpLayer)
 {
@@ -50,27 +65,27 @@ bool Resource::isDroppedWithoutFile() const
 
 bool Resource::isResourceRow(const RowDocument::Row &row, const QString &idScheduler)
 {
-    if (!(row.esVentana > 0) || row.value("IDSCHEDULER"_L1) != idScheduler)
+    if (!(row.esVentana > 0) || row.value(RowDocument::IDSCHEDULER) != idScheduler)
         return false;
-    const QStringView name = row.value("TEXTO5"_L1);
+    const QStringView name = row.value(RowDocument::TEXTO5);
     return name != "THUMBNAIL"_L1 && name != "PDFDOCUMENT"_L1;
 }
 
 void Resource::loadResourceInfo(const RowDocument::Row &row)
 {
-    const QString path = row.text("PATHCONTENT"_L1);
+    const QString path = row.text(RowDocument::PATHCONTENT);
     const QString local = RowText::productFilePath(path);
     if (path.trimmed().isEmpty() || !local.isEmpty()) {
         setFileName(path);
         setPathContent(local.isEmpty() ? QString() : RowText::fileUrl(local));
     } else {
-        qCWarning(lcResource) << "item" << row.text("IDCONTENT"_L1) << "has an unusable file path; read as no file";
+        qCWarning(lcResource) << "item" << row.text(RowDocument::IDCONTENT) << "has an unusable file path; read as no file";
         setFileName(QString());
         setPathContent(QString());
     }
-    setName(row.text("TEXTO5"_L1));
+    setName(row.text(RowDocument::TEXTO5));
 
-    const SettingsElement settings = SettingsElement::fromEncoded(row.value("TEXTO6"_L1));
+    const SettingsElement settings = SettingsElement::fromEncoded(row.value(RowDocument::TEXTO6));
     setX(settings.number("x"_L1));
     setY(settings.number("y"_L1));
     setW(settings.number("width"_L1));
@@ -90,10 +105,10 @@ void Resource::loadResourceInfo(const RowDocument::Row &row)
     setRowsNumber(settings.number("rowNumber"_L1));
     setButtonGroup(settings.value("buttonGroup"_L1));
     setBotonCerrarAdentro(settings.value("cerrarAdentro"_L1));
-    setIdContent(row.text("IDCONTENT"_L1));
-    setShowMode(row.text("TEXTO7"_L1));
-    setType(row.text("TEXTO9"_L1));
-    setUrl_mail(row.text("TEXTO8"_L1));
+    setIdContent(row.text(RowDocument::IDCONTENT));
+    setShowMode(row.text(RowDocument::TEXTO7));
+    setType(row.text(RowDocument::TEXTO9));
+    setUrl_mail(row.text(RowDocument::TEXTO8));
     setTiempoExposicion(row.esVentana);
 
     const auto [capa, capaPopUp] = layers(m_showMode, settings.value("layer"_L1), settings.value("popUpLayer"_L1));
@@ -101,8 +116,9 @@ void Resource::loadResourceInfo(const RowDocument::Row &row)
     setCapaPopUp(capaPopUp);
 
     setBounds(settings);
-    setJvtParams(SettingsElement::fromEncoded(row.value("TEXTO10"_L1)));
-    setOrden(RowText::readNumber(row.value("TEXTO4"_L1)));
+    m_jvtParamsEncoded = row.text(RowDocument::TEXTO10);
+    m_jvtParams.reset();
+    setOrden(RowText::readNumber(row.value(RowDocument::TEXTO4)));
 
     if (m_type == "SUBCAT"_L1) {
         // Built and let go: nothing shows a sub-catalog.

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <optional>
 
 // One interactive item of a catalog page, read from its stored row and its
 // settings; it owns its children (slides, gallery pictures, group items).
@@ -45,7 +46,7 @@ class Resource : public QObject {
     QZM_OBSERVABLE(double, orden, setOrden)
     QZM_OBSERVABLE(double, tiempoExposicion, setTiempoExposicion)
     QZM_OBSERVABLE(SettingsElement, bounds, setBounds)
-    QZM_OBSERVABLE(SettingsElement, jvtParams, setJvtParams)
+    Q_PROPERTY(SettingsElement jvtParams READ jvtParams WRITE setJvtParams NOTIFY jvtParamsChanged)
     QZM_OBSERVABLE(QString, capa, setCapa)
     QZM_OBSERVABLE(QString, capaPopUp, setCapaPopUp)
 
@@ -74,6 +75,10 @@ public:
     // the catalog with that scheduler id (thumbnail and PDF rows excepted).
     static bool isResourceRow(const RowDocument::Row &row, const QString &idScheduler);
 
+    // The further parameters of the row (TEXTO10), read as XML when first asked for.
+    SettingsElement jvtParams() const;
+    void setJvtParams(const SettingsElement &params);
+
     QObject *displayObject() const { return m_displayObject; }
     void setDisplayObject(QObject *component);
 
@@ -82,10 +87,13 @@ public:
 
 signals:
     void displayObjectChanged();
+    void jvtParamsChanged();
 
 private:
     void loadChildren(const RowDocument &doc, QSet<QString> &ancestors);
 
     QPointer<QObject> m_displayObject;
+    QString m_jvtParamsEncoded;
+    mutable std::optional<SettingsElement> m_jvtParams;
     QList<Resource *> m_resourcesArr;
 };

@@ -133,6 +133,8 @@ void HttpServer::handle(QTcpSocket *socket, const HttpRequest &request)
                 replyFaults.notXml = true;
             else if (f.kind == u"no-result")
                 replyFaults.noResult = true;
+            else if (f.kind == u"refuse")
+                replyFaults.refuse = true;
         }
         if (request.method != "POST") {
             response = plain(405, "POST only\n");

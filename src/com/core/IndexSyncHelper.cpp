@@ -1,0 +1,143 @@
+#include "com/core/IndexSyncHelper.h"
+
+#include "com/config/Configuracion.h"
+#include "com/databases/sqlite/DataBaseHelper.h"
+#include "com/service/events/ServicioXMLEvent.h"
+#include "com/util/RowText.h"
+
+#include <QLoggingCategory>
+#include <QXmlStreamAttributes>
+
+Q_LOGGING_CATEGORY(lcIndexSyncHelper, "com.core.IndexSyncHelper")
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The cover file name of a snapshot path "imgTmp/<name>".
+QString afterFirstSlash(const QString &path)
+{
+    const qsizetype slash = path.indexOf(u'/');
+    return slash < 0 ? QString() : path.mid(slash + 1);
+}
+
+IndexItem serverCatalog(const RowItem &item)
+{
+    IndexItem c = IndexItem::fromRowItem(item);
+    if (c.firmacatalogo.trimmed().isEmpty())
+        c.firmacatalogo = u"-1"_s;
+    c.actualizaciones = false;
+    return c;
+}
+
+} // namespace
+
+IndexSyncHelper::IndexSyncHelper(QObject *parent) : TaskObject(true, parent) {}
+
+void IndexSyncHelper::initDataBase()
+{
+    answerWrite([](DataBaseHelper &db) { db.initDataBase(); });
+}
+
+void IndexSyncHelper::selectIndiceCatalogos()
+{
+    answerRows([](DataBaseHelper &db) { db.selectCatalogosIndice(); });
+}
+
+void IndexSyncHelper::actualizarIndiceCatalogos(bool usarFirmaServicio)
+{
+    const QString firma = usarFirmaServicio ? Configuracion::getFirmaServicio() : QString();
+    queryList(firma, u"-1"_s, QString(), [this](const ServicioXMLEvent &answer) { onIndexAnswer(answer); });
+}
+
+void IndexSyncHelper::onIndexAnswer(const ServicioXMLEvent &answer)
+{
+    // The switches are stored at once; the signature only once the index
+    // holds what it stands for, so that a failed or abandoned run is asked
+    // for again in full.
+    Configuracion::setSendStatistics(answer.sendStatistics);
+    Configuracion::setNotShare(answer.notShare);
+    if (answer.type == ServicioXMLEvent::NO_NEW_DATA_EVENT) {
+        Configuracion::setFirmaServicio(answer.firmaServicio);
+        complete();
+        return;
+    }
+
+    IndexItemList server;
+    for (const RowItem &item : answer.resultado) {
+        if (item.app == "CATALOGOMULTIMEDIA"_L1 && item.tiempo_exposicion == "-1"_L1)
+            server.append(serverCatalog(item));
+    }
+
+    const auto local = runDb([](DataBaseHelper &db) { db.selectCatalogosIndice(); });
+    if (!local) {
+        fail(SyncOperationErrorEvent::ERROR_OPERATION_ERROR);
+        return;
+    }
+
+    IndexItemList inserts, updates, deletes;
+    for (const SqlRow &row : *local) {
+        const QVariant id = row.value(u"IDSCHEDULER"_s);
+        const bool listed = std::any_of(server.cbegin(), server.cend(),
+                                        [&](const IndexItem &c) { return sameValue(id, c.idscheduler); });
+        if (!listed) {
+            IndexItem gone;
+            gone.idscheduler = id.toString();
+            deletes.append(gone);
+        }
+    }
+    for (IndexItem &c : server) {
+        const auto found = std::find_if(local->cbegin(), local->cend(), [&](const SqlRow &row) {
+            return sameValue(row.value(u"IDSCHEDULER"_s), c.idscheduler);
+        });
+        if (found == local->cend()) {
+            inserts.append(c);
+        } else if (!sameValue(found->value(u"FIRMA"_s), c.firmacatalogo)) {
+            c.actualizaciones = found->value(u"SINCRONIZADO"_s).toBool();
+            updates.append(c);
+        } else {
+            const QString cover = afterFirstSlash(c.pathcontentsnapshot);
+            if (!cover.isEmpty() && !fileInDownloads(cover)) {
+                // Rewritten only to fetch the cover again: the catalog's
+                // has-updates flag stays as stored.
+                c.actualizaciones = found->value(u"ACTUALIZACIONES"_s).toBool();
+                updates.append(c);
+            }
+        }
+    }
+
+    if (!runDb([&](DataBaseHelper &db) { db.actualizarIndiceCatalogos(inserts, updates, deletes); })) {
+        fail(SyncOperationErrorEvent::ERROR_OPERATION_ERROR);
+        return;
+    }
+    Configuracion::setFirmaServicio(answer.firmaServicio);
+
+    QList<Entry> covers;
+    for (const IndexItem &c : std::as_const(inserts)) {
+        QXmlStreamAttributes attributes;
+        RowText::readElement(c.row, &attributes);
+        const QString name = attributes.value("FILENAME"_L1).toString();
+        covers.append(Entry{name, attributes.value("PATHCONTENT"_L1).toString(), name});
+    }
+    for (const IndexItem &c : std::as_const(updates)) {
+        const QString name = afterFirstSlash(c.pathcontentsnapshot);
+        covers.append(Entry{name, c.pathcontentsnapshot, name});
+    }
+    covers.removeIf([](const Entry &e) { return e.fileName.isEmpty() || fileInDownloads(e.fileName); });
+    covers = withoutRepeats(covers);
+    qCDebug(lcIndexSyncHelper) << "index written:" << inserts.size() << "new," << updates.size() << "rewritten,"
+                               << deletes.size() << "removed," << covers.size() << "covers to fetch";
+    if (covers.isEmpty()) {
+        complete();
+        return;
+    }
+    startDownloads(covers, false, [this] { complete(QVariant(*collectionNoBackUp()).toList()); });
+}
+
+void IndexSyncHelper::logoutStation()
+{
+    queryLogout([this] {
+        Configuracion::resetAccountData();
+        complete();
+    });
+}
