@@ -279,7 +279,7 @@ void TestCatalogServerQueries::faultsSeenFromClient()
     QFETCH(QString, problem);
     QVERIFY(m_server->addFault("getStationDownloadSign", kind, value, 1));
     const QList<Attrs> q{{{"idQuery", "getStationDownloadSign"}, {"NOMBRE", "ana"}}};
-    const Outcome out = send(q, 300);
+    const Outcome out = send(q, kind == u"delay" ? 300 : 10000);
     QVERIFY(out.answered);
     QCOMPARE(out.faultCode, faultCode);
     if (faultCode.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "com/statistics/StatisticsHelper.h"
+#include "support/StatisticsSupport.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -8,14 +9,7 @@
 
 namespace {
 
-using Row = QList<QPair<QString, QString>>;
-
 const QDateTime kStart(QDate(2026, 1, 5), QTime(9, 30), Qt::LocalTime);
-
-QStringList statisticsFiles()
-{
-    return QDir(StatisticsHelper::statisticsFolder()).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
-}
 
 QString rootName(const QString &path)
 {
@@ -26,33 +20,6 @@ QString rootName(const QString &path)
     while (!r.atEnd() && !r.isStartElement())
         r.readNext();
     return r.name().toString();
-}
-
-QList<Row> readRows(const QString &path)
-{
-    QList<Row> rows;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return rows;
-    QXmlStreamReader r(&f);
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement() && r.name() == QLatin1String("row")) {
-            Row row;
-            for (const auto &a : r.attributes())
-                row.append({a.name().toString(), a.value().toString()});
-            rows.append(row);
-        }
-    }
-    return rows;
-}
-
-QString attr(const Row &row, const QString &name)
-{
-    for (const auto &a : row)
-        if (a.first == name)
-            return a.second;
-    return QStringLiteral("<missing>");
 }
 
 QVariantMap eventFor(const QString &id)
@@ -168,14 +135,14 @@ void TestStatistics::foldTable()
     }
     StatisticsHelper::procesarEventos();
 
-    const QStringList files = statisticsFiles();
+    const QStringList files = storedStatisticsFiles();
     QCOMPARE(files.size(), 1);
     QStringList got;
-    for (const Row &row : readRows(QDir(StatisticsHelper::statisticsFolder()).filePath(files.first()))) {
-        const QString clicks = attr(row, "CLICKS");
-        got << QStringList{attr(row, "PATHCONTENT").chopped(4), attr(row, "TYPE"), attr(row, "DISPLAY_TIME"),
-                           clicks.isEmpty() ? QStringLiteral("-") : clicks, attr(row, "DATE_LOG"),
-                           attr(row, "HORA")}
+    for (const StatisticsRow &row : statisticsRowsInFile(storedStatisticsFile(files.first()))) {
+        const QString clicks = rowAttribute(row, "CLICKS");
+        got << QStringList{rowAttribute(row, "PATHCONTENT").chopped(4), rowAttribute(row, "TYPE"), rowAttribute(row, "DISPLAY_TIME"),
+                           clicks.isEmpty() ? QStringLiteral("-") : clicks, rowAttribute(row, "DATE_LOG"),
+                           rowAttribute(row, "HORA")}
                    .join(u' ');
     }
     QCOMPARE(got, rows);
@@ -191,16 +158,16 @@ void TestStatistics::rowAttributesInOrder()
     StatisticsHelper::closeCatalog(eventFor("c1"));
     StatisticsHelper::procesarEventos();
 
-    const QStringList files = statisticsFiles();
+    const QStringList files = storedStatisticsFiles();
     QCOMPARE(files.size(), 1);
-    const QString path = QDir(StatisticsHelper::statisticsFolder()).filePath(files.first());
+    const QString path = storedStatisticsFile(files.first());
     QCOMPARE(rootName(path), QStringLiteral("statisticsRows"));
     QFile raw(path);
     QVERIFY(raw.open(QIODevice::ReadOnly));
     QVERIFY(!raw.readAll().startsWith("<?xml"));
 
-    const QList<Row> rows = readRows(path);
-    const QList<Row> expected{
+    const QList<StatisticsRow> rows = statisticsRowsInFile(path);
+    const QList<StatisticsRow> expected{
         {{"IDPLAYLIST", "S1"}, {"TYPE", "CATALOGTIME"}, {"PATHCONTENT", "c1.jpg"}, {"CAT_NOMBRE", "Catalog"},
          {"PAG_NOMBRE", ""}, {"PAG_ORDER", ""}, {"ITM_NOMBRE", ""}, {"STATION_NOMBRE", "demo"},
          {"DATE_LOG", "20260105"}, {"ANIO", "2026"}, {"MES", "1"}, {"DIA", "5"}, {"HORA", "09"}, {"QUARTER", ""},
@@ -237,12 +204,12 @@ void TestStatistics::dateFields()
     StatisticsHelper::clickItem(eventFor("i1"));
     StatisticsHelper::procesarEventos();
 
-    const QStringList files = statisticsFiles();
+    const QStringList files = storedStatisticsFiles();
     QCOMPARE(files.size(), 1);
-    const QList<Row> rows = readRows(QDir(StatisticsHelper::statisticsFolder()).filePath(files.first()));
+    const QList<StatisticsRow> rows = statisticsRowsInFile(storedStatisticsFile(files.first()));
     QCOMPARE(rows.size(), 1);
-    const QStringList got{attr(rows[0], "DATE_LOG"), attr(rows[0], "ANIO"), attr(rows[0], "MES"),
-                          attr(rows[0], "DIA"), attr(rows[0], "HORA")};
+    const QStringList got{rowAttribute(rows[0], "DATE_LOG"), rowAttribute(rows[0], "ANIO"), rowAttribute(rows[0], "MES"),
+                          rowAttribute(rows[0], "DIA"), rowAttribute(rows[0], "HORA")};
     QCOMPARE(got, fields);
 }
 
@@ -256,10 +223,10 @@ void TestStatistics::eachFoldWritesItsOwnFile()
 
     const QString stamp = QString::number(kStart.toMSecsSinceEpoch());
     const QString next = QString::number(kStart.toMSecsSinceEpoch() + 1);
-    QCOMPARE(statisticsFiles(), (QStringList{stamp + ".xml", next + ".xml"}));
+    QCOMPARE(storedStatisticsFiles(), (QStringList{stamp + ".xml", next + ".xml"}));
     const QDir folder(StatisticsHelper::statisticsFolder());
-    QCOMPARE(attr(readRows(folder.filePath(stamp + ".xml")).value(0), "ITM_NOMBRE"), QStringLiteral("Item first"));
-    QCOMPARE(attr(readRows(folder.filePath(next + ".xml")).value(0), "ITM_NOMBRE"), QStringLiteral("Item second"));
+    QCOMPARE(rowAttribute(statisticsRowsInFile(storedStatisticsFile(stamp + ".xml")).value(0), "ITM_NOMBRE"), QStringLiteral("Item first"));
+    QCOMPARE(rowAttribute(statisticsRowsInFile(storedStatisticsFile(next + ".xml")).value(0), "ITM_NOMBRE"), QStringLiteral("Item second"));
     // Nothing but the two batches is left in the folder.
     QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
@@ -268,11 +235,11 @@ void TestStatistics::emptyBatchWritesFileWithoutRows()
 {
     StatisticsHelper::closePage(eventFor("p1"));
     StatisticsHelper::procesarEventos();
-    const QStringList files = statisticsFiles();
+    const QStringList files = storedStatisticsFiles();
     QCOMPARE(files.size(), 1);
-    const QString path = QDir(StatisticsHelper::statisticsFolder()).filePath(files.first());
+    const QString path = storedStatisticsFile(files.first());
     QCOMPARE(rootName(path), QStringLiteral("statisticsRows"));
-    QVERIFY(readRows(path).isEmpty());
+    QVERIFY(statisticsRowsInFile(path).isEmpty());
 }
 
 void TestStatistics::failedWriteDropsBatchAndStaysUsable()
@@ -288,11 +255,11 @@ void TestStatistics::failedWriteDropsBatchAndStaysUsable()
     QVERIFY(QFile::remove(StatisticsHelper::statisticsFolder()));
     StatisticsHelper::clickItem(eventFor("kept"));
     StatisticsHelper::procesarEventos();
-    const QStringList files = statisticsFiles();
+    const QStringList files = storedStatisticsFiles();
     QCOMPARE(files.size(), 1);
-    const QList<Row> rows = readRows(QDir(StatisticsHelper::statisticsFolder()).filePath(files.first()));
+    const QList<StatisticsRow> rows = statisticsRowsInFile(storedStatisticsFile(files.first()));
     QCOMPARE(rows.size(), 1); // the dropped batch did not stay queued
-    QCOMPARE(attr(rows[0], "ITM_NOMBRE"), QStringLiteral("Item kept"));
+    QCOMPARE(rowAttribute(rows[0], "ITM_NOMBRE"), QStringLiteral("Item kept"));
 }
 
 QTEST_GUILESS_MAIN(TestStatistics)

@@ -5,7 +5,7 @@
 bool FaultTable::isKnownKind(const QString &kind)
 {
     static const QStringList kinds = {"delay", "status", "drop", "wrong-length",
-                                      "no-length", "bad-zlib", "not-xml", "no-result", "no-range"};
+                                      "no-length", "bad-zlib", "not-xml", "no-result", "no-range", "refuse"};
     return kinds.contains(kind);
 }
 

@@ -7,7 +7,7 @@
 // `match` or whose query name equals it, `count` times (-1: always).
 struct Fault {
     QString match;
-    QString kind; // delay, status, drop, wrong-length, no-length, bad-zlib, not-xml, no-result
+    QString kind; // delay, status, drop, wrong-length, no-length, bad-zlib, not-xml, no-result, no-range, refuse
     qint64 value = 0;
     int count = -1;
 };

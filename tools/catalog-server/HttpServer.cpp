@@ -17,6 +17,7 @@ Q_LOGGING_CATEGORY(lcHttp, "catalogserver.HttpServer", QtInfoMsg)
 namespace {
 constexpr qsizetype kMaxHeader = 64 * 1024;
 constexpr qsizetype kMaxBody = 64 * 1024 * 1024;
+constexpr int kCloseGraceMs = 250;
 const char kBufferProperty[] = "qzmBuffer";
 
 QByteArray reason(int status)
@@ -132,6 +133,8 @@ void HttpServer::handle(QTcpSocket *socket, const HttpRequest &request)
                 replyFaults.notXml = true;
             else if (f.kind == u"no-result")
                 replyFaults.noResult = true;
+            else if (f.kind == u"refuse")
+                replyFaults.refuse = true;
         }
         if (request.method != "POST") {
             response = plain(405, "POST only\n");
@@ -274,5 +277,18 @@ void HttpServer::send(QTcpSocket *socket, const HttpResponse &response, const QL
     out += "Connection: close\r\n\r\n";
     out += dropAfter >= 0 ? body.left(dropAfter) : body;
     socket->write(out);
-    socket->disconnectFromHost();
+    // A body that ends with the connection, or is cut short, is closed a
+    // while after its last byte: a close that reaches the client before it
+    // has noted its own request as sent makes its HTTP layer send the request
+    // again, which would hide the fault.
+    const bool endsByClose = !announce || dropAfter >= 0 || announced > body.size();
+    if (!endsByClose) {
+        socket->disconnectFromHost();
+        return;
+    }
+    auto closeLater = [socket] {
+        if (socket->bytesToWrite() == 0)
+            QTimer::singleShot(kCloseGraceMs, socket, [socket] { socket->disconnectFromHost(); });
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, closeLater);
 }

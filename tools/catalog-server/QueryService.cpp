@@ -236,7 +236,10 @@ QByteArray QueryService::answerQueries(const QList<Query> &queries, const ReplyF
     if (!faults.noResult)
         xml.writeStartElement(QStringLiteral("result"));
     const QString first = queries.isEmpty() ? QString() : rowValue(queries.first(), QStringLiteral("idQuery"));
-    if (queries.isEmpty() || first == kStatistics) {
+    if (faults.refuse) {
+        startAnswer(xml, first, false, false);
+        endAnswer(xml);
+    } else if (queries.isEmpty() || first == kStatistics) {
         writeStatisticsAnswer(xml, queries);
     } else {
         for (const Query &q : queries) {

@@ -17,6 +17,7 @@ public:
         bool badZlib = false;
         bool notXml = false;
         bool noResult = false;
+        bool refuse = false; // the answer element's result is not "ok"; nothing is stored
     };
     // One query srv of the envelope: its attributes in order.
     using Query = FixtureRow;

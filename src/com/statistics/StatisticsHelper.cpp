@@ -1,6 +1,13 @@
 #include "com/statistics/StatisticsHelper.h"
 
+#include "com/service/JvtServiceInvoker.h"
+#include "com/util/XmlElement.h"
 #include "platform/Folders.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTimer>
 
 #include <QDir>
 #include <QFileInfo>
@@ -198,6 +205,195 @@ bool writeBatch(const QList<StatisticRecord> &records)
     return false;
 }
 
+// The rows of a stored file; nothing when it cannot be read or is not XML.
+// An empty file has no rows.
+std::optional<QList<XmlElement>> readStoredRows(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    if (text.trimmed().isEmpty())
+        return QList<XmlElement>();
+    const std::optional<XmlElement> root = XmlElement::parse(text);
+    if (!root)
+        return std::nullopt;
+    return root->children(QStringLiteral("row"));
+}
+
+// Renames an unusable file so that the passes stop picking it.
+bool setAside(const QString &path)
+{
+    for (int n = 0; n < 100; ++n) {
+        const QString target = path + (n ? QStringLiteral(".bad%1").arg(n) : QStringLiteral(".bad"));
+        if (QFile::rename(path, target)) {
+            qCWarning(lcStatistics) << "unreadable statistics file set aside as" << target;
+            return true;
+        }
+        if (!QFileInfo::exists(target))
+            break;
+    }
+    return QFile::remove(path);
+}
+
+// One sending pass at a time: the current file, the count still to send
+// and the statistics invoker.
+class StatisticsSender : public QObject {
+public:
+    static StatisticsSender *instance()
+    {
+        static QPointer<StatisticsSender> sender;
+        if (!sender)
+            sender = new StatisticsSender(QCoreApplication::instance());
+        return sender;
+    }
+
+    void start(int count)
+    {
+        if (count <= 0)
+            return;
+        if (m_running) {
+            qCDebug(lcStatistics) << "a sending pass is running already";
+            return;
+        }
+        m_running = true;
+        m_count = count;
+        if (!m_invoker)
+            m_invoker = new JvtServiceInvoker(this);
+        next();
+    }
+
+    bool running() const { return m_running; }
+
+    void reset()
+    {
+        endSend();
+        dropInvoker();
+        m_running = false;
+    }
+
+    static inline int guardInterval = 45000;
+
+private:
+    explicit StatisticsSender(QObject *parent) : QObject(parent)
+    {
+        m_guard.setSingleShot(true);
+        connect(&m_guard, &QTimer::timeout, this, [this] {
+            qCWarning(lcStatistics) << "no answer for" << m_file << "; it stays for a later pass";
+            endSend();
+            dropInvoker(); // a late answer must not act on a later send
+            m_running = false;
+        });
+    }
+
+    void next()
+    {
+        const QDir folder(StatisticsHelper::statisticsFolder());
+        while (true) {
+            if (m_count <= 0) {
+                m_running = false;
+                return;
+            }
+            QStringList names = folder.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::NoSort);
+            std::sort(names.begin(), names.end());
+            if (names.isEmpty()) {
+                dropInvoker();
+                m_running = false;
+                return;
+            }
+            const QString path = folder.filePath(m_count == 1 ? names.last() : names.first());
+            const std::optional<QList<XmlElement>> rows = readStoredRows(path);
+            if (!rows) {
+                if (!setAside(path)) {
+                    m_running = false;
+                    return;
+                }
+                continue;
+            }
+            if (rows->isEmpty()) {
+                if (!QFile::remove(path)) {
+                    m_running = false;
+                    return;
+                }
+                continue;
+            }
+            send(path, *rows);
+            return;
+        }
+    }
+
+    void send(const QString &path, const QList<XmlElement> &rows)
+    {
+        m_file = path;
+        m_subscriptions << connect(m_invoker, &JvtServiceInvoker::servicio, this, [this](const ServicioEvent &e) {
+            if (e.type == ServicioEvent::SERVICIO_EXITOSO)
+                answered(true);
+            else if (e.type == ServicioEvent::SERVICIO_FALLIDO)
+                answered(false);
+        });
+        m_subscriptions << connect(m_invoker, &JvtServiceInvoker::invokeError, this, [this] {
+            qCDebug(lcStatistics) << "send of" << m_file << "failed; it stays for a later pass";
+            endSend();
+            m_running = false;
+        });
+        m_guard.start(guardInterval);
+        qCDebug(lcStatistics) << "sending" << rows.size() << "rows of" << path;
+        m_invoker->invokeStatistics(rows);
+    }
+
+    // Ok: the file is done and counts; not ok: its rows are lost and it does
+    // not count. Either way it goes; one that cannot be deleted is emptied,
+    // so that a later pass deletes it unsent.
+    void answered(bool ok)
+    {
+        const QString path = m_file;
+        endSend();
+        if (!QFile::remove(path)) {
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                qCWarning(lcStatistics) << "cannot delete nor empty" << path;
+            m_running = false;
+            return;
+        }
+        if (ok)
+            --m_count;
+        // The next send leaves the invoker's own answer first.
+        QTimer::singleShot(0, this, [this] {
+            if (m_running)
+                next();
+        });
+    }
+
+    void endSend()
+    {
+        m_guard.stop();
+        for (const auto &c : std::as_const(m_subscriptions))
+            disconnect(c);
+        m_subscriptions.clear();
+        m_file.clear();
+    }
+
+    void dropInvoker()
+    {
+        if (m_invoker)
+            m_invoker->deleteLater();
+        m_invoker = nullptr;
+    }
+
+    QPointer<JvtServiceInvoker> m_invoker;
+    QList<QMetaObject::Connection> m_subscriptions;
+    QString m_file;
+    int m_count = 0;
+    bool m_running = false;
+    QTimer m_guard;
+};
+
 } // namespace
 
 void StatisticsHelper::openCatalog(const QVariantMap &o)
@@ -229,6 +425,14 @@ void StatisticsHelper::procesarEventos()
         qCWarning(lcStatistics) << "batch of" << queue.size() << "events dropped";
 }
 
+void StatisticsHelper::openSendFiles(int count) { StatisticsSender::instance()->start(count); }
+
+bool StatisticsHelper::isSending() { return StatisticsSender::instance()->running(); }
+
+void StatisticsHelper::setSendGuardInterval(int ms) { StatisticsSender::guardInterval = ms; }
+
+int StatisticsHelper::sendGuardInterval() { return StatisticsSender::guardInterval; }
+
 QString StatisticsHelper::statisticsFolder()
 {
     return QDir(platform::Folders::instance().applicationStorage()).filePath(QStringLiteral("StatisticsFiles"));
@@ -236,4 +440,8 @@ QString StatisticsHelper::statisticsFolder()
 
 void StatisticsHelper::setClock(std::function<QDateTime()> clock) { clockSlot() = std::move(clock); }
 
-void StatisticsHelper::resetForTests() { eventos().clear(); }
+void StatisticsHelper::resetForTests()
+{
+    eventos().clear();
+    StatisticsSender::instance()->reset();
+}

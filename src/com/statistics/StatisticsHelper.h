@@ -25,12 +25,23 @@ public:
     // statistics file; the queue is emptied whatever happens.
     static void procesarEventos();
 
+    // Starts a sending pass of up to count files and returns at once. A call
+    // while a pass is running is ignored, so no file is sent twice.
+    static void openSendFiles(int count);
+    static bool isSending();
+
     static QString statisticsFolder();
+
+    // A send that has not answered after this long ends its pass; the file
+    // stays for a later pass. Default 45000 ms (four requests of 10 s and a
+    // margin).
+    static void setSendGuardInterval(int ms);
+    static int sendGuardInterval();
 
     // Time source of the recording calls and of the file names; an empty
     // function restores the system clock.
     static void setClock(std::function<QDateTime()> clock);
 
-    // Forgets the queue.
+    // Forgets the queue and any running pass.
     static void resetForTests();
 };

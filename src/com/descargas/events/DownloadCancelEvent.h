@@ -1,19 +1,14 @@
 #pragma once
 
-#include <QString>
+#include "com/core/BubblingEvent.h"
 
-// A progress popup's cancel request.
-class DownloadCancelEvent {
+// A progress popup's cancel request; the popups dispatch it bubbling.
+class DownloadCancelEvent : public BubblingEvent {
 public:
     static inline const QString DOWNLOAD_CANCEL_REQUEST = QStringLiteral("DOWNLOAD_CANCEL_REQUEST");
 
-    DownloadCancelEvent() = default;
     explicit DownloadCancelEvent(const QString &type, bool bubbles = false, bool cancelable = false)
-        : type(type), bubbles(bubbles), cancelable(cancelable)
+        : BubblingEvent(type, {}, bubbles, cancelable)
     {
     }
-
-    QString type;
-    bool bubbles = false;
-    bool cancelable = false;
 };

@@ -1,19 +1,14 @@
 #pragma once
 
-#include <QString>
+#include "com/core/BubblingEvent.h"
 
-// The auto-login progress popup's retry request.
-class DownloadEvent {
+// The auto-login progress popup's retry request; dispatched bubbling.
+class DownloadEvent : public BubblingEvent {
 public:
     static inline const QString DOWNLOAD_RETRY_REQUEST = QStringLiteral("DOWNLOAD_RETRY_REQUEST");
 
-    DownloadEvent() = default;
     explicit DownloadEvent(const QString &type, bool bubbles = false, bool cancelable = false)
-        : type(type), bubbles(bubbles), cancelable(cancelable)
+        : BubblingEvent(type, {}, bubbles, cancelable)
     {
     }
-
-    QString type;
-    bool bubbles = false;
-    bool cancelable = false;
 };
