@@ -3,6 +3,7 @@
 #include "platform/Folders.h"
 
 #include <QDir>
+#include <QSet>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcDataBaseHelper, "com.databases.sqlite.DataBaseHelper")
@@ -90,13 +91,14 @@ const QString kDeleteCatalogContents = QStringLiteral("DELETE FROM tbl_qor_conte
 const QString kMarkUnsynchronised = QStringLiteral(
     "UPDATE tbl_qor_catalogIndex SET SINCRONIZADO = FALSE, ACTUALIZACIONES = FALSE WHERE " CATALOG);
 // Shown content rows in row order, then the index row; a ROW text seen before is left out.
+// Repeats are dropped while reading (select with distinctRow), which is much
+// cheaper than grouping the long ROW texts in SQL.
 const QString kSelectContents = QStringLiteral(
     "SELECT ROW FROM ("
-    " SELECT ROW, ROW_NUMBER() OVER (ORDER BY part, id) AS ord FROM ("
-    "  SELECT ROW, 0 AS part, id FROM tbl_qor_contents WHERE " CATALOG " AND SHOWING = TRUE"
-    "  UNION ALL"
-    "  SELECT ROW, 1 AS part, id FROM tbl_qor_catalogIndex WHERE " CATALOG "))"
-    " GROUP BY ROW ORDER BY MIN(ord)");
+    " SELECT ROW, 0 AS part, id FROM tbl_qor_contents WHERE " CATALOG " AND SHOWING = TRUE"
+    " UNION ALL"
+    " SELECT ROW, 1 AS part, id FROM tbl_qor_catalogIndex WHERE " CATALOG ")"
+    " ORDER BY part, id");
 
 #undef CATALOG
 #undef ACCOUNT
@@ -160,7 +162,8 @@ void DataBaseHelper::write(const char *operation, const std::function<bool()> &b
     emit result(SQLEvent(SQLEvent::RESULT));
 }
 
-void DataBaseHelper::select(const char *operation, const QString &sql, const QString &idScheduler)
+void DataBaseHelper::select(const char *operation, const QString &sql, const QString &idScheduler,
+                            bool distinctRow)
 {
     if (!isUsable(operation))
         return;
@@ -178,11 +181,19 @@ void DataBaseHelper::select(const char *operation, const QString &sql, const QSt
             names << st.columnName(c);
             flags << (st.columnDeclType(c).compare(QLatin1String("BOOLEAN"), Qt::CaseInsensitive) == 0);
         }
+        const int rowColumn = distinctRow ? names.indexOf(QStringLiteral("ROW")) : -1;
+        QSet<QString> seenRows;
         SqliteStatement::Step step;
         while ((step = st.step()) == SqliteStatement::Step::Row) {
             SqlRow row;
             for (int c = 0; c < columns; ++c)
                 row.insert(names[c], readValue(st, c, flags[c]));
+            if (rowColumn >= 0) {
+                const QString text = row.value(names[rowColumn]).toString();
+                if (seenRows.contains(text))
+                    continue;
+                seenRows.insert(text);
+            }
             rows.append(std::move(row));
         }
         if (step == SqliteStatement::Step::Error) {
@@ -264,7 +275,7 @@ void DataBaseHelper::selectSingleCatalogosIndice(const QString &idscheduler)
 
 void DataBaseHelper::selectContenidoCatalogo(const QString &idScheduler)
 {
-    select("selectContenidoCatalogo", kSelectContents, idScheduler);
+    select("selectContenidoCatalogo", kSelectContents, idScheduler, true);
 }
 
 void DataBaseHelper::eliminarIndiceCatalogos()

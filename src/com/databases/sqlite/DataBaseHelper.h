@@ -67,7 +67,8 @@ private:
     bool isUsable(const char *operation);
     // Runs body inside one transaction: commit and result, or rollback and error.
     void write(const char *operation, const std::function<bool()> &body);
-    void select(const char *operation, const QString &sql, const QString &idScheduler = QString());
+    void select(const char *operation, const QString &sql, const QString &idScheduler = QString(),
+                bool distinctRow = false);
     void fail(const char *operation, const QString &detail);
 
     SqliteStatement prepareForAccount(const QString &sql);
