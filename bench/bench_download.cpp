@@ -135,9 +135,9 @@ int main(int argc, char **argv)
     const int port = first.mid(10).trimmed().toInt();
     const QString base = QStringLiteral("http://127.0.0.1:%1/JVT/").arg(port);
 
-    // Best of two runs each, alternating.
+    // Best of three runs each, alternating.
     double ours = 1e9, reference = 1e9;
-    for (int run = 0; run < 2; ++run) {
+    for (int run = 0; run < 3; ++run) {
         const double c = runCurl(dir.filePath(QStringLiteral("curl")), base, names);
         if (c < 0)
             return 1;
