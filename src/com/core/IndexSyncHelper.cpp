@@ -5,7 +5,9 @@
 #include "com/service/events/ServicioXMLEvent.h"
 #include "com/util/RowText.h"
 
+#include <QHash>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QXmlStreamAttributes>
 
 Q_LOGGING_CATEGORY(lcIndexSyncHelper, "com.core.IndexSyncHelper")
@@ -75,22 +77,29 @@ void IndexSyncHelper::onIndexAnswer(const ServicioXMLEvent &answer)
         return;
     }
 
+    // Local rows by scheduler id (the first of each), server ids as a set.
+    QHash<QString, const SqlRow *> localById;
+    for (const SqlRow &row : *local) {
+        const QString key = valueKey(row.value(u"IDSCHEDULER"_s));
+        if (!localById.contains(key))
+            localById.insert(key, &row);
+    }
+    QSet<QString> serverIds;
+    for (const IndexItem &c : std::as_const(server))
+        serverIds.insert(valueKey(c.idscheduler));
+
     IndexItemList inserts, updates, deletes;
     for (const SqlRow &row : *local) {
         const QVariant id = row.value(u"IDSCHEDULER"_s);
-        const bool listed = std::any_of(server.cbegin(), server.cend(),
-                                        [&](const IndexItem &c) { return sameValue(id, c.idscheduler); });
-        if (!listed) {
+        if (!serverIds.contains(valueKey(id))) {
             IndexItem gone;
             gone.idscheduler = id.toString();
             deletes.append(gone);
         }
     }
     for (IndexItem &c : server) {
-        const auto found = std::find_if(local->cbegin(), local->cend(), [&](const SqlRow &row) {
-            return sameValue(row.value(u"IDSCHEDULER"_s), c.idscheduler);
-        });
-        if (found == local->cend()) {
+        const SqlRow *found = localById.value(valueKey(c.idscheduler));
+        if (!found) {
             inserts.append(c);
         } else if (!sameValue(found->value(u"FIRMA"_s), c.firmacatalogo)) {
             c.actualizaciones = found->value(u"SINCRONIZADO"_s).toBool();

@@ -194,14 +194,12 @@ bool TaskObject::fileInDownloads(const QString &fileName)
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
-bool TaskObject::sameValue(const QVariant &stored, const QString &server)
+QString TaskObject::valueKey(const QVariant &value)
 {
-    bool storedNumber = false, serverNumber = false;
-    const double a = stored.toString().trimmed().toDouble(&storedNumber);
-    const double b = server.trimmed().toDouble(&serverNumber);
-    if (storedNumber && serverNumber)
-        return a == b;
-    return stored.toString() == server;
+    const QString text = value.toString();
+    bool number = false;
+    const double d = text.trimmed().toDouble(&number);
+    return number ? u"n:"_s + QString::number(d, 'g', 17) : u"t:"_s + text;
 }
 
 QList<TaskObject::Entry> TaskObject::withoutRepeats(const QList<Entry> &entries)

@@ -1,0 +1,226 @@
+// A content sync killed with SIGKILL at several points and started again:
+// the database stays sound, the shown generation is always complete and
+// byte-identical to the server's files, and nothing is written outside the
+// downloads folder but the database itself.
+#include "com/config/Configuracion.h"
+#include "com/core/CatalogSyncHelper.h"
+#include "com/core/IndexSyncHelper.h"
+#include "com/databases/sqlite/DataBaseHelper.h"
+#include "platform/Folders.h"
+#include "platform/SecretStore.h"
+#include "support/CatalogServer.h"
+#include "support/SyncFixture.h"
+#include "support/SyncProbe.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char *kChildRoot = "QZM_SYNC_CHILD_ROOT";
+const char *kChildPort = "QZM_SYNC_CHILD_PORT";
+
+SyncFixture::Catalog bigCatalog(const QString &firma, int renamedFrom)
+{
+    SyncFixture::Catalog c;
+    c.id = u"301"_s;
+    c.scheduler = u"9301"_s;
+    c.firma = firma;
+    c.fileSize = 6000;
+    for (int i = 1; i <= 150; ++i)
+        c.pages << (i >= renamedFrom ? u"g2_%1.jpg"_s : u"g1_%1.jpg"_s).arg(i);
+    return c;
+}
+
+void say(const char *line)
+{
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// The child: signs in over the given folders and runs the catalog's content sync.
+int runChild(const QString &root, const QString &port)
+{
+    platform::Folders::install(std::make_unique<platform::FoldersFake>(root));
+    platform::SecretStore::install(std::make_unique<platform::SecretStoreFake>());
+    Configuracion::setBuiltInServersForTests(u"Local|127.0.0.1|%1|JVT|webQzm"_s.arg(port));
+    Configuracion::cargar(platform::Folders::instance().documents() + u"/Qorvane"_s, QString());
+    if (const auto server = Configuracion::getServerEspecifico(u"Local"_s))
+        Configuracion::configurarDatos(u"ana"_s, *server, u"secreto"_s, true, u"STARTMODE_LOGIN"_s, false);
+    QDir().mkpath(platform::Folders::instance().documents() + u"/Qorvane"_s);
+
+    int exitCode = -1;
+    auto *index = new IndexSyncHelper;
+    auto *sync = new CatalogSyncHelper;
+    QObject::connect(sync, &TaskObject::fileDownloadComplete, sync, [] { say("FILE"); });
+    QObject::connect(sync, &TaskObject::operationComplete, sync, [&] { say("DONE"); exitCode = 0; });
+    QObject::connect(sync, &TaskObject::operationError, sync, [&] { exitCode = 1; });
+    QObject::connect(index, &TaskObject::operationError, index, [&] { exitCode = 2; });
+    QObject::connect(index, &TaskObject::operationComplete, index, [&, index] {
+        index->dispose();
+        say("SYNC");
+        sync->descargarActualizarCatalogo(u"9301"_s, u"301"_s);
+    });
+    index->initDataBase();
+    index->actualizarIndiceCatalogos(false);
+    while (exitCode < 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    sync->dispose();
+    return exitCode;
+}
+
+} // namespace
+
+class TestSyncReliability : public QObject {
+    Q_OBJECT
+private slots:
+    void killedSyncsLeaveCompleteGenerations();
+
+private:
+    // Runs the child; kills it once it has reported `files` arrivals (-1: let it finish).
+    void runChildUntil(int files, bool *finished);
+    void checkState(const QString &when);
+
+    TempFolders m_root; // the child works over the same folders
+    std::unique_ptr<CatalogServer> m_server;
+    QList<SyncFixture::Catalog> m_served; // every generation the server has had
+};
+
+void TestSyncReliability::runChildUntil(int files, bool *finished)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildRoot), m_root.root());
+    env.insert(QString::fromLatin1(kChildPort), QString::number(m_server->port()));
+    child.setProcessEnvironment(env);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForStarted(10000));
+    int arrived = -1; // "SYNC" counts as the start of the sync
+    QByteArray pending;
+    const QDeadlineTimer deadline(60000);
+    while (child.state() == QProcess::Running && !deadline.hasExpired()) {
+        child.waitForReadyRead(100);
+        pending += child.readAllStandardOutput();
+        while (pending.contains('\n')) {
+            const QByteArray line = pending.left(pending.indexOf('\n'));
+            pending.remove(0, line.size() + 1);
+            if (line == "SYNC" || line == "FILE")
+                ++arrived;
+        }
+        if (files >= 0 && arrived >= files) {
+            child.kill(); // SIGKILL
+            break;
+        }
+    }
+    child.waitForFinished(10000);
+    *finished = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+void TestSyncReliability::checkState(const QString &when)
+{
+    const QString documents = m_root.root() + u"/documents"_s;
+    const QString uploads = documents + u"/Qorvane/uploads"_s;
+    QCOMPARE(ContentDb::integrityCheck(), u"ok"_s);
+
+    // Every shown row's file is in place with the server's bytes.
+    const QStringList shown = ContentDb::fileNames(u"9301"_s, true);
+    for (const QString &name : shown) {
+        if (name.isEmpty() || name == "NULL"_L1)
+            continue;
+        QFile f(uploads + u"/"_s + name);
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(when + u": shown file missing "_s + name));
+        QCOMPARE(f.readAll(), SyncFixture::bytesOf(m_served.last(), name));
+    }
+    // A shown generation is whole: all of one generation's pages or none.
+    if (!shown.isEmpty()) {
+        const bool matches = std::any_of(m_served.cbegin(), m_served.cend(), [&](const SyncFixture::Catalog &c) {
+            for (const QString &file : SyncFixture::contentFiles(c)) {
+                if (!shown.contains(file))
+                    return false;
+            }
+            return true;
+        });
+        QVERIFY2(matches, qPrintable(when + u": the shown rows are no whole generation"_s));
+    }
+    // Every finished file is whole; nothing else was written in the documents folder.
+    for (const QString &name : filesUnder(uploads))
+        QCOMPARE(QFile(uploads + u"/"_s + name).size(), qint64(m_served.last().fileSize));
+    QStringList outside;
+    for (const QString &file : filesUnder(documents)) {
+        if (!file.startsWith("Qorvane/uploads/"_L1) && !file.startsWith("Qorvane/Contents.sql"_L1))
+            outside << file;
+    }
+    QVERIFY2(outside.isEmpty(), qPrintable(when + u": written outside: "_s + outside.join(u", "_s)));
+}
+
+void TestSyncReliability::killedSyncsLeaveCompleteGenerations()
+{
+    const QString fixtureDir = m_root.root() + u"/fixture"_s;
+    SyncFixture first(fixtureDir);
+    first.addAccount({u"ana"_s, u"secreto"_s, u"1"_s, u"0"_s, u"0"_s, {u"301"_s}, {}});
+    m_served << bigCatalog(u"1"_s, 1000);
+    first.addCatalog(m_served.last());
+    QVERIFY(first.write());
+    m_server = std::make_unique<CatalogServer>(fixtureDir);
+    QVERIFY2(m_server->isRunning(), qPrintable(m_server->startError()));
+    // Slightly slow transfers, so that a kill lands where it is aimed.
+    QVERIFY(m_server->addFault(u".jpg"_s, u"delay"_s, 3, -1));
+
+    // Two generations: killed at the start, early, midway and near the end,
+    // then let finish.
+    for (int generation = 1; generation <= 2; ++generation) {
+        if (generation == 2) {
+            SyncFixture second(m_root.root() + u"/fixture2"_s);
+            second.addAccount({u"ana"_s, u"secreto"_s, u"2"_s, u"0"_s, u"0"_s, {u"301"_s}, {}});
+            m_served << bigCatalog(u"2"_s, 76);
+            second.addCatalog(m_served.last());
+            QVERIFY(second.write());
+            QVERIFY(m_server->switchFixtures(second.dir()));
+        }
+        // Files this generation fetches: all 300 at first, the 150 renamed ones then.
+        const int toFetch = generation == 1 ? 300 : 150;
+        for (int files : {0, 7, toFetch / 5, toFetch / 2, toFetch - 10, -1}) {
+            bool finished = false;
+            runChildUntil(files, &finished);
+            const QString when = u"generation %1, killed after %2 files"_s.arg(generation).arg(files);
+            checkState(when);
+            if (QTest::currentTestFailed())
+                return;
+            if (files >= 0 && files <= toFetch / 2) {
+                QVERIFY2(!finished, qPrintable(when + u": the sync ended before the kill"_s));
+                // Killed mid-way: the previous generation is still the one shown.
+                QCOMPARE(ContentDb::fileNames(u"9301"_s, true).filter(u"g2_"_s).isEmpty(), true);
+            }
+            if (files < 0) {
+                QVERIFY2(finished, qPrintable(when));
+                QCOMPARE(ContentDb::count(u"9301"_s, false), 0);
+                QCOMPARE(ContentDb::fileNames(u"9301"_s, true).filter(u"g2_"_s).isEmpty(), generation == 1);
+            }
+        }
+    }
+}
+
+int main(int argc, char **argv)
+{
+    const QByteArray root = qgetenv(kChildRoot);
+    if (!root.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        return runChild(QString::fromLocal8Bit(root), QString::fromLocal8Bit(qgetenv(kChildPort)));
+    }
+    QCoreApplication app(argc, argv);
+    TestSyncReliability test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_syncreliability.moc"
