@@ -128,7 +128,6 @@ void qorvaneSyncMobConfiguracion::buildForm()
     column->addSpacing(12);
     m_asignar = new QPushButton(QStringLiteral("Login"), m_form);
     m_asignar->setObjectName(QStringLiteral("asignar"));
-    m_asignar->setDefault(true);
     column->addWidget(m_asignar);
 
     m_error = new QLabel(m_form);
@@ -142,8 +141,6 @@ void qorvaneSyncMobConfiguracion::buildForm()
     outer->addStretch(2);
 
     connect(m_asignar, &QPushButton::clicked, this, &qorvaneSyncMobConfiguracion::configurarDatos);
-    connect(m_terminal, &QLineEdit::returnPressed, this, [this] { m_pass->setFocus(); });
-    connect(m_pass, &QLineEdit::returnPressed, this, &qorvaneSyncMobConfiguracion::configurarDatos);
     connect(m_serverButton, &QComboBox::activated, this, &qorvaneSyncMobConfiguracion::pickServer);
     connect(m_rememberMeButton, &QComboBox::activated, this, &qorvaneSyncMobConfiguracion::pickRememberMe);
 }
