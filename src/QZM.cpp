@@ -1,13 +1,16 @@
 #include "QZM.h"
 
+#include "com/Constants.h"
 #include "com/DesktopUtils.h"
 #include "com/Public.h"
 #include "com/initializer/ITheme.h"
+#include "com/initializer/StartModeLogin.h"
 #include "com/ui/GraphicsBubbling.h"
 #include "com/update/Updater.h"
 #include "platform/DeviceFacts.h"
 #include "platform/Stage.h"
 #include "platform/widgets/StageDesktop.h"
+#include "qzm_build_settings.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
 #include "themes/DumoSelkoClientes/skins/CustomActionBarSkin.h"
 #include "views/StartViews.h"
@@ -21,6 +24,14 @@
 #include <limits>
 
 Q_LOGGING_CATEGORY(lcQZM, "QZM")
+
+// The start mode the build asks for; none gives the theme's own.
+static std::unique_ptr<IStartMode> startModeOfBuild()
+{
+    if (QLatin1String(BuildSettings::startMode) == Constants::STARTMODE_LOGIN)
+        return std::make_unique<StartModeLogin>();
+    return nullptr;
+}
 
 static void initThemeResources()
 {
@@ -88,6 +99,7 @@ void QZM::preInit(std::unique_ptr<ITheme> theme)
     layout->setSpacing(0);
     m_actionBar = new themes::DumoSelkoClientes::CustomActionBarSkin(m_window.get());
     m_navigator = new ViewNavigator(m_window.get());
+    m_navigator->setActionBar(m_actionBar);
     layout->addWidget(m_actionBar);
     layout->addWidget(m_navigator, 1);
     m_window->resize(1024, 768 + m_actionBar->height());
@@ -99,7 +111,7 @@ void QZM::preInit(std::unique_ptr<ITheme> theme)
     installGraphicsBubbling();
 
     // 5. theme and its start mode
-    Public::loadTheme(theme ? theme.release() : new QzmTheme());
+    Public::loadTheme(theme ? theme.release() : new QzmTheme(startModeOfBuild()));
     const QList<ITheme::GradientEntry> gradient =
         ITheme::backgroundGradient(Public::getTheme()->getApplicationBackgroundColors());
     QPalette palette = m_navigator->palette();

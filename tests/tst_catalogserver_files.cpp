@@ -68,6 +68,7 @@ private slots:
     void missingLength();
     void delayPastClientTimeout();
     void switchFixtures();
+    void faultFromCommandLine();
 
 private:
     std::unique_ptr<CatalogServer> m_server;
@@ -212,6 +213,17 @@ void TestCatalogServerFiles::switchFixtures()
     QVERIFY(!m_server->switchFixtures(other.filePath("missing")));
     QVERIFY(m_server->switchFixtures(kFixture));
     QCOMPARE(fetch(QUrl(m_server->webUrl().toString() + "docs/sample.txt")).body, sampleText());
+}
+
+void TestCatalogServerFiles::faultFromCommandLine()
+{
+    CatalogServer server(kFixture, {"--fault", "sample.txt:status:503:1"});
+    QVERIFY2(server.isRunning(), qPrintable(server.startError()));
+    const QUrl url(server.webUrl().toString() + "docs/sample.txt");
+    QCOMPARE(fetch(url).status, 503);
+    QCOMPARE(fetch(url).status, 200);
+    CatalogServer refused(kFixture, {"--fault", "sample.txt:no-such-kind"});
+    QVERIFY(!refused.isRunning());
 }
 
 QTEST_GUILESS_MAIN(TestCatalogServerFiles)

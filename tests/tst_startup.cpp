@@ -235,7 +235,11 @@ void TestStartup::startUpLogsAndSetsState()
     QCOMPARE(Public::appId, QStringLiteral("com.example.app"));
     QVERIFY(Public::usePreloadInitialServer);
     QVERIFY(Public::getTheme());
-    QCOMPARE(app.navigator()->activeViewName(), QStringLiteral("QzmAutologinConfigView"));
+    // the build's start mode when it asks for the login form, else the theme's auto-login
+    QCOMPARE(app.navigator()->activeViewName(),
+             QLatin1String(BuildSettings::startMode) == Constants::STARTMODE_LOGIN
+                 ? QStringLiteral("qorvaneSyncMobConfiguracion")
+                 : QStringLiteral("QzmAutologinConfigView"));
 
     const QRegularExpression line(
         QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} (\\S+) \\[(debug|info|warning|critical)\\] "));

@@ -85,6 +85,7 @@ private slots:
 
     void contentSyncSwapsGenerations();
     void droppedConnectionResumes();
+    void missingServerFileIsSkipped();
     void cancelledSyncKeepsShownGeneration();
 
     void updaterChecksHeaderAndUpdates();
@@ -380,9 +381,12 @@ void TestSync::cancelledIndexRunAnswersNothing()
 
     // Cancelled while the query is out, and once while the covers come in.
     for (const QString &match : {JvtServiceInvoker::QUERY_LIST, u"imgTmp/200_c102.png"_s}) {
-        QVERIFY(m_server->addFault(match, u"delay"_s, 800, 1));
+        QVERIFY(m_server->reset());
+        QVERIFY(m_server->addFault(match, u"delay"_s, 800, -1));
         auto *task = new IndexSyncHelper;
         lowerIntervals(task);
+        // A live invoker would send the query again after this timeout.
+        task->serviceInvoker()->setRequestTimeout(200);
         TaskAnswers answers(task);
         if (match.startsWith("imgTmp"_L1)) {
             connect(task, &TaskObject::downloadInfoUpdate, task, [task] {
@@ -403,6 +407,12 @@ void TestSync::cancelledIndexRunAnswersNothing()
         QCOMPARE(answers.answers(), 0);
         QCOMPARE(ContentDb::column("SELECT COUNT(*) FROM tbl_qor_catalogIndex"),
                  QVariantList({match.startsWith("imgTmp"_L1) ? 2 : 0}));
+        // Nothing was sent again after the cancel: no timer or retry outlived it.
+        int posts = 0;
+        for (const auto &v : m_server->requests())
+            posts += v.toObject().value("method"_L1).toString() == "POST"_L1;
+        QCOMPARE(posts, 1);
+        QVERIFY(gets().count(u"imgTmp/200_c102.png"_s) <= 1);
     }
     QVERIFY(!QFile::exists(uploads() + "/200_c102.png"));
 }
@@ -491,6 +501,21 @@ void TestSync::droppedConnectionResumes()
         QCOMPARE(readFile(uploads() + "/" + name), SyncFixture::bytesOf(c101, name));
     QVERIFY(gets().count(u"docs/c101_p1.jpg"_s) >= 2);
     QCOMPARE(ContentDb::column("SELECT COUNT(*) FROM tbl_qor_contents WHERE SHOWING AND NOT DESCARGADO"),
+             QVariantList({0}));
+}
+
+void TestSync::missingServerFileIsSkipped()
+{
+    Catalog c101 = catalog(u"101"_s, u"1"_s, QString(), 2);
+    serveIndex(u"missing"_s, u"100"_s, {c101});
+    QVERIFY(QFile::remove(m_dir.filePath(u"missing/content/docs/c101_p2.jpg"_s)));
+    signIn();
+
+    auto a = run<CatalogSyncHelper>([&](CatalogSyncHelper &t) { t.descargarActualizarCatalogo(c101.scheduler, c101.id); });
+    QCOMPARE(names(a->onlyResult()), SyncFixture::contentFiles(c101));
+    QVERIFY(!a->arrivals.contains(u"c101_p2.jpg"_s));
+    QCOMPARE(ContentDb::index(c101.scheduler, "SINCRONIZADO"), QVariant(1));
+    QCOMPARE(ContentDb::column("SELECT DESCARGADO FROM tbl_qor_contents WHERE SHOWING AND FILENAME = 'c101_p2.jpg'"),
              QVariantList({0}));
 }
 

@@ -1,3 +1,612 @@
 #include "views/qorvaneSyncMobConfiguracion.h"
 
-qorvaneSyncMobConfiguracion::qorvaneSyncMobConfiguracion(QWidget *parent) : NavigatorView(parent) {}
+#include "com/Catalog.h"
+#include "com/Constants.h"
+#include "com/Public.h"
+#include "com/config/Configuracion.h"
+#include "com/config/LoginHelper.h"
+#include "com/config/PassManager.h"
+#include "com/core/BubblingEvent.h"
+#include "com/descargas/events/DownloadCancelEvent.h"
+#include "com/core/IndexSyncHelper.h"
+#include "com/initializer/ITheme.h"
+#include "components/BitmapImage.h"
+#include "components/DownloadCatalogPopUp.h"
+#include "components/MessagePopUp.h"
+#include "components/ViewBackGroundStyle.h"
+#include "platform/Folders.h"
+#include "platform/Stage.h"
+#include "util/UpdatesTimerHelper.h"
+#include "views/qorvanePlayerCatalogsHomeView.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcLoginView, "views.qorvaneSyncMobConfiguracion")
+
+namespace {
+int s_offlineWait = 3000;
+
+const QString kProductFolder = QStringLiteral("Qorvane");
+
+QFont pixelFont(int px)
+{
+    QFont f;
+    f.setPixelSize(px);
+    return f;
+}
+} // namespace
+
+void qorvaneSyncMobConfiguracion::setOfflineWaitForTests(int ms) { s_offlineWait = ms; }
+
+qorvaneSyncMobConfiguracion::qorvaneSyncMobConfiguracion(QWidget *parent) : NavigatorView(parent)
+{
+    m_offlineWait.setSingleShot(true);
+    connect(&m_offlineWait, &QTimer::timeout, this, [this] {
+        closePopUp();
+        goToIndex();
+    });
+    m_state = Public::currentSize.get() == Public::MEDIUM.get() ? Public::MEDIUM.get() : Public::SMALL.get();
+    buildForm();
+    applyState();
+}
+
+qorvaneSyncMobConfiguracion::~qorvaneSyncMobConfiguracion()
+{
+    // a run still going ends with the view
+    if (m_syncHelper) {
+        dropStep();
+        m_syncHelper->cancelarDescargasPendientes();
+        m_syncHelper->dispose();
+    }
+}
+
+void qorvaneSyncMobConfiguracion::buildForm()
+{
+    m_skin = new ViewBackGroundStyle(this);
+    auto *outer = new QVBoxLayout(m_skin->contentGroup());
+    outer->setContentsMargins(20, 20, 20, 20);
+
+    m_form = new QWidget(m_skin->contentGroup());
+    m_form->setObjectName(QStringLiteral("formColumn"));
+    auto *column = new QVBoxLayout(m_form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    m_logoLoginContainer = new QWidget(m_form);
+    m_logoLoginContainer->setObjectName(QStringLiteral("logoLoginContainer"));
+    auto *logoColumn = new QVBoxLayout(m_logoLoginContainer);
+    logoColumn->setContentsMargins(0, 0, 0, 12);
+    logoColumn->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_logoLoginContainer);
+
+    auto caption = [this, column](const QString &text) {
+        auto *l = new QLabel(text, m_form);
+        l->setTextFormat(Qt::PlainText);
+        l->setStyleSheet(QStringLiteral("color: #333333;"));
+        m_captions << l;
+        column->addWidget(l);
+        return l;
+    };
+
+    caption(Public::getTranslation(QStringLiteral("User")));
+    m_terminal = new QLineEdit(m_form);
+    m_terminal->setObjectName(QStringLiteral("terminal"));
+    column->addWidget(m_terminal);
+
+    caption(Public::getTranslation(QStringLiteral("Password")));
+    m_pass = new QLineEdit(m_form);
+    m_pass->setObjectName(QStringLiteral("pass"));
+    m_pass->setEchoMode(QLineEdit::Password);
+    column->addWidget(m_pass);
+
+    m_serverRow = new QWidget(m_form);
+    auto *serverColumn = new QVBoxLayout(m_serverRow);
+    serverColumn->setContentsMargins(0, 0, 0, 0);
+    serverColumn->setSpacing(8);
+    auto *serverCaption = new QLabel(QStringLiteral("Server"), m_serverRow);
+    serverCaption->setStyleSheet(QStringLiteral("color: #333333;"));
+    m_captions << serverCaption;
+    serverColumn->addWidget(serverCaption);
+    m_serverButton = new QComboBox(m_serverRow);
+    m_serverButton->setObjectName(QStringLiteral("serverButton"));
+    m_serverButton->setPlaceholderText(QStringLiteral("Select a server"));
+    serverColumn->addWidget(m_serverButton);
+    column->addWidget(m_serverRow);
+
+    caption(Public::getTranslation(QStringLiteral("Remember me")));
+    m_rememberMeButton = new QComboBox(m_form);
+    m_rememberMeButton->setObjectName(QStringLiteral("rememberMeButton"));
+    column->addWidget(m_rememberMeButton);
+
+    column->addSpacing(12);
+    m_asignar = new QPushButton(QStringLiteral("Login"), m_form);
+    m_asignar->setObjectName(QStringLiteral("asignar"));
+    m_asignar->setDefault(true);
+    column->addWidget(m_asignar);
+
+    m_error = new QLabel(m_form);
+    m_error->setObjectName(QStringLiteral("error"));
+    m_error->setStyleSheet(QStringLiteral("color: #c00000;"));
+    m_error->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_error);
+
+    outer->addStretch(1);
+    outer->addWidget(m_form, 0, Qt::AlignHCenter);
+    outer->addStretch(2);
+
+    connect(m_asignar, &QPushButton::clicked, this, &qorvaneSyncMobConfiguracion::configurarDatos);
+    connect(m_terminal, &QLineEdit::returnPressed, this, [this] { m_pass->setFocus(); });
+    connect(m_pass, &QLineEdit::returnPressed, this, &qorvaneSyncMobConfiguracion::configurarDatos);
+    connect(m_serverButton, &QComboBox::activated, this, &qorvaneSyncMobConfiguracion::pickServer);
+    connect(m_rememberMeButton, &QComboBox::activated, this, &qorvaneSyncMobConfiguracion::pickRememberMe);
+}
+
+void qorvaneSyncMobConfiguracion::applyState()
+{
+    const bool small = m_state == Public::SMALL.get();
+    const int width = small ? 476 : 400;
+    for (QWidget *w : {m_form, static_cast<QWidget *>(m_terminal), static_cast<QWidget *>(m_pass),
+                       static_cast<QWidget *>(m_asignar)})
+        w->setFixedWidth(width);
+    m_terminal->setFont(pixelFont(small ? 30 : 24));
+    m_pass->setFont(pixelFont(small ? 30 : 24));
+    for (QWidget *w : m_captions)
+        w->setFont(pixelFont(small ? 20 : 18));
+    for (QWidget *w : {static_cast<QWidget *>(m_serverButton), static_cast<QWidget *>(m_rememberMeButton),
+                       static_cast<QWidget *>(m_asignar)})
+        w->setFont(pixelFont(small ? 20 : 18));
+    m_serverButton->setFixedHeight(small ? 65 : 50);
+    m_rememberMeButton->setFixedHeight(small ? 65 : 50);
+    m_asignar->setFixedHeight(small ? 60 : 50);
+}
+
+QWidget *qorvaneSyncMobConfiguracion::createNavigationContent(QWidget *parent) const
+{
+    const ITheme *theme = Public::getTheme();
+    if (!theme || theme->getTitleLogo().isEmpty())
+        return nullptr;
+    auto *logo = new BitmapImage(parent);
+    logo->setSmooth(true);
+    logo->setSource(theme->getTitleLogo());
+    logo->applyAttributes(ITheme::titleLogoAttributesFor(theme->getTitleLogoAttributes(), Public::currentSize));
+    return logo;
+}
+
+void qorvaneSyncMobConfiguracion::activate()
+{
+    if (!m_created) {
+        m_created = true;
+        creationComplete();
+    }
+    const ITheme *theme = Public::getTheme();
+    if (theme && theme->hideActionBar() && navigator())
+        navigator()->setActionBarVisible(false, true);
+    platform::Stage *stage = platform::Stage::instance();
+    if (!stage)
+        return;
+    if (Public::currentSize.get() != Public::SMALL.get()) {
+        m_lastOrientation = stage->orientation();
+        disconnect(m_orientation);
+        m_orientation =
+            connect(stage, &platform::Stage::resized, this, &qorvaneSyncMobConfiguracion::onStageResized);
+    } else {
+        stage->setOrientationLock(platform::Stage::ORIENTATION_PORTRAIT);
+    }
+}
+
+void qorvaneSyncMobConfiguracion::deactivate()
+{
+    disconnect(m_orientation);
+    if (platform::Stage *stage = platform::Stage::instance())
+        stage->setOrientationLock(QStringLiteral("any"));
+}
+
+void qorvaneSyncMobConfiguracion::onStageResized()
+{
+    platform::Stage *stage = platform::Stage::instance();
+    if (!stage || stage->orientation() == m_lastOrientation)
+        return;
+    m_lastOrientation = stage->orientation();
+    const QSizeF size = stage->stageSize();
+    if (m_mPopUp)
+        Public::centerPopup(m_mPopUp, size.width(), size.height());
+    if (m_fieldsPopUp)
+        Public::centerPopup(m_fieldsPopUp, size.width(), size.height());
+}
+
+void qorvaneSyncMobConfiguracion::creationComplete()
+{
+    // 1. the theme's login logo
+    if (const ITheme *theme = Public::getTheme()) {
+        auto *logo = new BitmapImage(m_logoLoginContainer);
+        logo->setObjectName(QStringLiteral("logoLogin"));
+        logo->setSmooth(true);
+        logo->setScaleX(Public::scaleI);
+        logo->setScaleY(Public::scaleI);
+        logo->setSource(theme->getLogoLogin());
+        m_logoLoginContainer->layout()->addWidget(logo);
+    }
+    // 2. no update checks while signed out
+    UpdatesTimerHelper::disposeChecker();
+    // 3. the choices
+    m_rememberMeValue = false;
+    m_comboServersVisible = !Public::usarServidorSeleccionado;
+    m_serverRow->setVisible(m_comboServersVisible);
+    m_rememberMeOptions = {{Public::getTranslation(QStringLiteral("NO")), false},
+                           {Public::getTranslation(QStringLiteral("YES")), true}};
+    m_rememberMeButton->clear();
+    for (const RememberMeOption &o : std::as_const(m_rememberMeOptions))
+        m_rememberMeButton->addItem(o.label, o.value);
+    m_rememberMeButton->setPlaceholderText(m_rememberMeOptions.constFirst().label);
+    m_rememberMeButton->setCurrentIndex(-1);
+    // 4. full screen off the desktop
+    if (Public::DEVICE_OS.get() != Public::OS_DESKTOP.get())
+        if (platform::Stage *stage = platform::Stage::instance())
+            stage->setFullScreen(true);
+    // 5.
+    m_loginHelper = new LoginHelper(this);
+    // 6. the product folder
+    const QString documents = platform::Folders::instance().documents();
+    const QString folder = QDir(documents).filePath(kProductFolder);
+    if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
+        qCWarning(lcLoginView) << "product folder cannot be created" << folder;
+        m_error->setText(QStringLiteral("Memory Error. Reboot!"));
+        return;
+    }
+    cargarModelo();
+}
+
+void qorvaneSyncMobConfiguracion::cargarModelo()
+{
+    const QString folder = QDir(platform::Folders::instance().documents()).filePath(kProductFolder);
+    connect(m_loginHelper, &LoginHelper::answered, this, [this](const QString &type) {
+        disconnect(m_loginHelper, nullptr, this, nullptr);
+        if (type == LoginHelper::MODELO_CONFIGURADO)
+            modeloConfigurado();
+        else
+            habilitarConfiguracion();
+    });
+    m_loginHelper->cargar(folder, Public::preloadInitialUser);
+}
+
+void qorvaneSyncMobConfiguracion::fillServers()
+{
+    m_servers = m_loginHelper->getServers();
+    m_serverButton->clear();
+    for (const ServerRecord &s : std::as_const(m_servers))
+        m_serverButton->addItem(s.label);
+    m_serverButton->setCurrentIndex(-1);
+}
+
+void qorvaneSyncMobConfiguracion::modeloConfigurado()
+{
+    // 1.
+    fillServers();
+    m_selectedServer = m_loginHelper->getServerSeleccionado();
+    if (m_selectedServer) {
+        for (int i = 0; i < m_servers.size(); ++i)
+            if (m_servers[i].sameServer(*m_selectedServer))
+                m_serverButton->setCurrentIndex(i);
+        m_serverButton->setPlaceholderText(m_selectedServer->label);
+    }
+    // 2.
+    m_terminal->setText(m_loginHelper->getTerminal());
+    if (Configuracion::getTerminal() == QLatin1String("SINGLECATALOG")
+        && Public::tipoAcceso != Constants::STARTMODE_CATALOG)
+        m_terminal->setText(Public::preloadInitialUser);
+    // 3.
+    m_rememberMeValue = m_loginHelper->getChkPass();
+    if (m_rememberMeValue) {
+        m_rememberMeButton->setCurrentIndex(1);
+        m_pass->setText(m_loginHelper->getPass());
+        if (!Public::everLogued)
+            configurarDatos();
+    } else {
+        m_pass->clear();
+    }
+}
+
+void qorvaneSyncMobConfiguracion::habilitarConfiguracion()
+{
+    m_terminal->setText(Configuracion::getTerminal());
+    if (Public::usePreloadInitialServer && !Public::selectedStaticServer.isEmpty()) {
+        m_selectedServer = m_loginHelper->getServerEspecifico(Public::selectedStaticServer);
+        if (m_selectedServer)
+            m_serverButton->setPlaceholderText(m_selectedServer->label);
+    }
+    fillServers();
+    if (m_selectedServer)
+        for (int i = 0; i < m_servers.size(); ++i)
+            if (m_servers[i].sameServer(*m_selectedServer))
+                m_serverButton->setCurrentIndex(i);
+}
+
+void qorvaneSyncMobConfiguracion::pickServer(int index)
+{
+    if (index < 0 || index >= m_servers.size())
+        return;
+    m_selectedServer = m_servers.at(index);
+}
+
+void qorvaneSyncMobConfiguracion::pickRememberMe(int index)
+{
+    if (index < 0 || index >= m_rememberMeOptions.size())
+        return;
+    m_rememberMeValue = m_rememberMeOptions.at(index).value;
+}
+
+bool qorvaneSyncMobConfiguracion::cambioServidor() const
+{
+    const std::optional<ServerRecord> stored = Configuracion::getServerSeleccionado();
+    if (!stored)
+        return true;
+    return !m_selectedServer || !m_selectedServer->sameServer(*stored);
+}
+
+QSize qorvaneSyncMobConfiguracion::popUpSize() const
+{
+    if (m_state == Public::SMALL.get())
+        return {434, 247};
+    return {qRound(434 * Public::scaleH), qRound(247 * Public::scaleV)};
+}
+
+void qorvaneSyncMobConfiguracion::configurarDatos()
+{
+    if (m_syncHelper || m_mPopUp || m_fieldsPopUp)
+        return; // a run or a message is showing
+    // 1.
+    m_connectionError = false;
+    m_validarIndiceVacio = false;
+    // 2.
+    if (Public::usarServidorSeleccionado) {
+        m_selectedServer = m_loginHelper ? m_loginHelper->getServerEspecifico(Public::selectedStaticServer)
+                                         : std::nullopt;
+        if (!m_selectedServer) {
+            // the fixed server is not in the list: nothing is stored
+            qCWarning(lcLoginView) << "no server labelled" << Public::selectedStaticServer;
+            createAlert(QStringLiteral("Server not found!"),
+                        QStringLiteral("No server is labelled \"%1\"").arg(Public::selectedStaticServer));
+            return;
+        }
+    }
+    // 3.
+    if (m_terminal->text().isEmpty() || !m_selectedServer) {
+        createAlert(QStringLiteral("Incomplete data!"), QStringLiteral("Please enter all fields"));
+        return;
+    }
+    // 4.
+    const QString user = m_terminal->text();
+    const QString password = m_pass->text();
+    if (user != m_loginHelper->getTerminal() || password != m_loginHelper->getPass() || cambioServidor())
+        Configuracion::setFirmaServicio(QString());
+    // 5.
+    auto *popup = new DownloadCatalogPopUp(this);
+    popup->resize(popUpSize());
+    popup->setCurrentState(m_state);
+    popup->setStyle(QStringLiteral("backgroundColor"), QStringLiteral("#000000"));
+    popup->setStyle(QStringLiteral("backgroundAlpha"), QStringLiteral("0"));
+    popup->setTittle(QStringLiteral("Looking for Updates"));
+    popup->setCantidadDescargadosPopUp(0);
+    popup->setCantidadDescargasPopUp(0);
+    popup->setPorcentajeDescargado(0);
+    m_mPopUp = popup;
+    EventListeners::listen(popup, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this,
+                           [this](BubblingEvent &e) {
+                               e.accept();
+                               downloadCancelRequestHandler();
+                           });
+    popup->open(this, true);
+    popup->centerOnOwner();
+    // 6.
+    m_loginHelper->configurarDatos(user, *m_selectedServer, password, m_rememberMeValue, Public::tipoAcceso, true,
+                                   false);
+    // 7.
+    m_syncHelper = new IndexSyncHelper(this);
+    m_progress = connect(m_syncHelper, &IndexSyncHelper::downloadInfoUpdate, this,
+                         &qorvaneSyncMobConfiguracion::onUpdatePorcentajeDescarga);
+    m_step = {connect(m_syncHelper, &IndexSyncHelper::operationComplete, this,
+                      &qorvaneSyncMobConfiguracion::onDataBaseReady),
+              connect(m_syncHelper, &IndexSyncHelper::operationError, this,
+                      &qorvaneSyncMobConfiguracion::onDataBaseError)};
+    m_syncHelper->initDataBase();
+}
+
+void qorvaneSyncMobConfiguracion::dropStep()
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_step))
+        disconnect(c);
+    m_step.clear();
+}
+
+void qorvaneSyncMobConfiguracion::onDataBaseReady(const SyncOperationResultEvent &)
+{
+    dropStep();
+    m_step = {connect(m_syncHelper, &IndexSyncHelper::operationComplete, this,
+                      &qorvaneSyncMobConfiguracion::onIndiceActualizadoOK),
+              connect(m_syncHelper, &IndexSyncHelper::operationError, this,
+                      &qorvaneSyncMobConfiguracion::onIndiceActualizadoERROR)};
+    m_syncHelper->actualizarIndiceCatalogos(false);
+}
+
+void qorvaneSyncMobConfiguracion::onDataBaseError()
+{
+    dropStep();
+    disposeSyncHelper();
+    closePopUp();
+}
+
+void qorvaneSyncMobConfiguracion::onIndiceActualizadoOK(const SyncOperationResultEvent &event)
+{
+    dropStep();
+    if (event.result && Public::DEVICE_OS.get() == Public::OS_IOS.get())
+        Public::setFilesToNoBackUp(event.fileNames());
+    PassManager::addPass(m_terminal->text(), m_selectedServer->label, m_pass->text());
+    selectIndex();
+}
+
+void qorvaneSyncMobConfiguracion::selectIndex()
+{
+    m_step = {connect(m_syncHelper, &IndexSyncHelper::operationComplete, this,
+                      &qorvaneSyncMobConfiguracion::onIndiceCatalogosLoadOK),
+              connect(m_syncHelper, &IndexSyncHelper::operationError, this,
+                      &qorvaneSyncMobConfiguracion::onDataBaseError)};
+    m_syncHelper->selectIndiceCatalogos();
+}
+
+void qorvaneSyncMobConfiguracion::onIndiceActualizadoERROR(const SyncOperationErrorEvent &event)
+{
+    dropStep();
+    qCDebug(lcLoginView) << "index update failed" << event.errorType;
+    if (event.errorType == SyncOperationErrorEvent::ERROR_CREDENTIALS_ERROR) {
+        mostrarMensajeErrorDescarga(Public::getTranslation(QStringLiteral("Invalid Credentials!")));
+        return;
+    }
+    if (event.errorType == SyncOperationErrorEvent::ERROR_SESSION_ERROR) {
+        mostrarMensajeErrorDescarga(QStringLiteral("The account is being used in another device!"),
+                                    QStringLiteral("OK"));
+        return;
+    }
+    // offline sign-in against the stored verifier
+    m_validarIndiceVacio = true;
+    m_connectionError = true;
+    const QString user = m_terminal->text();
+    const QString label = m_selectedServer->label;
+    if (!PassManager::hasPass(user, label)) {
+        mostrarMensajeErrorDescarga(
+            Public::getTranslation(QStringLiteral("Connection Error. Catalogs History Not Found.")),
+            QStringLiteral("OK"));
+        return;
+    }
+    if (PassManager::checkPass(user, label, m_pass->text())) {
+        selectIndex();
+        return;
+    }
+    mostrarMensajeErrorDescarga(Public::getTranslation(QStringLiteral("Invalid Credentials!")));
+}
+
+void qorvaneSyncMobConfiguracion::onIndiceCatalogosLoadOK(const SyncOperationResultEvent &event)
+{
+    dropStep();
+    disconnect(m_progress);
+    const QVariantList rows = event.result.value_or(QVariantList());
+    if (rows.isEmpty() && m_validarIndiceVacio) {
+        mostrarMensajeErrorDescarga(QStringLiteral("Offline Mode!\n\nCatalogs History Not Found!"));
+        return;
+    }
+    disposeSyncHelper();
+
+    // the catalog list, replaced whole
+    const QList<Catalog *> old = Public::catalogsArr.get();
+    QList<Catalog *> catalogs;
+    for (const QVariant &row : rows) {
+        auto *c = new Catalog(QCoreApplication::instance());
+        c->loadCatalogInfo(row.toMap());
+        catalogs.append(c);
+    }
+    Public::catalogsArr = QList<Catalog *>();
+    Public::catalogsArr = catalogs;
+    Public::sortCatalogArr();
+    for (Catalog *c : old)
+        if (c && c != Public::catalogCurrent.get() && !catalogs.contains(c))
+            c->deleteLater();
+
+    if (!m_connectionError) {
+        closePopUp();
+        goToIndex();
+        return;
+    }
+    mostrarMensajeErrorDescarga(QStringLiteral("Offline Mode!\n\nLoading Catalogs History!"), QString(), false);
+    loadIndexLater();
+}
+
+void qorvaneSyncMobConfiguracion::loadIndexLater() { m_offlineWait.start(s_offlineWait); }
+
+void qorvaneSyncMobConfiguracion::goToIndex()
+{
+    if (ViewNavigator *nav = navigator())
+        nav->pushView(qorvanePlayerCatalogsHomeView::NAME, ViewNavigator::Transition::SlideRight);
+}
+
+void qorvaneSyncMobConfiguracion::onUpdatePorcentajeDescarga(const DownloadInformationUpdateEvent &event)
+{
+    if (!m_mPopUp)
+        return;
+    m_mPopUp->setCantidadDescargasVisible(true);
+    m_mPopUp->setPorcentajeDescargado(event.porcentajeDescargado);
+    m_mPopUp->setCantidadDescargasPopUp(event.cantidadDescargas);
+    m_mPopUp->setCantidadDescargadosPopUp(event.cantidadDescargados);
+    m_mPopUp->setTotalArchivosDescargados(event.totalArchivosDescargados);
+    m_mPopUp->setTotalArchivosPorDescargar(event.totalArchivosPorDescargar);
+}
+
+void qorvaneSyncMobConfiguracion::mostrarMensajeErrorDescarga(const QString &text, const QString &buttonLabel,
+                                                              bool cancelVisible)
+{
+    if (m_mPopUp)
+        m_mPopUp->setAlertMode(text, buttonLabel, cancelVisible);
+}
+
+void qorvaneSyncMobConfiguracion::downloadCancelRequestHandler()
+{
+    if (m_mPopUp)
+        EventListeners::unlisten(m_mPopUp, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this);
+    if (m_syncHelper) {
+        dropStep();
+        disconnect(m_progress);
+        m_syncHelper->cancelarDescargasPendientes();
+    }
+    Configuracion::setFirmaServicio(QString());
+    disposeSyncHelper();
+    closePopUp();
+}
+
+void qorvaneSyncMobConfiguracion::disposeSyncHelper()
+{
+    if (!m_syncHelper)
+        return;
+    dropStep();
+    disconnect(m_progress);
+    IndexSyncHelper *helper = m_syncHelper;
+    m_syncHelper = nullptr;
+    helper->dispose();
+    helper->deleteLater();
+}
+
+void qorvaneSyncMobConfiguracion::closePopUp()
+{
+    if (!m_mPopUp)
+        return;
+    DownloadCatalogPopUp *popup = m_mPopUp;
+    m_mPopUp = nullptr;
+    EventListeners::unlisten(popup, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this);
+    popup->close();
+}
+
+void qorvaneSyncMobConfiguracion::createAlert(const QString &first, const QString &second)
+{
+    auto *popup = new MessagePopUp(this);
+    popup->resize(popUpSize());
+    popup->setCurrentState(m_state);
+    popup->setStyle(QStringLiteral("backgroundColor"), QStringLiteral("#000000"));
+    popup->setStyle(QStringLiteral("backgroundAlpha"), QStringLiteral("0"));
+    popup->setSecondMessageVisible(true);
+    popup->setFirstMessage(first);
+    popup->setSecondMessage(second);
+    m_fieldsPopUp = popup;
+    EventListeners::listen(popup, Constants::CLOSE_MESSAGE_REQUEST, this, [this](BubblingEvent &e) {
+        e.accept();
+        if (MessagePopUp *p = m_fieldsPopUp) {
+            m_fieldsPopUp = nullptr;
+            p->close();
+        }
+    });
+    popup->open(this, true);
+    popup->centerOnOwner();
+}

@@ -159,29 +159,43 @@ void PassManager::addPass(const QString &user, const QString &serverLabel, const
         qCWarning(lcPassManager) << kFileName << "could not be written:" << why;
 }
 
-bool PassManager::checkPass(const QString &user, const QString &serverLabel, const QString &typed)
+namespace {
+// The stored key of user and server; empty when there is none.
+QString storedKey(const QString &user, const QString &serverLabel)
 {
     XmlElement doc;
     QString why;
     switch (readStore(&doc, &why)) {
     case Read::Missing:
-        return false;
+        return {};
     case Read::Unreadable:
         qCWarning(lcPassManager) << kFileName << "is unreadable:" << why;
-        return false;
+        return {};
     case Read::Ok:
         break;
     }
     const QString id = entryId(user, serverLabel);
     for (const XmlElement &e : doc.children()) {
-        if (e.name() != QLatin1String("user") || e.attribute(QStringLiteral("id")) != id)
-            continue;
-        const QString key = e.attribute(QStringLiteral("key"));
-        if (key.isEmpty())
-            return false;
-        return isVerifier(key) ? matchesVerifier(key, typed) : matchesLegacy(key, typed);
+        if (e.name() == QLatin1String("user") && e.attribute(QStringLiteral("id")) == id)
+            return e.attribute(QStringLiteral("key"));
     }
-    return false;
+    return {};
+}
+} // namespace
+
+bool PassManager::checkPass(const QString &user, const QString &serverLabel, const QString &typed)
+{
+    const QString key = storedKey(user, serverLabel);
+    if (key.isEmpty())
+        return false;
+    return isVerifier(key) ? matchesVerifier(key, typed) : matchesLegacy(key, typed);
+}
+
+bool PassManager::hasPass(const QString &user, const QString &serverLabel)
+{
+    const QString key = storedKey(user, serverLabel);
+    // an empty password leaves an empty key; the older form may scramble one
+    return !key.isEmpty() && (isVerifier(key) || !unscrambleLegacy(key).isEmpty());
 }
 
 void PassManager::setLegacyKeyForTests(const QString &key) { legacyKeyOverride() = key; }

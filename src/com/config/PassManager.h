@@ -15,6 +15,8 @@ public:
     // True when typed is the password stored for user and server. No entry,
     // no file, or an entry holding the empty password never matches.
     [[nodiscard]] static bool checkPass(const QString &user, const QString &serverLabel, const QString &typed);
+    // True when a non-empty password is stored for user and server.
+    [[nodiscard]] static bool hasPass(const QString &user, const QString &serverLabel);
 
     static QString filePath();
 

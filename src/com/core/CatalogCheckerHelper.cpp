@@ -13,6 +13,7 @@ void CatalogCheckerHelper::getCatalogUndownloadedFiles(const QString &scheduler)
 {
     idScheduler = scheduler;
     arrayDescargas.clear();
+    forgetCollection();
     const auto rows = runDb([&](DataBaseHelper &db) { db.selectContenidoCatalogo(scheduler); });
     if (!rows) {
         fail(SyncOperationErrorEvent::ERROR_OPERATION_ERROR);

@@ -48,6 +48,7 @@ void IndexSyncHelper::selectIndiceCatalogos()
 
 void IndexSyncHelper::actualizarIndiceCatalogos(bool usarFirmaServicio)
 {
+    forgetCollection();
     const QString firma = usarFirmaServicio ? Configuracion::getFirmaServicio() : QString();
     queryList(firma, u"-1"_s, QString(), [this](const ServicioXMLEvent &answer) { onIndexAnswer(answer); });
 }

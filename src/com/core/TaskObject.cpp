@@ -265,7 +265,7 @@ void TaskObject::runContentSync(const QString &scheduler, const QString &catalog
     idCatalogo = catalog;
     arrayDescargas = leadingEntries;
     arrayResultadoSRV.clear();
-    m_collectionNoBackUp.reset();
+    forgetCollection();
     m_reportArrivals = reportArrivals;
 
     if (!runDb([&](DataBaseHelper &db) { db.eliminarContenidoBasura(idScheduler); })) {

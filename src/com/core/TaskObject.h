@@ -100,6 +100,8 @@ protected:
     // runs once, when every file is present.
     void startDownloads(const QList<Entry> &entries, bool markArrivals, std::function<void()> onAllDownloaded);
     static QList<Entry> withoutRepeats(const QList<Entry> &entries);
+    // A new run starts with no file handed to the downloader.
+    void forgetCollection() { m_collectionNoBackUp.reset(); }
 
     // The chain shared by the content sync and the catalog updater: purge,
     // query, store unshown, fetch the missing files, activate.

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "com/util/Observable.h"
+#include "components/PopUpContainer.h"
+
+class BusyIndicator;
+class DownloadCatalogPopUpSkin;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// The progress box of a long operation: message line, busy indicator,
+// progress bar, counters line and one button. The button only dispatches a
+// bubbling "DOWNLOAD_CANCEL_REQUEST" on the popup; its owner decides.
+class DownloadCatalogPopUp : public PopUpContainer {
+    Q_OBJECT
+    QZM_OBSERVABLE(QString, tittle, setTittle)
+    QZM_OBSERVABLE(double, cantidadDescargasPopUp, setCantidadDescargasPopUp)
+    QZM_OBSERVABLE(double, cantidadDescargadosPopUp, setCantidadDescargadosPopUp)
+    QZM_OBSERVABLE(double, porcentajeDescargado, setPorcentajeDescargado)
+    QZM_OBSERVABLE(double, totalArchivosPorDescargar, setTotalArchivosPorDescargar)
+    QZM_OBSERVABLE(double, totalArchivosDescargados, setTotalArchivosDescargados)
+    QZM_OBSERVABLE(bool, cantidadDescargasVisible, setCantidadDescargasVisible)
+    QZM_OBSERVABLE(bool, botonCancelarVisible, setBotonCancelarVisible)
+public:
+    explicit DownloadCatalogPopUp(QWidget *parent = nullptr);
+
+    void setMessage(const QString &text);
+    // Alert mode for good: busy indicator, counters and progress bar leave
+    // the layout; the caption changes only when one is given.
+    void setAlertMode(const QString &text, const QString &buttonLabel = QString(), bool cancelVisible = true);
+    bool isAlertMode() const { return m_alert; }
+
+    DownloadCatalogPopUpSkin *skin() const { return m_skin; }
+    QWidget *verticalGroup() const { return m_group; }
+    QLabel *messageLabel() const { return m_messageLabel; }
+    BusyIndicator *busyIndicator() const { return m_busyIndicator; }
+    QProgressBar *downloadProgress() const { return m_downloadProgress; }
+    QLabel *downloadedLabel() const { return m_downloadedLabel; }
+    QPushButton *cancelButton() const { return m_cancelButton; }
+
+protected:
+    void applyState() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refresh();
+    void layoutGroup();
+
+    DownloadCatalogPopUpSkin *m_skin;
+    QWidget *m_group;
+    QLabel *m_messageLabel;
+    BusyIndicator *m_busyIndicator;
+    QProgressBar *m_downloadProgress;
+    QLabel *m_downloadedLabel;
+    QPushButton *m_cancelButton;
+    QString m_alertText;
+    bool m_alert = false;
+};

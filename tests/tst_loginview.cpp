@@ -1,0 +1,584 @@
+// The login view driven as a user would, against the local catalog server.
+#include "com/Catalog.h"
+#include "com/Constants.h"
+#include "com/Public.h"
+#include "com/config/Configuracion.h"
+#include "com/config/PassManager.h"
+#include "com/initializer/IStartMode.h"
+#include "components/DownloadCatalogPopUp.h"
+#include "components/MessagePopUp.h"
+#include "platform/SecretStore.h"
+#include "platform/Stage.h"
+#include "support/CatalogServer.h"
+#include "support/SyncFixture.h"
+#include "support/TestSupport.h"
+#include "themes/DumoSelkoClientes/QzmTheme.h"
+#include "util/UpdatesTimerHelper.h"
+#include "views/StartViews.h"
+#include "views/ViewNavigator.h"
+#include "views/qorvanePlayerCatalogsHomeView.h"
+#include "views/qorvaneSyncMobConfiguracion.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QtTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using LoginView = qorvaneSyncMobConfiguracion;
+
+namespace {
+class StartModeLoginFake : public IStartMode {
+public:
+    QString getName() const override { return Constants::STARTMODE_LOGIN; }
+    void applyMode() override { Public::tipoAcceso = Constants::STARTMODE_LOGIN; }
+};
+
+const QString kQuery = u"getCampaignAndResources20121106_CATALOG_BY_PARAM"_s;
+
+// A port nobody listens on.
+quint16 deadPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+QString alertText(LoginView *v) { return v->mPopUp() ? v->mPopUp()->messageLabel()->text() : QString(); }
+} // namespace
+
+class TestLoginView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void signInLandsOnHomeWithSortedCatalogs();
+    void sampleAccountOfTheReadme();
+    void refusedAccount_data();
+    void refusedAccount();
+    void offlineSignIn_data();
+    void offlineSignIn();
+    void offlineWaitEndsWithTheView();
+    void incompleteData_data();
+    void incompleteData();
+    void fixedServerMissingStopsBeforeStoring();
+    void rememberMeAtNextStart_data();
+    void rememberMeAtNextStart();
+    void signatureKeptOnlyForTheSameAccount_data();
+    void signatureKeptOnlyForTheSameAccount();
+    void cancelDuringRun();
+    void createdAnewWhenUncovered();
+    void sizeClass_data();
+    void sizeClass();
+    void loginViewScreenshot();
+
+private:
+    void startServer();
+    void useServerAt(quint16 port);
+    LoginView *start();
+    LoginView *login() const { return qobject_cast<LoginView *>(m_nav->activeView()); }
+    void signIn(const QString &user, const QString &password, bool remember = false);
+    void signInOnline(const QString &user, const QString &password);
+
+    QTemporaryDir m_fixtureDir;
+    std::unique_ptr<CatalogServer> m_server;
+    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<QWidget> m_window;
+    ViewNavigator *m_nav = nullptr;
+    platform::StageFake *m_stage = nullptr;
+};
+
+void TestLoginView::initTestCase()
+{
+    // index order differs from name order; luis's session is held elsewhere
+    SyncFixture fixture(m_fixtureDir.path());
+    for (const QString &id : {u"30"_s, u"10"_s, u"20"_s}) {
+        SyncFixture::Catalog c;
+        c.id = id;
+        c.scheduler = u"9"_s + id;
+        c.firma = u"F"_s + id;
+        c.cover = u"cover"_s + id + u".jpg"_s;
+        c.pages = {u"p"_s + id + u".jpg"_s};
+        c.fileSize = 256;
+        fixture.addCatalog(c);
+    }
+    fixture.addAccount({u"ana"_s, u"secreto"_s, u"IDX-A"_s, u"1"_s, u"0"_s, {u"30"_s, u"10"_s, u"20"_s}, {}});
+    fixture.addAccount({u"luis"_s, u"clave"_s, u"IDX-L"_s, u"1"_s, u"0"_s, {u"10"_s}, u"DEVICE-OTHER"_s});
+    fixture.addAccount({u"nada"_s, u"vacio"_s, u"IDX-N"_s, u"1"_s, u"0"_s, {}, {}});
+    QVERIFY(fixture.write());
+    LoginView::setOfflineWaitForTests(50);
+}
+
+void TestLoginView::init()
+{
+    Public::resetForTests();
+    Public::loadTheme(new QzmTheme(std::make_unique<StartModeLoginFake>()));
+    Public::DEVICE_OS = Public::OS_DESKTOP.get();
+    Public::currentSize = Public::MEDIUM.get();
+    m_folders = std::make_unique<TempFolders>();
+    platform::SecretStore::install(std::make_unique<platform::SecretStoreFake>());
+    auto stage = std::make_unique<platform::StageFake>();
+    m_stage = stage.get();
+    platform::Stage::install(std::move(stage));
+    PassManager::resetForTests();
+    startServer();
+    useServerAt(m_server->port());
+    registerStartViews();
+}
+
+void TestLoginView::cleanup()
+{
+    m_window.reset();
+    m_nav = nullptr;
+    m_server.reset();
+    UpdatesTimerHelper::disposeChecker();
+    Configuracion::resetForTests();
+    platform::SecretStore::install(nullptr);
+    platform::Stage::install(nullptr);
+    m_folders.reset();
+    Public::resetForTests();
+}
+
+void TestLoginView::startServer()
+{
+    m_server = std::make_unique<CatalogServer>(m_fixtureDir.path());
+    QVERIFY2(m_server->isRunning(), qPrintable(m_server->startError()));
+}
+
+void TestLoginView::useServerAt(quint16 port)
+{
+    // a settings load of a new run takes the built-in address values
+    Configuracion::resetForTests();
+    Configuracion::setBuiltInServersForTests(u"Local|127.0.0.1|%1|JVT|webQzm;Spare|127.0.0.1|1|JVT|webQzm"_s.arg(port));
+}
+
+LoginView *TestLoginView::start()
+{
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(1024, 768);
+    m_nav = new ViewNavigator(m_window.get());
+    m_nav->setTransitionDuration(0);
+    m_nav->resize(1024, 768);
+    m_window->show();
+    m_nav->pushView(LoginView::NAME);
+    return login();
+}
+
+void TestLoginView::signIn(const QString &user, const QString &password, bool remember)
+{
+    LoginView *v = login();
+    QVERIFY(v);
+    v->terminal()->clear();
+    QTest::keyClicks(v->terminal(), user);
+    v->pass()->clear();
+    QTest::keyClicks(v->pass(), password);
+    if (v->serverButton()->currentIndex() != 0) {
+        v->serverButton()->setFocus();
+        QTest::keyClick(v->serverButton(), Qt::Key_Home);
+    }
+    QCOMPARE(v->serverButton()->currentText(), u"Local"_s);
+    if (remember != v->rememberMeValue()) {
+        v->rememberMeButton()->setCurrentIndex(remember ? 0 : 1);
+        QTest::keyClick(v->rememberMeButton(), remember ? Qt::Key_Down : Qt::Key_Up);
+    }
+    QCOMPARE(v->rememberMeValue(), remember);
+    QTest::mouseClick(v->asignar(), Qt::LeftButton);
+}
+
+void TestLoginView::signInOnline(const QString &user, const QString &password)
+{
+    signIn(user, password);
+    QTRY_COMPARE(m_nav->activeViewName(), qorvanePlayerCatalogsHomeView::NAME);
+}
+
+void TestLoginView::signInLandsOnHomeWithSortedCatalogs()
+{
+    LoginView *v = start();
+    QPointer<LoginView> guard(v);
+    UpdatesTimerHelper::initChecker(600000);
+    m_nav->popToFirstView(); // nothing above: the view stays
+    signIn(u"ana"_s, u"secreto"_s);
+    QVERIFY(v->mPopUp());
+    QCOMPARE(v->mPopUp()->tittle(), u"Looking for Updates"_s);
+    QCOMPARE(v->mPopUp()->size(), QSize(434, 247));
+    // the account is stored before the server answers
+    QCOMPARE(Configuracion::getTerminal(), u"ana"_s);
+    QTRY_COMPARE(m_nav->activeViewName(), qorvanePlayerCatalogsHomeView::NAME);
+
+    QStringList names;
+    for (Catalog *c : Public::catalogsArr.get())
+        names << c->nombre();
+    QCOMPARE(names, QStringList({"Catalog 10", "Catalog 20", "Catalog 30"}));
+    QCOMPARE(Public::catalogsArr.get().first()->idScheduler(), u"910"_s);
+    QVERIFY(PassManager::checkPass(u"ana"_s, u"Local"_s, u"secreto"_s));
+    QCOMPARE(Configuracion::getFirmaServicio(), u"IDX-A"_s);
+    // the covered login view is gone
+    QTRY_VERIFY(!guard);
+}
+
+void TestLoginView::sampleAccountOfTheReadme()
+{
+    m_server = std::make_unique<CatalogServer>();
+    QVERIFY2(m_server->isRunning(), qPrintable(m_server->startError()));
+    useServerAt(m_server->port());
+    start();
+    signInOnline(u"demo"_s, u"demo"_s);
+    QStringList names;
+    for (Catalog *c : Public::catalogsArr.get())
+        names << c->nombre();
+    QCOMPARE(names, QStringList({u"Colección Primavera"_s, u"Tarifas 2026"_s}));
+}
+
+void TestLoginView::refusedAccount_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("alert");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("wrong password") << "ana" << "mala" << u"Datos de Acceso no válidos!"_s << "Cancel";
+    QTest::newRow("account in use") << "luis" << "clave" << "The account is being used in another device!"
+                                    << "OK";
+}
+
+void TestLoginView::refusedAccount()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, alert);
+    QFETCH(QString, caption);
+    // a verifier of the typed password must not open an offline way in
+    PassManager::addPass(user, u"Local"_s, password);
+    LoginView *v = start();
+    signIn(user, password);
+    QTRY_VERIFY(v->mPopUp() && v->mPopUp()->isAlertMode());
+    QCOMPARE(alertText(v), alert);
+    QCOMPARE(v->mPopUp()->cancelButton()->text(), caption);
+    QVERIFY(v->mPopUp()->cancelButton()->isVisible());
+    QVERIFY(!v->connectionError());
+    QVERIFY(v->syncHelper()); // kept until the button
+
+    Configuracion::setFirmaServicio(u"X"_s);
+    QPointer<DownloadCatalogPopUp> popup = v->mPopUp();
+    QTest::mouseClick(popup->cancelButton(), Qt::LeftButton);
+    QVERIFY(!v->mPopUp());
+    QVERIFY(!v->syncHelper());
+    QTRY_VERIFY(!popup);
+    QCOMPARE(Configuracion::getFirmaServicio(), QString());
+    QCOMPARE(m_nav->activeView(), v);
+    QCOMPARE(v->terminal()->text(), user); // the form stays
+    QVERIFY(Public::catalogsArr.get().isEmpty());
+}
+
+void TestLoginView::offlineSignIn_data()
+{
+    QTest::addColumn<QString>("stored");   // password stored for offline sign-in; "*" by an online sign-in
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("alert");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("buttonShown");
+    QTest::addColumn<bool>("home");
+    QTest::newRow("stored password, catalogs") << "*" << "secreto" << "Offline Mode!\n\nLoading Catalogs History!"
+                                               << "Cancel" << false << true;
+    QTest::newRow("no stored password") << "" << "secreto" << u"Error de Conexión"_s << "OK" << true << false;
+    QTest::newRow("other password") << "otra" << "secreto" << u"Datos de Acceso no válidos!"_s << "Cancel" << true
+                                    << false;
+    QTest::newRow("stored password, empty history")
+        << "secreto" << "secreto" << "Offline Mode!\n\nCatalogs History Not Found!" << "Cancel" << true << false;
+}
+
+void TestLoginView::offlineSignIn()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(QString, alert);
+    QFETCH(QString, caption);
+    QFETCH(bool, buttonShown);
+    QFETCH(bool, home);
+    start();
+    if (stored == u"*"_s) {
+        signInOnline(u"ana"_s, u"secreto"_s);
+        m_nav->popView();
+        QCOMPARE(m_nav->activeViewName(), LoginView::NAME);
+    } else if (!stored.isEmpty()) {
+        PassManager::addPass(u"ana"_s, u"Local"_s, stored);
+    }
+    // the server goes away
+    m_server.reset();
+    Public::catalogsArr = QList<Catalog *>();
+
+    signIn(u"ana"_s, typed);
+    LoginView *v = login();
+    QTRY_VERIFY(v->mPopUp() && v->mPopUp()->isAlertMode());
+    QCOMPARE(alertText(v), alert);
+    QVERIFY(v->connectionError());
+    QCOMPARE(v->mPopUp()->cancelButton()->isVisible(), buttonShown);
+    QCOMPARE(v->mPopUp()->cancelButton()->text(), caption);
+    if (home) {
+        QVERIFY(v->isOfflineWaitRunning());
+        QCOMPARE(m_nav->activeViewName(), LoginView::NAME);
+        QTRY_COMPARE(m_nav->activeViewName(), qorvanePlayerCatalogsHomeView::NAME);
+        QCOMPARE(Public::catalogsArr.get().size(), 3);
+        QCOMPARE(Public::catalogsArr.get().first()->nombre(), u"Catalog 10"_s);
+    } else {
+        QTest::mouseClick(v->mPopUp()->cancelButton(), Qt::LeftButton);
+        QVERIFY(!v->mPopUp());
+        QCOMPARE(m_nav->activeViewName(), LoginView::NAME);
+        QVERIFY(Public::catalogsArr.get().isEmpty());
+    }
+}
+
+void TestLoginView::offlineWaitEndsWithTheView()
+{
+    LoginView::setOfflineWaitForTests(200);
+    start();
+    signInOnline(u"ana"_s, u"secreto"_s);
+    m_nav->popView();
+    m_server.reset();
+    signIn(u"ana"_s, u"secreto"_s);
+    QTRY_VERIFY(login()->isOfflineWaitRunning());
+    // the window closes during the wait: nothing is pushed afterwards
+    QPointer<ViewNavigator> nav = m_nav;
+    m_window.reset();
+    m_nav = nullptr;
+    QVERIFY(!nav);
+    QTest::qWait(300);
+    LoginView::setOfflineWaitForTests(50);
+}
+
+void TestLoginView::incompleteData_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("pickServer");
+    QTest::newRow("no user") << "" << true;
+    QTest::newRow("no server") << "ana" << false;
+}
+
+void TestLoginView::incompleteData()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, pickServer);
+    LoginView *v = start();
+    QTest::keyClicks(v->terminal(), user);
+    if (pickServer)
+        QTest::keyClick(v->serverButton(), Qt::Key_Home);
+    QTest::mouseClick(v->asignar(), Qt::LeftButton);
+    QVERIFY(v->fieldsPopUp());
+    QCOMPARE(v->fieldsPopUp()->firstMessage(), u"Incomplete data!"_s);
+    QCOMPARE(v->fieldsPopUp()->secondMessage(), u"Please enter all fields"_s);
+    QVERIFY(v->fieldsPopUp()->secondLabel()->isVisible());
+    QVERIFY(!v->mPopUp());
+    QVERIFY(!v->syncHelper());
+    QCOMPARE(Configuracion::getTerminal(), QString()); // nothing stored
+    QPointer<MessagePopUp> popup = v->fieldsPopUp();
+    QTest::mouseClick(popup->closeButton(), Qt::LeftButton);
+    QVERIFY(!v->fieldsPopUp());
+    QTRY_VERIFY(!popup);
+    QVERIFY(m_server->requests().isEmpty());
+}
+
+void TestLoginView::fixedServerMissingStopsBeforeStoring()
+{
+    Public::usarServidorSeleccionado = true;
+    Public::selectedStaticServer = u"Nowhere"_s;
+    LoginView *v = start();
+    QVERIFY(!v->comboServersVisible());
+    QVERIFY(!v->serverButton()->isVisible());
+    QTest::keyClicks(v->terminal(), u"ana"_s);
+    QTest::keyClicks(v->pass(), u"secreto"_s);
+    QTest::mouseClick(v->asignar(), Qt::LeftButton);
+    QVERIFY(v->fieldsPopUp());
+    QVERIFY(v->fieldsPopUp()->secondMessage().contains(u"Nowhere"_s));
+    QVERIFY(!v->syncHelper());
+    QCOMPARE(Configuracion::getTerminal(), QString());
+    QVERIFY(m_server->requests().isEmpty());
+
+    // with a label that exists the fixed server is taken without a choice
+    QTest::mouseClick(v->fieldsPopUp()->closeButton(), Qt::LeftButton);
+    Public::selectedStaticServer = u"Local"_s;
+    QTest::mouseClick(v->asignar(), Qt::LeftButton);
+    QTRY_COMPARE(m_nav->activeViewName(), qorvanePlayerCatalogsHomeView::NAME);
+    QCOMPARE(Configuracion::getServerSeleccionado()->label, u"Local"_s);
+}
+
+void TestLoginView::rememberMeAtNextStart_data()
+{
+    QTest::addColumn<bool>("everLogued");
+    QTest::newRow("first start of the run") << false;
+    QTest::newRow("home reached before") << true;
+}
+
+void TestLoginView::rememberMeAtNextStart()
+{
+    QFETCH(bool, everLogued);
+    LoginView *v = start();
+    QCOMPARE(v->rememberMeOptions().size(), 2);
+    QCOMPARE(v->rememberMeOptions()[0].label, u"NO"_s);
+    QCOMPARE(v->rememberMeOptions()[1].label, u"SI"_s);
+    signIn(u"ana"_s, u"secreto"_s, true);
+    QTRY_COMPARE(m_nav->activeViewName(), qorvanePlayerCatalogsHomeView::NAME);
+
+    // the next start of the application
+    m_window.reset();
+    Public::catalogsArr = QList<Catalog *>();
+    Public::everLogued = everLogued;
+    useServerAt(m_server->port());
+    v = start();
+    QCOMPARE(v->terminal()->text(), u"ana"_s);
+    QCOMPARE(v->pass()->text(), u"secreto"_s);
+    QCOMPARE(v->rememberMeButton()->currentText(), u"SI"_s);
+    QCOMPARE(v->serverButton()->currentText(), u"Local"_s);
+    if (everLogued) {
+        QVERIFY(!v->mPopUp());
+        QTest::qWait(50);
+        QCOMPARE(m_nav->activeViewName(), LoginView::NAME);
+    } else {
+        QVERIFY(v->mPopUp()); // started by itself, before any touch
+        QTRY_COMPARE(m_nav->activeViewName(), qorvanePlayerCatalogsHomeView::NAME);
+        QCOMPARE(Public::catalogsArr.get().size(), 3);
+    }
+}
+
+void TestLoginView::signatureKeptOnlyForTheSameAccount_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("otherServer");
+    QTest::addColumn<QString>("signature");
+    QTest::newRow("same account") << "ana" << "secreto" << false << "KEEP";
+    QTest::newRow("other user") << "nada" << "secreto" << false << "";
+    QTest::newRow("other password") << "ana" << "otra" << false << "";
+    QTest::newRow("other server") << "ana" << "secreto" << true << "";
+}
+
+void TestLoginView::signatureKeptOnlyForTheSameAccount()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, otherServer);
+    QFETCH(QString, signature);
+    start();
+    signInOnline(u"ana"_s, u"secreto"_s);
+    m_nav->popView();
+    Configuracion::setFirmaServicio(u"KEEP"_s);
+    // the answer is held back so that the signature can be seen before it
+    QVERIFY(m_server->addFault(kQuery, u"delay"_s, 3000, 1));
+    LoginView *v = login();
+    v->terminal()->clear();
+    QTest::keyClicks(v->terminal(), user);
+    v->pass()->clear();
+    QTest::keyClicks(v->pass(), password);
+    if (otherServer) {
+        v->serverButton()->setFocus();
+        QTest::keyClick(v->serverButton(), Qt::Key_End);
+        QCOMPARE(v->serverButton()->currentText(), u"Spare"_s);
+    }
+    QTest::mouseClick(v->asignar(), Qt::LeftButton);
+    QVERIFY(v->mPopUp());
+    QCOMPARE(Configuracion::getFirmaServicio(), signature);
+    QTest::mouseClick(v->mPopUp()->cancelButton(), Qt::LeftButton);
+}
+
+void TestLoginView::cancelDuringRun()
+{
+    LoginView *v = start();
+    QVERIFY(m_server->addFault(kQuery, u"delay"_s, 400, 1));
+    signIn(u"ana"_s, u"secreto"_s);
+    QVERIFY(v->syncHelper());
+    QPointer<IndexSyncHelper> helper = v->syncHelper();
+    QTest::mouseClick(v->mPopUp()->cancelButton(), Qt::LeftButton);
+    QVERIFY(!v->mPopUp());
+    QVERIFY(!v->syncHelper());
+    QTRY_VERIFY(!helper);
+    QCOMPARE(Configuracion::getFirmaServicio(), QString());
+    // the answer that comes later changes nothing
+    QTest::qWait(600);
+    QCOMPARE(m_nav->activeViewName(), LoginView::NAME);
+    QVERIFY(!PassManager::hasPass(u"ana"_s, u"Local"_s));
+    QVERIFY(Public::catalogsArr.get().isEmpty());
+    // the account typed stays stored
+    QCOMPARE(Configuracion::getTerminal(), u"ana"_s);
+}
+
+void TestLoginView::createdAnewWhenUncovered()
+{
+    QPointer<LoginView> first = start();
+    signInOnline(u"ana"_s, u"secreto"_s);
+    QTRY_VERIFY(!first);
+    UpdatesTimerHelper::initChecker(600000);
+    QVERIFY(UpdatesTimerHelper::isRunning());
+    m_nav->popView();
+    LoginView *again = login();
+    QVERIFY(again);
+    // its creation steps ran again: the update checker is stopped, the form filled
+    QVERIFY(!UpdatesTimerHelper::isRunning());
+    QCOMPARE(again->terminal()->text(), u"ana"_s);
+    QVERIFY(again->logoLoginContainer()->findChild<QWidget *>(u"logoLogin"_s));
+}
+
+void TestLoginView::sizeClass_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<double>("scaleH");
+    QTest::addColumn<double>("scaleV");
+    QTest::addColumn<QSize>("popup");
+    QTest::newRow("SMALL") << "SMALL" << 0.5 << 0.8 << QSize(434, 247);
+    QTest::newRow("MEDIUM") << "MEDIUM" << 1.0 << 1.0 << QSize(434, 247);
+    QTest::newRow("MEDIUM scaled") << "MEDIUM" << 0.5 << 0.8 << QSize(217, 198);
+}
+
+void TestLoginView::sizeClass()
+{
+    QFETCH(QString, size);
+    QFETCH(double, scaleH);
+    QFETCH(double, scaleV);
+    QFETCH(QSize, popup);
+    Public::currentSize = size;
+    Public::scaleH = scaleH;
+    Public::scaleV = scaleV;
+    LoginView *v = start();
+    const bool small = size == u"SMALL"_s;
+    QCOMPARE(v->currentState(), size);
+    QCOMPARE(v->terminal()->font().pixelSize() == 30, small);
+    QCOMPARE(v->formColumn()->width() == 476, small);
+    QCOMPARE(v->serverButton()->height() == 65, small);
+    // SMALL forces portrait; MEDIUM leaves the orientation free
+    QCOMPARE(m_stage->lock, small ? platform::Stage::ORIENTATION_PORTRAIT : QString());
+
+    QVERIFY(m_server->addFault(kQuery, u"delay"_s, 2000, 1));
+    signIn(u"ana"_s, u"secreto"_s);
+    QCOMPARE(v->mPopUp()->size(), popup);
+    if (!small) {
+        // the stage turns: the popup is centred on the stage again
+        m_stage->size = QSizeF(768, 1024);
+        emit m_stage->resized();
+        QCOMPARE(v->mPopUp()->pos(), QPoint(qRound(384 - popup.width() / 2.0), qRound(512 - popup.height() / 2.0)));
+    }
+    QTest::mouseClick(v->mPopUp()->cancelButton(), Qt::LeftButton);
+    // leaving the view frees the orientation
+    m_nav->pushView(qorvanePlayerCatalogsHomeView::NAME);
+    QCOMPARE(m_stage->lock, u"any"_s);
+}
+
+void TestLoginView::loginViewScreenshot()
+{
+    Public::currentSize = Public::SMALL.get();
+    LoginView *v = start();
+    QTest::keyClicks(v->terminal(), u"demo"_s);
+    QTest::keyClicks(v->pass(), u"demo"_s);
+    QTest::keyClick(v->serverButton(), Qt::Key_Home);
+    QApplication::processEvents();
+    const QImage shot = m_window->grab().toImage();
+    QVERIFY(shot.save(QDir(QStringLiteral(QZM_BIN_DIR "/..")).filePath(u"screenshot-login-view.png"_s)));
+    // the theme's white background with the form drawn on it
+    QCOMPARE(shot.pixelColor(2, 2), QColor(Qt::white));
+    QVERIFY(v->terminal()->isVisible() && v->asignar()->isVisible());
+}
+
+QTEST_MAIN(TestLoginView)
+#include "tst_loginview.moc"

@@ -1,0 +1,337 @@
+// Progress and message popups, the modal veil and the view skin.
+#include "com/Constants.h"
+#include "com/Public.h"
+#include "com/core/BubblingEvent.h"
+#include "components/BitmapImage.h"
+#include "components/BusyIndicator.h"
+#include "components/DownloadCatalogPopUp.h"
+#include "components/MessagePopUp.h"
+#include "components/ViewBackGroundStyle.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+class ThemeFake : public ITheme {
+public:
+    QString picture;
+    QVariantMap attributes;
+    QList<quint32> colors;
+    QString getName() const override { return QStringLiteral("fake"); }
+    QString getApplicationBackground() const override { return picture; }
+    QVariantMap getApplicationBackgroundAttributes() const override { return attributes; }
+    QString getLogoLogin() const override { return {}; }
+    QString getLogoQzm() const override { return {}; }
+    QString getCatalogListSeparator() const override { return {}; }
+    QString getTitleLogo() const override { return {}; }
+    QVariantMap getTitleLogoAttributes() const override { return {}; }
+    QString getLogoutIcon() const override { return {}; }
+    QString getRefreshIcon() const override { return {}; }
+    QString getSettingsIcon() const override { return {}; }
+    QString getBackHomeIcon() const override { return {}; }
+    QString getUpdateCatalogIcon() const override { return {}; }
+    QList<quint32> getApplicationBackgroundColors() const override { return colors; }
+    bool hideActionBar() const override { return true; }
+};
+
+// An owner view with a text field, as a form behind a popup.
+struct Owner : QWidget {
+    QLineEdit *field = new QLineEdit(this);
+    QStringList heard;
+    Owner()
+    {
+        resize(800, 600);
+        field->setGeometry(10, 10, 200, 30);
+    }
+    void listenFor(const QString &type)
+    {
+        EventListeners::listen(this, type, this, [this](BubblingEvent &e) {
+            heard << e.type() + QLatin1Char('@') + (e.target() ? e.target()->objectName() : QString());
+            e.accept();
+        });
+    }
+};
+
+QPushButton *buttonOf(QWidget *popup)
+{
+    if (auto *p = qobject_cast<DownloadCatalogPopUp *>(popup))
+        return p->cancelButton();
+    return static_cast<MessagePopUp *>(popup)->closeButton();
+}
+} // namespace
+
+class TestPopups : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Public::resetForTests(); }
+
+    void alertMode_data();
+    void alertMode();
+    void countersOnlyWhenAsked();
+    void requestBubblesToOwnerAndPopupStays_data();
+    void requestBubblesToOwnerAndPopupStays();
+    void modalPopupTakesOwnerInput();
+    void ownerDeletingOpenPopupFreesInput();
+    void layoutPerSizeClass();
+    void gradientOfThemeColours_data();
+    void gradientOfThemeColours();
+    void themePictureLiesBetweenGradientAndContent();
+    void progressPopupScreenshot();
+};
+
+void TestPopups::alertMode_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("cancelVisible");
+    QTest::addColumn<QString>("expectedCaption");
+    QTest::newRow("text alone keeps caption") << QString() << true << "Cancel";
+    QTest::newRow("new caption") << "OK" << true << "OK";
+    QTest::newRow("no button") << QString() << false << "Cancel";
+}
+
+void TestPopups::alertMode()
+{
+    QFETCH(QString, caption);
+    QFETCH(bool, cancelVisible);
+    QFETCH(QString, expectedCaption);
+    Owner owner;
+    owner.show();
+    auto *popup = new DownloadCatalogPopUp;
+    popup->setTittle(QStringLiteral("Looking for Updates"));
+    popup->setCantidadDescargasVisible(true);
+    popup->open(&owner);
+    QVERIFY(popup->busyIndicator()->isVisible());
+    QVERIFY(popup->downloadProgress()->isVisible());
+    const int messageTop = popup->messageLabel()->y();
+
+    popup->setAlertMode(QStringLiteral("Offline Mode!\n\nLoading Catalogs History!"), caption, cancelVisible);
+    QVERIFY(popup->isAlertMode());
+    QCOMPARE(popup->messageLabel()->text(), QStringLiteral("Offline Mode!\n\nLoading Catalogs History!"));
+    QVERIFY(popup->busyIndicator()->isHidden());
+    QVERIFY(!popup->busyIndicator()->isSpinning());
+    QVERIFY(popup->downloadProgress()->isHidden());
+    QVERIFY(popup->downloadedLabel()->isHidden());
+    QCOMPARE(popup->cancelButton()->isVisible(), cancelVisible);
+    QCOMPARE(popup->botonCancelarVisible(), cancelVisible);
+    QCOMPARE(popup->cancelButton()->text(), expectedCaption);
+    // the hidden controls leave no gap: the centred column moves down
+    QApplication::processEvents();
+    QVERIFY(popup->messageLabel()->y() > messageTop);
+
+    // for good: the owner's later writes do not bring progress back
+    popup->setTittle(QStringLiteral("other"));
+    popup->setCantidadDescargasVisible(true);
+    QVERIFY(popup->downloadProgress()->isHidden());
+    QCOMPARE(popup->messageLabel()->text(), QStringLiteral("Offline Mode!\n\nLoading Catalogs History!"));
+}
+
+void TestPopups::countersOnlyWhenAsked()
+{
+    Owner owner;
+    owner.show();
+    auto *popup = new DownloadCatalogPopUp;
+    popup->open(&owner);
+    popup->setPorcentajeDescargado(40);
+    popup->setTotalArchivosPorDescargar(3);
+    QVERIFY(!popup->cantidadDescargasVisible());
+    QVERIFY(popup->downloadProgress()->isHidden());
+    QVERIFY(popup->downloadedLabel()->isHidden());
+    QVERIFY(popup->busyIndicator()->isVisible());
+
+    popup->setCantidadDescargasVisible(true);
+    popup->setCantidadDescargasPopUp(5);
+    popup->setCantidadDescargadosPopUp(2.5);
+    popup->setTotalArchivosDescargados(1);
+    QVERIFY(popup->downloadProgress()->isVisible());
+    QCOMPARE(popup->downloadProgress()->value(), 40);
+    QCOMPARE(popup->downloadedLabel()->text(), QStringLiteral("File 2 of 3 - 2.50 of 5.00 MB left"));
+}
+
+void TestPopups::requestBubblesToOwnerAndPopupStays_data()
+{
+    QTest::addColumn<bool>("progress");
+    QTest::addColumn<QString>("request");
+    QTest::newRow("progress popup") << true << "DOWNLOAD_CANCEL_REQUEST";
+    QTest::newRow("message popup") << false << Constants::CLOSE_MESSAGE_REQUEST;
+}
+
+void TestPopups::requestBubblesToOwnerAndPopupStays()
+{
+    QFETCH(bool, progress);
+    QFETCH(QString, request);
+    Owner owner;
+    owner.listenFor(request);
+    owner.show();
+    PopUpContainer *popup = progress ? static_cast<PopUpContainer *>(new DownloadCatalogPopUp)
+                                     : static_cast<PopUpContainer *>(new MessagePopUp);
+    QPointer<PopUpContainer> guard(popup);
+    popup->open(&owner);
+
+    QTest::mouseClick(buttonOf(popup), Qt::LeftButton);
+    QTest::mouseClick(buttonOf(popup), Qt::LeftButton);
+    QCOMPARE(owner.heard, QStringList({request + '@' + popup->objectName(), request + '@' + popup->objectName()}));
+    // the popup never closes itself
+    QApplication::processEvents();
+    QVERIFY(guard);
+    QVERIFY(popup->isOpen());
+    QVERIFY(popup->isVisible());
+
+    popup->close();
+    QTRY_VERIFY(!guard);
+}
+
+void TestPopups::modalPopupTakesOwnerInput()
+{
+    Owner owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    owner.field->setFocus();
+    QTest::keyClicks(owner.field, QStringLiteral("ab"));
+
+    auto *popup = new MessagePopUp;
+    popup->open(&owner);
+    QVERIFY(popup->geometry().center().x() - owner.width() / 2 <= 1);
+    QTest::keyClicks(owner.field, QStringLiteral("cd"));
+    QTest::mouseClick(owner.field, Qt::LeftButton);
+    QCOMPARE(owner.field->text(), QStringLiteral("ab"));
+
+    popup->close();
+    QTest::keyClicks(owner.field, QStringLiteral("ef"));
+    QCOMPARE(owner.field->text(), QStringLiteral("abef"));
+}
+
+void TestPopups::ownerDeletingOpenPopupFreesInput()
+{
+    Owner owner;
+    owner.show();
+    auto *popup = new DownloadCatalogPopUp;
+    popup->open(&owner);
+    delete popup;
+    QTRY_VERIFY(owner.findChildren<ModalVeil *>().isEmpty());
+    QTest::keyClicks(owner.field, QStringLiteral("x"));
+    QCOMPARE(owner.field->text(), QStringLiteral("x"));
+}
+
+void TestPopups::layoutPerSizeClass()
+{
+    DownloadCatalogPopUp progress;
+    MessagePopUp message;
+    // a new popup is in "SMALL"
+    QCOMPARE(progress.currentState(), QStringLiteral("SMALL"));
+    QCOMPARE(message.currentState(), QStringLiteral("SMALL"));
+    QCOMPARE(progress.verticalGroup()->height(), 312);
+    QCOMPARE(progress.messageLabel()->font().pixelSize(), 18);
+    QCOMPARE(progress.downloadedLabel()->font().pixelSize(), 18);
+    QCOMPARE(progress.cancelButton()->height(), 53);
+    QCOMPARE(message.firstLabel()->font().pixelSize(), 18);
+    QCOMPARE(message.secondLabel()->font().pixelSize(), 18);
+    QCOMPARE(message.closeButton()->y(), 111);
+    QCOMPARE(message.closeButton()->height(), 53);
+    QCOMPARE(message.closeButton()->font().pixelSize(), 16);
+
+    progress.setCurrentState(QStringLiteral("MEDIUM"));
+    message.setCurrentState(QStringLiteral("MEDIUM"));
+    QVERIFY(progress.verticalGroup()->height() != 312);
+    QVERIFY(progress.messageLabel()->font().pixelSize() != 18);
+    QVERIFY(message.closeButton()->y() != 111);
+    QVERIFY(message.closeButton()->font().pixelSize() != 16);
+}
+
+void TestPopups::gradientOfThemeColours_data()
+{
+    QTest::addColumn<QList<quint32>>("colors");
+    QTest::addColumn<QList<double>>("ratios");
+    QTest::newRow("none: plain black") << QList<quint32>{} << QList<double>{0};
+    QTest::newRow("one colour: plain") << QList<quint32>{0xFFFFFF} << QList<double>{0};
+    QTest::newRow("three colours") << QList<quint32>{0xFF0000, 0x00FF00, 0x0000FF} << QList<double>{0, 0.34, 0.68};
+    QTest::newRow("five colours") << QList<quint32>{0x000000, 0x404040, 0x808080, 0xC0C0C0, 0xFFFFFF} << QList<double>{0, 0.2, 0.4, 0.6, 0.8};
+}
+
+void TestPopups::gradientOfThemeColours()
+{
+    QFETCH(QList<quint32>, colors);
+    QFETCH(QList<double>, ratios);
+    auto *theme = new ThemeFake;
+    theme->colors = colors;
+    Public::loadTheme(theme);
+    QWidget host;
+    host.resize(200, 300);
+    ViewBackGroundStyle skin(&host);
+    const auto entries = skin.backgroundGradientEntries();
+    QCOMPARE(entries.size(), ratios.size());
+    for (int i = 0; i < entries.size(); ++i) {
+        QCOMPARE(entries[i].ratio, ratios[i]);
+        QCOMPARE(entries[i].alpha, 1.0);
+        QCOMPARE(entries[i].color, colors.isEmpty() ? 0u : colors[i]);
+    }
+    // drawn: the top row shows the first colour, and a plain list is one colour throughout
+    const QImage shot = host.grab().toImage();
+    const QColor first = QColor::fromRgb(colors.isEmpty() ? 0u : colors.first());
+    auto near = [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 12;
+    };
+    QVERIFY(near(shot.pixelColor(100, 0), first));
+    QCOMPARE(near(shot.pixelColor(100, 299), first), colors.size() <= 1);
+    QVERIFY(!skin.picture());
+}
+
+void TestPopups::themePictureLiesBetweenGradientAndContent()
+{
+    QTemporaryDir dir;
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString file = dir.filePath(QStringLiteral("bg.png"));
+    QVERIFY(red.save(file));
+    auto *theme = new ThemeFake;
+    theme->picture = file;
+    theme->colors = {0x0000FF};
+    theme->attributes = {{QStringLiteral("width"), 60}, {QStringLiteral("alpha"), 0.5},
+                         {QStringLiteral("noSuchProperty"), 1}};
+    Public::loadTheme(theme);
+    QWidget host;
+    host.resize(200, 100);
+    ViewBackGroundStyle skin(&host);
+    QVERIFY(skin.picture());
+    QCOMPARE(skin.picture()->parentWidget(), skin.backgroun());
+    QCOMPARE(skin.picture()->width(), 60);
+    QCOMPARE(skin.picture()->height(), 10); // untouched by the attributes
+    QCOMPARE(skin.picture()->alpha(), 0.5);
+    const QObjectList layers = skin.children();
+    QVERIFY(layers.indexOf(skin.background()) < layers.indexOf(skin.backgroun()));
+    QVERIFY(layers.indexOf(skin.backgroun()) < layers.indexOf(skin.contentGroup()));
+
+    // without attributes the element keeps its defaults
+    theme->attributes.clear();
+    ViewBackGroundStyle plain(&host);
+    QCOMPARE(plain.picture()->size(), QSize(20, 10));
+    QCOMPARE(plain.picture()->alpha(), 1.0);
+}
+
+void TestPopups::progressPopupScreenshot()
+{
+    Owner owner;
+    owner.show();
+    auto *popup = new DownloadCatalogPopUp;
+    popup->setTittle(QStringLiteral("Downloading catalog"));
+    popup->setCantidadDescargasVisible(true);
+    popup->setPorcentajeDescargado(62);
+    popup->setCantidadDescargasPopUp(4.2);
+    popup->setCantidadDescargadosPopUp(1.6);
+    popup->setTotalArchivosPorDescargar(12);
+    popup->setTotalArchivosDescargados(7);
+    popup->open(&owner);
+    QApplication::processEvents();
+    const QImage shot = popup->grab().toImage();
+    QVERIFY(shot.save(QDir(QStringLiteral(QZM_BIN_DIR "/..")).filePath(QStringLiteral("screenshot-progress-popup.png"))));
+    // the alert box is drawn, not left blank
+    QVERIFY(shot.pixelColor(8, shot.height() / 2).lightness() < 128);
+}
+
+QTEST_MAIN(TestPopups)
+#include "tst_popups.moc"
