@@ -7,7 +7,9 @@
 #include "com/initializer/IStartMode.h"
 #include "components/DownloadCatalogPopUp.h"
 #include "components/MessagePopUp.h"
+#include "platform/NativeExtensions.h"
 #include "platform/SecretStore.h"
+#include "platform/Folders.h"
 #include "platform/Stage.h"
 #include "support/CatalogServer.h"
 #include "support/SyncFixture.h"
@@ -60,6 +62,12 @@ private slots:
 
     void signInLandsOnHomeWithSortedCatalogs();
     void sampleAccountOfTheReadme();
+    void coversExcludedFromBackupOnIos_data();
+    void coversExcludedFromBackupOnIos();
+    void productFolderCannotBeMade();
+    void databaseNotReadyClosesSilently();
+    void singleCatalogAccountShownAsPreloadUser_data();
+    void singleCatalogAccountShownAsPreloadUser();
     void refusedAccount_data();
     void refusedAccount();
     void offlineSignIn_data();
@@ -161,10 +169,13 @@ void TestLoginView::useServerAt(quint16 port)
 LoginView *TestLoginView::start()
 {
     m_window = std::make_unique<QWidget>();
-    m_window->resize(1024, 768);
+    m_window->resize(1024, 808);
+    auto *bar = new QWidget(m_window.get());
+    bar->setGeometry(0, 0, 1024, 40);
     m_nav = new ViewNavigator(m_window.get());
     m_nav->setTransitionDuration(0);
-    m_nav->resize(1024, 768);
+    m_nav->setActionBar(bar);
+    m_nav->setGeometry(0, 40, 1024, 768);
     m_window->show();
     m_nav->pushView(LoginView::NAME);
     return login();
@@ -203,13 +214,21 @@ void TestLoginView::signInLandsOnHomeWithSortedCatalogs()
     QPointer<LoginView> guard(v);
     UpdatesTimerHelper::initChecker(600000);
     m_nav->popToFirstView(); // nothing above: the view stays
+    // the theme hides the action bar
+    QVERIFY(!m_nav->isActionBarVisible());
+    QVERIFY(m_nav->actionBar()->isHidden());
     signIn(u"ana"_s, u"secreto"_s);
     QVERIFY(v->mPopUp());
     QCOMPARE(v->mPopUp()->tittle(), u"Looking for Updates"_s);
+    // the cover downloads report into the popup
+    QSignalSpy progress(v->mPopUp(), &DownloadCatalogPopUp::totalArchivosPorDescargarChanged);
+    QSignalSpy shown(v->mPopUp(), &DownloadCatalogPopUp::cantidadDescargasVisibleChanged);
     QCOMPARE(v->mPopUp()->size(), QSize(434, 247));
     // the account is stored before the server answers
     QCOMPARE(Configuracion::getTerminal(), u"ana"_s);
     QTRY_COMPARE(m_nav->activeViewName(), qorvanePlayerCatalogsHomeView::NAME);
+    QCOMPARE(shown.count(), 1);
+    QVERIFY(progress.count() >= 1);
 
     QStringList names;
     for (Catalog *c : Public::catalogsArr.get())
@@ -233,6 +252,87 @@ void TestLoginView::sampleAccountOfTheReadme()
     for (Catalog *c : Public::catalogsArr.get())
         names << c->nombre();
     QCOMPARE(names, QStringList({u"Colección Primavera"_s, u"Tarifas 2026"_s}));
+}
+
+void TestLoginView::coversExcludedFromBackupOnIos_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("excluded");
+    QTest::addColumn<bool>("fullScreen");
+    QTest::newRow("iOS") << "OS_MAC" << 3 << true;
+    QTest::newRow("desktop") << "OS_DESKTOP" << 0 << false;
+}
+
+void TestLoginView::coversExcludedFromBackupOnIos()
+{
+    QFETCH(QString, device);
+    QFETCH(int, excluded);
+    QFETCH(bool, fullScreen);
+    auto extensions = std::make_unique<platform::NativeExtensionsFake>();
+    platform::NativeExtensionsFake *fake = extensions.get();
+    platform::NativeExtensions::install(std::move(extensions));
+    Public::DEVICE_OS = device;
+    start();
+    QCOMPARE(m_stage->fullScreen, fullScreen);
+    signInOnline(u"ana"_s, u"secreto"_s);
+    QStringList files;
+    for (const auto &call : fake->calls)
+        if (call.function == u"setFileToNoBackUp"_s)
+            files << QFileInfo(call.args.value(0).toString()).fileName();
+    files.sort();
+    QCOMPARE(files.size(), excluded);
+    if (excluded)
+        QCOMPARE(files, QStringList({"200_cover10.jpg", "200_cover20.jpg", "200_cover30.jpg"}));
+    platform::NativeExtensions::install(nullptr);
+}
+
+void TestLoginView::productFolderCannotBeMade()
+{
+    // the documents folder is a plain file: nothing can be made below it
+    const QString blocker = m_folders->root() + u"/blocked"_s;
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    m_folders->folders().setDocuments(blocker);
+    LoginView *v = start();
+    QCOMPARE(v->error()->text(), u"Memory Error. Reboot!"_s);
+    QVERIFY(v->serverButton()->count() == 0); // the settings were not loaded
+}
+
+void TestLoginView::databaseNotReadyClosesSilently()
+{
+    // a folder where the database file belongs
+    QVERIFY(QDir().mkpath(platform::Folders::instance().documents() + u"/Qorvane/Contents.sql"_s));
+    LoginView *v = start();
+    signIn(u"ana"_s, u"secreto"_s);
+    QTRY_VERIFY(!v->mPopUp());
+    QVERIFY(!v->syncHelper());
+    QVERIFY(!v->fieldsPopUp());
+    QCOMPARE(m_nav->activeViewName(), LoginView::NAME);
+    QCOMPARE(Configuracion::getTerminal(), u"ana"_s); // the account stays stored
+    QVERIFY(m_server->requests().isEmpty());
+}
+
+void TestLoginView::singleCatalogAccountShownAsPreloadUser_data()
+{
+    QTest::addColumn<QString>("access");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("login mode") << Constants::STARTMODE_LOGIN << "";
+    QTest::newRow("single-catalog mode") << Constants::STARTMODE_CATALOG << "SINGLECATALOG";
+}
+
+void TestLoginView::singleCatalogAccountShownAsPreloadUser()
+{
+    QFETCH(QString, access);
+    QFETCH(QString, shown);
+    Configuracion::cargar(platform::Folders::instance().documents() + u"/Qorvane"_s, QString());
+    Configuracion::configurarDatos(u"SINGLECATALOG"_s, *Configuracion::getServerEspecifico(u"Local"_s), QString(),
+                                   false, Constants::STARTMODE_CATALOG, true);
+    Public::tipoAcceso = access;
+    LoginView *v = start();
+    QCOMPARE(v->terminal()->text(), shown);
+    QCOMPARE(v->serverButton()->currentText(), u"Local"_s);
+    QVERIFY(!v->mPopUp());
 }
 
 void TestLoginView::refusedAccount_data()
@@ -335,19 +435,20 @@ void TestLoginView::offlineSignIn()
 
 void TestLoginView::offlineWaitEndsWithTheView()
 {
-    LoginView::setOfflineWaitForTests(200);
+    LoginView::setOfflineWaitForTests(150);
     start();
     signInOnline(u"ana"_s, u"secreto"_s);
     m_nav->popView();
     m_server.reset();
     signIn(u"ana"_s, u"secreto"_s);
     QTRY_VERIFY(login()->isOfflineWaitRunning());
-    // the window closes during the wait: nothing is pushed afterwards
-    QPointer<ViewNavigator> nav = m_nav;
-    m_window.reset();
-    m_nav = nullptr;
-    QVERIFY(!nav);
-    QTest::qWait(300);
+    // another view covers the login view during the wait: it is destroyed,
+    // and its wait with it
+    QPointer<LoginView> waiting = login();
+    m_nav->pushView(u"other"_s, [] { return new NavigatorView; });
+    QTRY_VERIFY(!waiting);
+    QTest::qWait(250);
+    QCOMPARE(m_nav->viewNames(), QStringList({LoginView::NAME, u"other"_s}));
     LoginView::setOfflineWaitForTests(50);
 }
 
@@ -573,7 +674,7 @@ void TestLoginView::loginViewScreenshot()
     QTest::keyClicks(v->pass(), u"demo"_s);
     QTest::keyClick(v->serverButton(), Qt::Key_Home);
     QApplication::processEvents();
-    const QImage shot = m_window->grab().toImage();
+    const QImage shot = m_nav->grab().toImage();
     QVERIFY(shot.save(QDir(QStringLiteral(QZM_BIN_DIR "/..")).filePath(u"screenshot-login-view.png"_s)));
     // the theme's white background with the form drawn on it
     QCOMPARE(shot.pixelColor(2, 2), QColor(Qt::white));

@@ -111,6 +111,9 @@ ModalVeil::ModalVeil(QWidget *owner, bool modal) : QWidget(owner), m_modal(modal
 
 ModalVeil::~ModalVeil()
 {
+    // the popups go with the veil
+    for (auto *popup : findChildren<PopUpContainer *>(Qt::FindDirectChildrenOnly))
+        popup->m_veil = nullptr;
     if (m_modal)
         qApp->removeEventFilter(this);
 }

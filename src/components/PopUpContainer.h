@@ -41,6 +41,7 @@ signals:
     void closed();
 
 protected:
+    friend class ModalVeil;
     virtual void applyState() {}
     void paintEvent(QPaintEvent *event) override;
 
