@@ -1,6 +1,7 @@
 #include "com/config/Configuracion.h"
 
-#include "com/config/SettingsXml.h"
+#include "com/config/SettingsFile.h"
+#include "com/util/XmlElement.h"
 #include "platform/Folders.h"
 #include "platform/SecretStore.h"
 #include "qzm_build_settings.h"
@@ -26,7 +27,7 @@ struct BuiltInServer {
 
 struct State {
     bool loaded = false;
-    SettingsXml doc;
+    XmlElement doc;
     QList<ServerRecord> servers;
     QString terminal, pass, firmaServicio, tipoAcceso, deviceID;
     bool chkPass = false, sendStatistics = false, notShare = false;
@@ -75,7 +76,7 @@ QString newDeviceId()
 // The text of a config.xml made at first start, byte for byte.
 QByteArray firstStartText(const QString &preloadUser)
 {
-    const auto esc = &SettingsXml::escape;
+    const auto esc = &XmlElement::escapeAll;
     QString t = QStringLiteral("<config> ");
     t += QStringLiteral("<deviceID>") + newDeviceId() + QStringLiteral("</deviceID>");
     t += QStringLiteral("<endpoint></endpoint>");
@@ -93,30 +94,32 @@ QByteArray firstStartText(const QString &preloadUser)
     return t.toUtf8();
 }
 
-SettingsXml builtInElement(const BuiltInServer &s)
+XmlElement builtInElement(const BuiltInServer &s)
 {
-    SettingsXml e(QStringLiteral("server"));
-    e.attributes = {{QStringLiteral("seleccionado"), s.seleccionado}, {QStringLiteral("enabled"), s.enabled},
-                    {QStringLiteral("label"), s.label},               {QStringLiteral("server"), s.server},
-                    {QStringLiteral("port"), s.port},                 {QStringLiteral("web"), s.web},
-                    {QStringLiteral("app"), s.app}};
+    XmlElement e(QStringLiteral("server"));
+    e.setAttribute(QStringLiteral("seleccionado"), s.seleccionado);
+    e.setAttribute(QStringLiteral("enabled"), s.enabled);
+    e.setAttribute(QStringLiteral("label"), s.label);
+    e.setAttribute(QStringLiteral("server"), s.server);
+    e.setAttribute(QStringLiteral("port"), s.port);
+    e.setAttribute(QStringLiteral("web"), s.web);
+    e.setAttribute(QStringLiteral("app"), s.app);
     return e;
 }
 
 void rewrite()
 {
     QString why;
-    if (!writeSettingsFile(Configuracion::filePath(), state().doc.toXml(), &why))
+    if (!writeSettingsFile(Configuracion::filePath(), state().doc.toCompactXml(), &why))
         qCWarning(lcConfiguracion) << "config.xml could not be written:" << why;
 }
 
-SettingsXml &serversElement()
+XmlElement &serversElement()
 {
-    SettingsXml &doc = state().doc;
-    if (SettingsXml *s = doc.child(QStringLiteral("servers")))
+    XmlElement &doc = state().doc;
+    if (XmlElement *s = doc.child(QStringLiteral("servers")))
         return *s;
-    doc.children.append(SettingsXml(QStringLiteral("servers")));
-    return doc.children.last();
+    return doc.appendChild(XmlElement(QStringLiteral("servers")));
 }
 
 // Parses config.xml into the document; an unreadable file is moved aside and,
@@ -127,14 +130,15 @@ void readOrCreate(const QString &path, const QString &preloadUser, bool *created
     if (QFile::exists(path)) {
         QByteArray bytes;
         QString why;
-        SettingsXml doc;
-        bool ok = readSettingsFile(path, &bytes, &why) && SettingsXml::parse(bytes, &doc, &why);
-        if (ok && doc.name != QLatin1String("config")) {
-            ok = false;
+        std::optional<XmlElement> doc;
+        if (readSettingsFile(path, &bytes, &why))
+            doc = XmlElement::parse(bytes, &why, XmlElement::Reading::Settings);
+        if (doc && doc->name() != QLatin1String("config")) {
+            doc.reset();
             why = QStringLiteral("root element is not config");
         }
-        if (ok) {
-            state().doc = std::move(doc);
+        if (doc) {
+            state().doc = std::move(*doc);
             return;
         }
         const bool moved = setAsideSettingsFile(path);
@@ -147,46 +151,48 @@ void readOrCreate(const QString &path, const QString &preloadUser, bool *created
     QString why;
     if (!writeSettingsFile(path, text, &why))
         qCWarning(lcConfiguracion) << "config.xml could not be written:" << why;
-    SettingsXml::parse(text, &state().doc, &why);
+    if (auto doc = XmlElement::parse(text, &why, XmlElement::Reading::Settings))
+        state().doc = std::move(*doc);
 }
 
 void mergeBuiltIn()
 {
     State &st = state();
-    SettingsXml &doc = st.doc;
+    XmlElement &doc = st.doc;
+    QList<XmlElement> &top = doc.children();
 
     if (!doc.child(QStringLiteral("deviceID"))) {
-        SettingsXml id(QStringLiteral("deviceID"));
-        id.text = newDeviceId();
-        doc.children.prepend(id);
+        XmlElement id(QStringLiteral("deviceID"));
+        id.setText(newDeviceId());
+        top.prepend(id);
     }
 
-    for (int i = 0; i < doc.children.size(); ++i) {
-        if (doc.children[i].name == QLatin1String("pass")) {
-            const QString legacy = doc.children[i].text;
+    for (int i = 0; i < top.size(); ++i) {
+        if (top[i].name() == QLatin1String("pass")) {
+            const QString legacy = top[i].text();
             if (!legacy.isEmpty()) {
                 st.pass = legacy;
                 platform::SecretStore::instance().write(Configuracion::passwordEntry(), legacy);
             }
-            doc.children.removeAt(i);
+            top.removeAt(i);
             qCInfo(lcConfiguracion) << "stored password moved out of config.xml";
             break;
         }
     }
 
     const QList<BuiltInServer> builtIn = builtInServers();
-    SettingsXml &servers = serversElement();
+    XmlElement &servers = serversElement();
     QStringList labels;
     for (const BuiltInServer &b : builtIn) {
         labels << b.label;
-        SettingsXml *match = nullptr;
-        for (auto &s : servers.children)
-            if (s.name == QLatin1String("server") && s.attribute(QStringLiteral("label")) == b.label) {
+        XmlElement *match = nullptr;
+        for (auto &s : servers.children())
+            if (s.name() == QLatin1String("server") && s.attribute(QStringLiteral("label")) == b.label) {
                 match = &s;
                 break;
             }
         if (!match) {
-            servers.children.append(builtInElement(b));
+            servers.appendChild(builtInElement(b));
             continue;
         }
         match->setAttribute(QStringLiteral("enabled"), b.enabled);
@@ -195,12 +201,12 @@ void mergeBuiltIn()
         match->setAttribute(QStringLiteral("web"), b.web);
         match->setAttribute(QStringLiteral("app"), b.app);
     }
-    servers.children.removeIf([&](const SettingsXml &s) {
-        return s.name == QLatin1String("server") && !labels.contains(s.attribute(QStringLiteral("label")));
+    servers.children().removeIf([&](const XmlElement &s) {
+        return s.name() == QLatin1String("server") && !labels.contains(s.attribute(QStringLiteral("label")));
     });
 }
 
-ServerRecord recordOf(const SettingsXml &s)
+ServerRecord recordOf(const XmlElement &s)
 {
     ServerRecord r;
     r.label = s.attribute(QStringLiteral("label"));
@@ -217,11 +223,11 @@ ServerRecord recordOf(const SettingsXml &s)
 void readValues()
 {
     State &st = state();
-    const SettingsXml &doc = st.doc;
+    const XmlElement &doc = st.doc;
     st.servers.clear();
-    if (const SettingsXml *servers = doc.child(QStringLiteral("servers"))) {
-        for (const SettingsXml &s : servers->children) {
-            if (s.name != QLatin1String("server") || s.attribute(QStringLiteral("enabled")) != kTrue)
+    if (const XmlElement *servers = doc.child(QStringLiteral("servers"))) {
+        for (const XmlElement &s : servers->children()) {
+            if (s.name() != QLatin1String("server") || s.attribute(QStringLiteral("enabled")) != kTrue)
                 continue;
             st.servers.append(recordOf(s));
         }
@@ -315,14 +321,14 @@ void Configuracion::configurarDatos(const QString &user, const ServerRecord &ser
     st.pass = password;
     platform::SecretStore::instance().write(passwordEntry(), password);
 
-    SettingsXml &doc = st.doc;
+    XmlElement &doc = st.doc;
     doc.setChildText(QStringLiteral("terminal"), user);
     doc.setChildText(QStringLiteral("chkPass"), flag(remember));
     doc.setChildText(QStringLiteral("tipoAcceso"), accessType);
     doc.setChildText(QStringLiteral("sendStatistics"), flag(statistics));
     doc.setChildText(QStringLiteral("notShare"), flag(notShare));
-    for (SettingsXml &s : serversElement().children) {
-        if (s.name == QLatin1String("server"))
+    for (XmlElement &s : serversElement().children()) {
+        if (s.name() == QLatin1String("server"))
             s.setAttribute(QStringLiteral("seleccionado"), flag(recordOf(s).sameServer(server)));
     }
     rewrite();
@@ -360,14 +366,14 @@ void Configuracion::resetAccountData()
     st.firmaServicio.clear();
     platform::SecretStore::instance().remove(passwordEntry());
 
-    SettingsXml &doc = st.doc;
+    XmlElement &doc = st.doc;
     doc.setChildText(QStringLiteral("terminal"), QString());
     doc.setChildText(QStringLiteral("chkPass"), kFalse);
     doc.setChildText(QStringLiteral("firmaServicio"), QString());
     const QList<BuiltInServer> builtIn = builtInServers();
-    for (SettingsXml &s : serversElement().children) {
+    for (XmlElement &s : serversElement().children()) {
         for (const BuiltInServer &b : builtIn)
-            if (s.name == QLatin1String("server") && s.attribute(QStringLiteral("label")) == b.label)
+            if (s.name() == QLatin1String("server") && s.attribute(QStringLiteral("label")) == b.label)
                 s.setAttribute(QStringLiteral("seleccionado"), b.seleccionado);
     }
     rewrite();

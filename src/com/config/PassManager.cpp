@@ -1,6 +1,7 @@
 #include "com/config/PassManager.h"
 
-#include "com/config/SettingsXml.h"
+#include "com/config/SettingsFile.h"
+#include "com/util/XmlElement.h"
 #include "platform/Folders.h"
 #include "qzm_build_settings.h"
 
@@ -97,9 +98,9 @@ bool matchesLegacy(const QString &key, const QString &typed)
 
 enum class Read { Ok, Missing, Unreadable };
 
-Read readStore(SettingsXml *doc, QString *why)
+Read readStore(XmlElement *doc, QString *why)
 {
-    *doc = SettingsXml(QStringLiteral("users"));
+    *doc = XmlElement(QStringLiteral("users"));
     QByteArray bytes;
     if (!QFile::exists(PassManager::filePath()))
         return Read::Missing;
@@ -107,14 +108,14 @@ Read readStore(SettingsXml *doc, QString *why)
         return Read::Unreadable;
     if (bytes.trimmed().isEmpty())
         return Read::Ok;
-    SettingsXml parsed;
-    if (!SettingsXml::parse(bytes, &parsed, why))
+    std::optional<XmlElement> parsed = XmlElement::parse(bytes, why, XmlElement::Reading::Settings);
+    if (!parsed)
         return Read::Unreadable;
-    if (parsed.name != QLatin1String("users")) {
+    if (parsed->name() != QLatin1String("users")) {
         *why = QStringLiteral("root element is not users");
         return Read::Unreadable;
     }
-    *doc = std::move(parsed);
+    *doc = std::move(*parsed);
     return Read::Ok;
 }
 
@@ -127,7 +128,7 @@ QString PassManager::filePath()
 
 void PassManager::addPass(const QString &user, const QString &serverLabel, const QString &password)
 {
-    SettingsXml doc;
+    XmlElement doc;
     QString why;
     if (readStore(&doc, &why) == Read::Unreadable) {
         const bool moved = setAsideSettingsFile(filePath());
@@ -136,24 +137,25 @@ void PassManager::addPass(const QString &user, const QString &serverLabel, const
     }
 
     const QString id = entryId(user, serverLabel);
-    for (qsizetype i = 0; i < doc.children.size(); ++i) {
-        if (doc.children[i].name == QLatin1String("user") && doc.children[i].attribute(QStringLiteral("id")) == id) {
-            doc.children.removeAt(i);
+    QList<XmlElement> &entries = doc.children();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries[i].name() == QLatin1String("user") && entries[i].attribute(QStringLiteral("id")) == id) {
+            entries.removeAt(i);
             break;
         }
     }
     // Entries still in the older scrambled form become verifiers now.
-    for (SettingsXml &e : doc.children) {
+    for (XmlElement &e : entries) {
         const QString key = e.attribute(QStringLiteral("key"));
-        if (e.name == QLatin1String("user") && !key.isEmpty() && !isVerifier(key))
+        if (e.name() == QLatin1String("user") && !key.isEmpty() && !isVerifier(key))
             e.setAttribute(QStringLiteral("key"), makeVerifier(unscrambleLegacy(key)));
     }
-    SettingsXml entry(QStringLiteral("user"));
+    XmlElement entry(QStringLiteral("user"));
     entry.setAttribute(QStringLiteral("id"), id);
     entry.setAttribute(QStringLiteral("key"), makeVerifier(password));
-    doc.children.append(entry);
+    doc.appendChild(entry);
 
-    if (!writeSettingsFile(filePath(), doc.toXml(), &why))
+    if (!writeSettingsFile(filePath(), doc.toCompactXml(), &why))
         qCWarning(lcPassManager) << kFileName << "could not be written:" << why;
 }
 
@@ -161,7 +163,7 @@ namespace {
 // The stored key of user and server; empty when there is none.
 QString storedKey(const QString &user, const QString &serverLabel)
 {
-    SettingsXml doc;
+    XmlElement doc;
     QString why;
     switch (readStore(&doc, &why)) {
     case Read::Missing:
@@ -173,8 +175,8 @@ QString storedKey(const QString &user, const QString &serverLabel)
         break;
     }
     const QString id = entryId(user, serverLabel);
-    for (const SettingsXml &e : doc.children) {
-        if (e.name == QLatin1String("user") && e.attribute(QStringLiteral("id")) == id)
+    for (const XmlElement &e : doc.children()) {
+        if (e.name() == QLatin1String("user") && e.attribute(QStringLiteral("id")) == id)
             return e.attribute(QStringLiteral("key"));
     }
     return {};

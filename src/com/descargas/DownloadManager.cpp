@@ -64,9 +64,12 @@ void DownloadManager::addFileToDownloadQueue(const QString &path, const QString 
         if (size <= 0)
             size = FileToDownloadDefinition::DEFAULT_SIZE;
         auto *file = new FileDownloader(path, tempName, m_filesTempLocation, size, m_network, this);
-        if (FileDownloader *old = m_filesReadyToDownloadQueue.take(tempName))
+        if (FileDownloader *old = m_filesReadyToDownloadQueue.take(tempName)) {
+            m_readyEstimate -= old->fileSize();
             release(old);
+        }
         m_filesReadyToDownloadQueue.insert(tempName, file);
+        m_readyEstimate += file->fileSize();
         m_filesToCheck.insert(tempName);
         connect(file, &FileDownloader::fileEvent, this,
                 [this, file](const FileDownloaderEvent &event) { onFileEvent(file, event); });
@@ -83,6 +86,7 @@ bool DownloadManager::checkNextFileToDownload()
         return false;
     const QString tempName = m_filesReadyToDownloadQueue.firstKey();
     FileDownloader *file = m_filesReadyToDownloadQueue.take(tempName);
+    m_readyEstimate -= file->fileSize();
     m_filesDownloadingQueue.insert(tempName, file);
     file->downloadFile();
     return true;
@@ -118,18 +122,14 @@ void DownloadManager::onPreview(FileDownloader *file) { m_filesTotalBytes += fil
 
 void DownloadManager::onProgress()
 {
-    qint64 loaded = 0;
-    qint64 total = 0;
+    // Finished and waiting files are kept as running sums, so a progress
+    // notice costs the same however long the batch is.
+    qint64 loaded = m_finishedBytes;
+    qint64 total = m_finishedTotal + m_readyEstimate;
     for (const FileDownloader *f : std::as_const(m_filesDownloadingQueue)) {
         loaded += f->bytes;
         total += f->total;
     }
-    for (const FileDownloader *f : std::as_const(m_filesAlreadyDownloadedQueue)) {
-        loaded += f->bytes;
-        total += f->total;
-    }
-    for (const FileDownloader *f : std::as_const(m_filesReadyToDownloadQueue))
-        total += f->fileSize();
     m_filesBytesLoaded = loaded;
     m_filesTotalBytes = total;
     emit statusEvent(DownloaderEvent(DownloaderEvent::DOWNLOADER_STATUS_EVENT,
@@ -143,9 +143,15 @@ void DownloadManager::onComplete(FileDownloader *file)
     const QString tempName = file->fileName();
     disconnect(file, nullptr, this, nullptr);
     m_filesDownloadingQueue.remove(tempName);
-    if (FileDownloader *old = m_filesAlreadyDownloadedQueue.value(tempName); old && old != file)
-        release(old);
+    if (FileDownloader *old = m_filesAlreadyDownloadedQueue.value(tempName)) {
+        m_finishedBytes -= old->bytes;
+        m_finishedTotal -= old->total;
+        if (old != file)
+            release(old);
+    }
     m_filesAlreadyDownloadedQueue.insert(tempName, file);
+    m_finishedBytes += file->bytes;
+    m_finishedTotal += file->total;
     ++m_numberOfFilesAlreadyDownloaded;
     scheduleMove(tempName, 0);
 }
@@ -265,6 +271,9 @@ void DownloadManager::stopAll()
     for (FileDownloader *f : std::as_const(all))
         release(f);
     m_filesToCheck.clear();
+    m_readyEstimate = 0;
+    m_finishedBytes = 0;
+    m_finishedTotal = 0;
 
     m_numberOfFilesToDownload = 0;
     m_numberOfFilesAlreadyDownloaded = 0;

@@ -1,8 +1,21 @@
 #include "com/util/XmlElement.h"
 
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 std::optional<XmlElement> XmlElement::parse(const QString &text, QString *error)
+{
+    QXmlStreamReader reader(text);
+    return read(reader, error, Reading::Message);
+}
+
+std::optional<XmlElement> XmlElement::parse(const QByteArray &bytes, QString *error, Reading reading)
+{
+    QXmlStreamReader reader(bytes);
+    return read(reader, error, reading);
+}
+
+std::optional<XmlElement> XmlElement::read(QXmlStreamReader &reader, QString *error, Reading reading)
 {
     auto fail = [error](const QString &why) -> std::optional<XmlElement> {
         if (error)
@@ -10,7 +23,7 @@ std::optional<XmlElement> XmlElement::parse(const QString &text, QString *error)
         return std::nullopt;
     };
 
-    QXmlStreamReader reader(text);
+    const bool settings = reading == Reading::Settings;
     QList<XmlElement> stack;
     std::optional<XmlElement> root;
     while (!reader.atEnd()) {
@@ -22,7 +35,7 @@ std::optional<XmlElement> XmlElement::parse(const QString &text, QString *error)
         case QXmlStreamReader::StartElement: {
             if (root)
                 return fail(QStringLiteral("content after the root element"));
-            XmlElement e(reader.qualifiedName().toString());
+            XmlElement e((settings ? reader.name() : reader.qualifiedName()).toString());
             const auto attrs = reader.attributes();
             e.m_attributes.reserve(attrs.size());
             for (const auto &a : attrs)
@@ -32,7 +45,7 @@ std::optional<XmlElement> XmlElement::parse(const QString &text, QString *error)
         }
         case QXmlStreamReader::EndElement: {
             XmlElement done = stack.takeLast();
-            if (!done.m_children.isEmpty())
+            if (!done.m_children.isEmpty() && (!settings || done.m_text.trimmed().isEmpty()))
                 done.m_text.clear();
             if (stack.isEmpty())
                 root = std::move(done);
@@ -41,7 +54,7 @@ std::optional<XmlElement> XmlElement::parse(const QString &text, QString *error)
             break;
         }
         case QXmlStreamReader::Characters:
-            if (!stack.isEmpty() && (!reader.isWhitespace() || reader.isCDATA()))
+            if (!stack.isEmpty() && (settings || !reader.isWhitespace() || reader.isCDATA()))
                 stack.last().m_text += reader.text();
             break;
         default:
@@ -53,6 +66,12 @@ std::optional<XmlElement> XmlElement::parse(const QString &text, QString *error)
     if (!root)
         return fail(QStringLiteral("no root element"));
     return root;
+}
+
+bool XmlElement::operator==(const XmlElement &other) const
+{
+    return m_name == other.m_name && m_attributes == other.m_attributes && m_children == other.m_children
+           && m_text == other.m_text;
 }
 
 bool XmlElement::hasAttribute(const QString &name) const
@@ -93,10 +112,35 @@ QList<XmlElement> XmlElement::children(const QString &name) const
 
 XmlElement XmlElement::firstChild(const QString &name) const
 {
-    for (const auto &c : m_children)
+    const XmlElement *c = child(name);
+    return c ? *c : XmlElement();
+}
+
+XmlElement *XmlElement::child(const QString &name)
+{
+    for (auto &c : m_children)
         if (c.m_name == name)
-            return c;
-    return XmlElement();
+            return &c;
+    return nullptr;
+}
+
+const XmlElement *XmlElement::child(const QString &name) const
+{
+    return const_cast<XmlElement *>(this)->child(name);
+}
+
+QString XmlElement::childText(const QString &name) const
+{
+    const XmlElement *c = child(name);
+    return c ? c->m_text : QString();
+}
+
+void XmlElement::setChildText(const QString &name, const QString &value)
+{
+    XmlElement *c = child(name);
+    if (!c)
+        c = &appendChild(XmlElement(name));
+    c->m_text = value;
 }
 
 XmlElement &XmlElement::appendChild(const XmlElement &child)
@@ -106,8 +150,11 @@ XmlElement &XmlElement::appendChild(const XmlElement &child)
 }
 
 namespace {
-// Escapes & and < always; " and LF CR TAB in attribute values, > in text.
-QString escape(const QString &value, bool inAttribute)
+enum Escape { Gt = 1, Quot = 2, Apos = 4, Controls = 8 };
+
+// Escapes & and < always, the rest as asked; Controls writes LF CR TAB as
+// hexadecimal references.
+QString escape(const QString &value, int what)
 {
     QString out;
     out.reserve(value.size());
@@ -117,27 +164,58 @@ QString escape(const QString &value, bool inAttribute)
             out += QLatin1String("&amp;");
         else if (u == '<')
             out += QLatin1String("&lt;");
-        else if (!inAttribute && u == '>')
+        else if ((what & Gt) && u == '>')
             out += QLatin1String("&gt;");
-        else if (inAttribute && u == '"')
+        else if ((what & Quot) && u == '"')
             out += QLatin1String("&quot;");
-        else if (inAttribute && (u == '\n' || u == '\r' || u == '\t'))
+        else if ((what & Apos) && u == '\'')
+            out += QLatin1String("&apos;");
+        else if ((what & Controls) && (u == '\n' || u == '\r' || u == '\t'))
             out += QLatin1String("&#x") + QString::number(u, 16).toUpper() + QLatin1Char(';');
         else
             out += c;
     }
     return out;
 }
+
+void writeCompact(QXmlStreamWriter &w, const XmlElement &e)
+{
+    w.writeStartElement(e.name());
+    for (const auto &a : e.attributes())
+        w.writeAttribute(a.first, a.second);
+    if (e.children().isEmpty()) {
+        if (!e.text().isEmpty())
+            w.writeCharacters(e.text());
+        else if (e.attributes().isEmpty())
+            w.writeCharacters(QString()); // closes the start tag: "<a></a>", not "<a/>"
+    }
+    for (const auto &c : e.children())
+        writeCompact(w, c);
+    w.writeEndElement();
+}
 } // namespace
 
 QString XmlElement::escapeAttribute(const QString &value)
 {
-    return escape(value, true);
+    return escape(value, Quot | Controls);
 }
 
 QString XmlElement::escapeText(const QString &value)
 {
-    return escape(value, false);
+    return escape(value, Gt);
+}
+
+QString XmlElement::escapeAll(const QString &value)
+{
+    return escape(value, Gt | Quot | Apos);
+}
+
+QByteArray XmlElement::toCompactXml() const
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    writeCompact(w, *this);
+    return out;
 }
 
 QString XmlElement::toString() const
