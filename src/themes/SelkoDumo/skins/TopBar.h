@@ -1,21 +1,17 @@
 #pragma once
 
-#include <QWidget>
+#include "themes/common/skins/SvgGraphic.h"
 
 namespace themes::SelkoDumo {
 
 // The top-bar graphic, a vector picture of view box 15 x 43 stretched to the widget.
-class TopBar : public QWidget {
+class TopBar : public SvgGraphic {
     Q_OBJECT
 public:
     static inline const QString SOURCE = QStringLiteral(":/themes/SelkoDumo/skins/TopBar.svg");
     static constexpr QSize VIEW_BOX{15, 43};
 
-    explicit TopBar(QWidget *parent = nullptr);
-    QSize sizeHint() const override { return VIEW_BOX; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
+    explicit TopBar(QWidget *parent = nullptr) : SvgGraphic(SOURCE, VIEW_BOX, parent) {}
 };
 
 } // namespace themes::SelkoDumo
