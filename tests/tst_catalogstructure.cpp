@@ -134,6 +134,7 @@ private slots:
 
     void resourcesOfPages();
     void resourceChildren();
+    void childOfTextId();
     void parentLoopEnds();
     void layerRule_data();
     void layerRule();
@@ -293,6 +294,23 @@ void TestCatalogStructure::resourceChildren()
     QCOMPARE(slider->resourcesArr().at(2)->idScheduler(), S);
     QCOMPARE(ids(slider->resourcesArr().at(2)->resourcesArr()), QStringList{u"28"_s});
     QCOMPARE(slider->resourcesArr().at(0)->parent(), slider); // a resource owns its children
+}
+
+void TestCatalogStructure::childOfTextId()
+{
+    // the parent's id is matched as text, also when it is no number
+    auto c = catalog();
+    c->buildStructure({
+        pageRow(S, u"5"_s, u"1"_s),
+        resourceRow(S, u"G1"_s, u"5"_s, u"PAGE_GAL"_s, u""_s),
+        resourceRow(S, u"g2"_s, u"G1"_s, u"IMAGE"_s, u"uploads/g2.jpg"_s),
+        resourceRow(S, u"g3"_s, u"g2"_s, u"TEXT"_s, u""_s),
+    });
+    const Page *p = c->pagesMap().value(u"5"_s);
+    QCOMPARE(ids(p->resourcesArr()), QStringList{u"G1"_s});
+    const Resource *gallery = p->resourcesArr().first();
+    QCOMPARE(ids(gallery->resourcesArr()), QStringList{u"g2"_s});
+    QCOMPARE(ids(gallery->resourcesArr().first()->resourcesArr()), QStringList{u"g3"_s});
 }
 
 void TestCatalogStructure::parentLoopEnds()

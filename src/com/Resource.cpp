@@ -16,6 +16,16 @@ bool isLayer(const QString &v)
     return v == "-2"_L1 || v == "-1"_L1 || v == "0"_L1 || v == "1"_L1 || v == "2"_L1;
 }
 
+// A child row names its parent's id as text in ESVENTANA, whatever that id
+// reads as.
+bool isChildRow(const RowDocument::Row &row, const QString &idScheduler)
+{
+    if (row.value(RowDocument::IDSCHEDULER) != idScheduler)
+        return false;
+    const QStringView name = row.value(RowDocument::TEXTO5);
+    return name != "THUMBNAIL"_L1 && name != "PDFDOCUMENT"_L1;
+}
+
 } // namespace
 
 Resource::Resource(QObject *parent) : QObject(parent) {}
@@ -140,7 +150,7 @@ void Resource::loadChildren(const RowDocument &doc, QSet<QString> &ancestors)
     ancestors.insert(m_idContent);
     for (const qsizetype i : doc.childrenOf(m_idContent)) {
         const RowDocument::Row &row = doc.at(i);
-        if (!isResourceRow(row, m_idScheduler))
+        if (!isChildRow(row, m_idScheduler))
             continue;
         auto *child = new Resource(this);
         child->setIdScheduler(m_idScheduler);
