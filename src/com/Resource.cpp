@@ -75,10 +75,7 @@ bool Resource::isDroppedWithoutFile() const
 
 bool Resource::isResourceRow(const RowDocument::Row &row, const QString &idScheduler)
 {
-    if (!(row.esVentana > 0) || row.value(RowDocument::IDSCHEDULER) != idScheduler)
-        return false;
-    const QStringView name = row.value(RowDocument::TEXTO5);
-    return name != "THUMBNAIL"_L1 && name != "PDFDOCUMENT"_L1;
+    return row.esVentana > 0 && isChildRow(row, idScheduler);
 }
 
 void Resource::loadResourceInfo(const RowDocument::Row &row)
