@@ -2,12 +2,14 @@
 #include "com/Constants.h"
 #include "com/Public.h"
 #include "com/Resource.h"
+#include "com/config/Configuracion.h"
 #include "components/MultimediaGroup.h"
 #include "components/PopupResource.h"
 #include "platform/NativeExtensions.h"
 #include "qzm_build_settings.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QSignalSpy>
@@ -52,6 +54,8 @@ private slots:
     void catalogSyncFlags();
 
     void backupExclusionGoesThroughPlugin();
+    void backupExclusionOnlyInsideDownloads_data();
+    void backupExclusionOnlyInsideDownloads();
 
 private:
     Catalog *catalog(const QString &name, const QString &id = {})
@@ -449,6 +453,42 @@ void TestPublic::backupExclusionGoesThroughPlugin()
     Public::setFileToNoBackUp(QStringLiteral("c.png"));
     QCOMPARE(ext->calls.size(), 2);
     platform::NativeExtensions::install(nullptr);
+}
+
+void TestPublic::backupExclusionOnlyInsideDownloads_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("flagged");
+    QTest::newRow("plain") << "img/a.jpg" << true;
+    QTest::newRow("parent segment") << "../a.jpg" << false;
+    QTest::newRow("parent inside") << "img/../../a.jpg" << false;
+    QTest::newRow("absolute") << "/etc/passwd" << false;
+    QTest::newRow("backslash") << "img\\..\\a.jpg" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestPublic::backupExclusionOnlyInsideDownloads()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, flagged);
+    TempFolders folders;
+    auto fake = std::make_unique<platform::NativeExtensionsFake>();
+    auto *ext = fake.get();
+    platform::NativeExtensions::install(std::move(fake));
+
+    Public::setFilesToNoBackUp({name, QStringLiteral("ok.png")});
+    const QString base = QDir(Configuracion::getPathDescargas()).absolutePath() + QLatin1Char('/');
+    QStringList paths;
+    for (const auto &call : ext->calls)
+        paths << QDir::fromNativeSeparators(call.args.value(0).toString());
+    platform::NativeExtensions::install(nullptr);
+
+    QCOMPARE(paths.size(), flagged ? 2 : 1);
+    for (const QString &path : paths)
+        QVERIFY2(path.startsWith(base), qPrintable(path));
+    QCOMPARE(paths.last(), base + QStringLiteral("ok.png"));
+    if (flagged)
+        QCOMPARE(paths.first(), base + name);
 }
 
 QTEST_MAIN(TestPublic)

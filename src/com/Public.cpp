@@ -2,6 +2,7 @@
 
 #include "com/config/Configuracion.h"
 #include "com/initializer/ITheme.h"
+#include "com/util/SafePath.h"
 #include "platform/NativeExtensions.h"
 #include "qzm_build_settings.h"
 
@@ -103,8 +104,15 @@ platform::ExtensionContext *Public::backupExclusion()
 void Public::setFilesToNoBackUp(const QStringList &names)
 {
     const QString base = Configuracion::getPathDescargas();
-    for (const QString &name : names)
-        setFileToNoBackupByFileURL(QDir::toNativeSeparators(QDir(base).filePath(name)));
+    for (const QString &name : names) {
+        // the names come from a synchronisation step, so from the server
+        const QString path = SafePath::resolve(base, name);
+        if (path.isEmpty()) {
+            qCWarning(lcPublic) << "not flagged for backup exclusion, unsafe name:" << name;
+            continue;
+        }
+        setFileToNoBackupByFileURL(QDir::toNativeSeparators(path));
+    }
 }
 
 void Public::setFileToNoBackUp(const QString &file)
