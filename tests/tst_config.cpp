@@ -18,19 +18,6 @@ namespace {
 const QString kBuiltIn = QStringLiteral("Local|127.0.0.1|8118|JVT|webQzm");
 const QString kAlphabet = QStringLiteral("abchefghjkmnpqrstuvwxyz0123456789ABCHEFGHJKMNPQRSTUVWXYZ");
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // A stored config.xml holding the given servers element content.
 QByteArray storedConfig(const QByteArray &servers, const QByteArray &terminal = "ana",
                         const QByteArray &extra = QByteArray())
@@ -46,7 +33,7 @@ QByteArray storedConfig(const QByteArray &servers, const QByteArray &terminal = 
 QStringList fileServers(const QString &path)
 {
     QStringList out;
-    QXmlStreamReader r(readAll(path));
+    QXmlStreamReader r(readFileBytes(path));
     while (!r.atEnd()) {
         if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("server")) {
             const auto a = r.attributes();
@@ -59,7 +46,7 @@ QStringList fileServers(const QString &path)
 
 QString elementText(const QString &path, const QString &name)
 {
-    QXmlStreamReader r(readAll(path));
+    QXmlStreamReader r(readFileBytes(path));
     while (!r.atEnd())
         if (r.readNext() == QXmlStreamReader::StartElement && r.name() == name)
             return r.readElementText();
@@ -145,7 +132,7 @@ void TestConfig::firstStartText()
     Configuracion::setBuiltInServersForTests(kBuiltIn + QStringLiteral(";Two|h&2|80|W|A|false|false"));
     QCOMPARE(this->answer(preload), answer);
 
-    QString text = QString::fromUtf8(readAll(m_path));
+    QString text = QString::fromUtf8(readFileBytes(m_path));
     const QRegularExpression idRe(QStringLiteral("<deviceID>([^<]*)</deviceID>"));
     const QString id = idRe.match(text).captured(1);
     QCOMPARE(id.size(), 60);
@@ -215,7 +202,7 @@ void TestConfig::merge()
     QFETCH(QString, selected);
     QFETCH(QString, answer);
     Configuracion::setBuiltInServersForTests(builtIn);
-    writeAll(m_path, storedConfig(stored));
+    QVERIFY(writeFileBytes(m_path, storedConfig(stored)));
 
     QCOMPARE(this->answer(), answer);
     QCOMPARE(fileServers(m_path), fileAfter);
@@ -226,7 +213,7 @@ void TestConfig::merge()
     const auto sel = Configuracion::getServerSeleccionado();
     QCOMPARE(sel ? sel->label : QString(), selected);
     if (QTest::currentDataTag() == QLatin1String("matched takes built-in address, keeps selection"))
-        QVERIFY(readAll(m_path).contains("extra=\"kept\""));
+        QVERIFY(readFileBytes(m_path).contains("extra=\"kept\""));
     // The values outside the server list are read as stored.
     QCOMPARE(Configuracion::getTerminal(), QStringLiteral("ana"));
     QCOMPARE(Configuracion::getFirmaServicio(), QStringLiteral("F1"));
@@ -240,9 +227,9 @@ void TestConfig::addsMissingDeviceId()
 {
     QByteArray text = storedConfig("");
     text.replace("<deviceID>DEV</deviceID>", "");
-    writeAll(m_path, text);
+    QVERIFY(writeFileBytes(m_path, text));
     answer();
-    const QByteArray after = readAll(m_path);
+    const QByteArray after = readFileBytes(m_path);
     QVERIFY2(after.startsWith("<config><deviceID>"), after.constData());
     QCOMPARE(Configuracion::getDeviceID().size(), 60);
     QCOMPARE(elementText(m_path, QStringLiteral("deviceID")), Configuracion::getDeviceID());
@@ -323,7 +310,7 @@ void TestConfig::configurarDatosSelectsBySameServer()
     QVERIFY(helper.getChkPass());
     QVERIFY(Configuracion::getNotShare());
     QCOMPARE(m_secrets->value(Configuracion::passwordEntry()), QStringLiteral("s3cret"));
-    QVERIFY(!readAll(m_path).contains("s3cret"));
+    QVERIFY(!readFileBytes(m_path).contains("s3cret"));
     QCOMPARE(elementText(m_path, QStringLiteral("terminal")), QStringLiteral("eva"));
     QCOMPARE(elementText(m_path, QStringLiteral("chkPass")), QStringLiteral("true"));
     QCOMPARE(elementText(m_path, QStringLiteral("tipoAcceso")), QStringLiteral("STARTMODE_LOGIN"));
@@ -383,7 +370,7 @@ void TestConfig::legacyPassMovedToSecretStore()
     QFETCH(QByteArray, pass);
     QFETCH(QString, expected);
     m_secrets->setValue(Configuracion::passwordEntry(), QStringLiteral("from-store"));
-    writeAll(m_path, storedConfig("", "ana", pass));
+    QVERIFY(writeFileBytes(m_path, storedConfig("", "ana", pass)));
     answer();
     QCOMPARE(Configuracion::getPass(), expected);
     QCOMPARE(m_secrets->value(Configuracion::passwordEntry()), expected);
@@ -410,11 +397,11 @@ void TestConfig::unreadableFileSetAsideAndRecreated_data()
 void TestConfig::unreadableFileSetAsideAndRecreated()
 {
     QFETCH(QByteArray, bytes);
-    writeAll(m_path, bytes);
+    QVERIFY(writeFileBytes(m_path, bytes));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("config.xml is unreadable")));
     QCOMPARE(answer(QStringLiteral("demo")), LoginHelper::MODELO_CONFIGURADO);
-    QCOMPARE(readAll(m_path + QStringLiteral(".bad")), bytes);
-    QVERIFY(readAll(m_path).startsWith("<config> <deviceID>"));
+    QCOMPARE(readFileBytes(m_path + QStringLiteral(".bad")), bytes);
+    QVERIFY(readFileBytes(m_path).startsWith("<config> <deviceID>"));
     QCOMPARE(Configuracion::getTerminal(), QStringLiteral("demo"));
     QCOMPARE(Configuracion::getDeviceID().size(), 60);
 }
@@ -424,7 +411,7 @@ void TestConfig::loadsOncePerRun()
     QVERIFY(Configuracion::getPathAbsoluto().isNull());
     QVERIFY(Configuracion::getPathDescargas().isNull());
     Configuracion::cargar(QStringLiteral("/first"), QStringLiteral("u1"));
-    writeAll(m_path, storedConfig(""));
+    QVERIFY(writeFileBytes(m_path, storedConfig("")));
     Configuracion::cargar(QStringLiteral("/second"), QStringLiteral("u2"));
     QCOMPARE(Configuracion::getPathAbsoluto(), QStringLiteral("/first"));
     QCOMPARE(Configuracion::getPathDescargas(), QStringLiteral("/first/uploads"));
@@ -440,7 +427,7 @@ void TestConfig::passwordKeptForRunWithoutSecretService()
     QCOMPARE(Configuracion::getPass(), QStringLiteral("only-in-memory"));
     QDir storage(m_folders->folders().applicationStorage());
     for (const QString &name : storage.entryList(QDir::Files))
-        QVERIFY2(!readAll(storage.filePath(name)).contains("only-in-memory"), qPrintable(name));
+        QVERIFY2(!readFileBytes(storage.filePath(name)).contains("only-in-memory"), qPrintable(name));
 }
 
 QTEST_GUILESS_MAIN(TestConfig)

@@ -2,6 +2,7 @@
 #include "com/descargas/Downloader.h"
 #include "com/descargas/events/DownloadInformationUpdateEvent.h"
 #include "support/CatalogServer.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,19 +30,6 @@ QByteArray content(qint64 size, quint32 seed)
     return data;
 }
 
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 // A fixture folder with content files, the server over it, an uploads folder
@@ -55,9 +43,9 @@ struct Rig {
 
     explicit Rig(const QHash<QString, QByteArray> &serverFiles) : files(serverFiles)
     {
-        writeFile(fixture() + QStringLiteral("/accounts.txt"), {});
+        writeFileBytes(fixture() + QStringLiteral("/accounts.txt"), {});
         for (auto it = files.cbegin(); it != files.cend(); ++it)
-            writeFile(fixture() + QStringLiteral("/content/") + it.key(), it.value());
+            writeFileBytes(fixture() + QStringLiteral("/content/") + it.key(), it.value());
         server = std::make_unique<CatalogServer>(fixture());
         downloader = std::make_unique<Downloader>(
             uploads(), QStringLiteral("http://127.0.0.1:%1/JVT/JvtServlet").arg(server->port()));
@@ -161,7 +149,7 @@ void TestDownloader::batchWithoutTransfers()
     QTemporaryDir dir;
     const QString uploads = dir.filePath(QStringLiteral("uploads"));
     for (const QString &n : present)
-        QVERIFY(writeFile(uploads + u'/' + n, "x"));
+        QVERIFY(writeFileBytes(uploads + u'/' + n, "x"));
     // Port 9 on loopback: any attempt to fetch would fail and keep the batch open.
     Downloader d(uploads, QStringLiteral("http://127.0.0.1:9/JVT/JvtServlet"));
     QSignalSpy updated(&d, &Downloader::resourceUpdated);
@@ -195,7 +183,7 @@ void TestDownloader::freshFiles()
     names.sort();
     QCOMPARE(names, (QStringList{"a.bin", "imgTmp/b.bin"}));
     for (const QString &n : {QStringLiteral("a.bin"), QStringLiteral("imgTmp/b.bin")}) {
-        QCOMPARE(readFile(rig.finalPath(n)), rig.files.value(n));
+        QCOMPARE(readFileBytes(rig.finalPath(n)), rig.files.value(n));
         QVERIFY(!QFile::exists(rig.tempPath(n)));
         QCOMPARE(rig.ranges(n), QStringList{"bytes=0-"});
     }
@@ -205,11 +193,11 @@ void TestDownloader::resumesFromTemporaryFile()
 {
     const QByteArray whole = content(500000, 3);
     Rig rig({{"c.bin", whole}});
-    QVERIFY(writeFile(rig.tempPath("c.bin"), whole.left(123457)));
+    QVERIFY(writeFileBytes(rig.tempPath("c.bin"), whole.left(123457)));
     rig.start({"c.bin"});
     QTRY_COMPARE(rig.allOk->size(), 1);
     QCOMPARE(rig.ranges("c.bin"), QStringList{"bytes=123457-"});
-    QCOMPARE(readFile(rig.finalPath("c.bin")), whole);
+    QCOMPARE(readFileBytes(rig.finalPath("c.bin")), whole);
     QVERIFY(!QFile::exists(rig.tempPath("c.bin")));
 }
 
@@ -227,12 +215,12 @@ void TestDownloader::fullAnswerToResumedRequest()
     QFETCH(qint64, held);
     const QByteArray whole = content(200000, 4);
     Rig rig({{"d.bin", whole}});
-    QVERIFY(writeFile(rig.tempPath("d.bin"), content(held, 99)));
+    QVERIFY(writeFileBytes(rig.tempPath("d.bin"), content(held, 99)));
     rig.server->addFault(QStringLiteral("d.bin"), QStringLiteral("no-range"), 0, 1);
     rig.start({"d.bin"});
     QTRY_COMPARE(rig.allOk->size(), 1);
     QCOMPARE(rig.ranges("d.bin"), QStringList{QStringLiteral("bytes=%1-").arg(held)});
-    QCOMPARE(readFile(rig.finalPath("d.bin")), whole);
+    QCOMPARE(readFileBytes(rig.finalPath("d.bin")), whole);
 }
 
 void TestDownloader::recoversFromFailedTransfers_data()
@@ -267,7 +255,7 @@ void TestDownloader::recoversFromFailedTransfers()
     QTRY_COMPARE(rig.allOk->size(), 1);
     // Each failure pauses the whole batch before the next attempt.
     QVERIFY(clock.elapsed() >= qint64(count) * kRetryMs);
-    QCOMPARE(readFile(rig.finalPath("e.bin")), whole);
+    QCOMPARE(readFileBytes(rig.finalPath("e.bin")), whole);
     QCOMPARE(rig.updatedNames().count("e.bin"), 1);
     const QStringList ranges = rig.ranges("e.bin");
     // The HTTP client itself may send a request again when its connection
@@ -304,11 +292,11 @@ void TestDownloader::rangeNotSatisfiable()
     QFETCH(int, requests);
     QFETCH(QString, firstRange);
     Rig rig({{"h.bin", content(64000, 8)}});
-    QVERIFY(writeFile(rig.tempPath("h.bin"), held));
+    QVERIFY(writeFileBytes(rig.tempPath("h.bin"), held));
     rig.start({"h.bin"});
     QTRY_COMPARE(rig.allOk->size(), 1);
     QCOMPARE(rig.updatedNames(), QStringList{"h.bin"});
-    QCOMPARE(readFile(rig.finalPath("h.bin")), rig.files.value("h.bin"));
+    QCOMPARE(readFileBytes(rig.finalPath("h.bin")), rig.files.value("h.bin"));
     const QStringList ranges = rig.ranges("h.bin");
     QCOMPARE(ranges.size(), requests);
     QCOMPARE(ranges.first(), firstRange);
@@ -346,10 +334,10 @@ void TestDownloader::finalFileAppearingDuringTransferCountsAsInPlace()
     Rig rig({{"k.bin", content(5000, 11)}});
     rig.server->addFault(QStringLiteral("k.bin"), QStringLiteral("delay"), 300, 1);
     rig.start({"k.bin"});
-    QVERIFY(writeFile(rig.finalPath("k.bin"), "another engine's copy"));
+    QVERIFY(writeFileBytes(rig.finalPath("k.bin"), "another engine's copy"));
     QTRY_COMPARE(rig.allOk->size(), 1);
     QCOMPARE(rig.updatedNames(), QStringList{"k.bin"});
-    QCOMPARE(readFile(rig.finalPath("k.bin")), QByteArray("another engine's copy"));
+    QCOMPARE(readFileBytes(rig.finalPath("k.bin")), QByteArray("another engine's copy"));
     QVERIFY(!QFile::exists(rig.tempPath("k.bin")));
 }
 
@@ -360,7 +348,7 @@ void TestDownloader::fileInPlaceWhenItsRetryComes()
     rig.server->addFault(QStringLiteral("w.bin"), QStringLiteral("status"), 500, 1);
     rig.start({"w.bin"});
     QTRY_COMPARE(rig.downloader->downloadHelper()->pendingTimers(), 1);
-    QVERIFY(writeFile(rig.finalPath("w.bin"), "another engine's copy"));
+    QVERIFY(writeFileBytes(rig.finalPath("w.bin"), "another engine's copy"));
     const qsizetype requests = rig.ranges("w.bin").size();
     QTRY_COMPARE(rig.allOk->size(), 1);
     QCOMPARE(rig.updatedNames(), QStringList{"w.bin"});
@@ -371,7 +359,7 @@ void TestDownloader::progressFiguresOfTheCurrentTransfer()
 {
     const QByteArray whole = content(5 * kMiB, 12);
     Rig rig({{"m.bin", whole}, {"n.bin", content(kMiB / 2, 13)}});
-    QVERIFY(writeFile(rig.tempPath("m.bin"), whole.left(kMiB)));
+    QVERIFY(writeFileBytes(rig.tempPath("m.bin"), whole.left(kMiB)));
     rig.start({"m.bin", "n.bin"});
     QTRY_COMPARE(rig.allOk->size(), 1);
 
@@ -419,7 +407,7 @@ void TestDownloader::unknownLengthGivesZeroPercent()
     rig.downloader->downloadHelper()->setRetryInterval(60000);
     rig.start({"p.bin"});
     QTRY_COMPARE(rig.allOk->size(), 1);
-    QCOMPARE(readFile(rig.finalPath("p.bin")), whole);
+    QCOMPARE(readFileBytes(rig.finalPath("p.bin")), whole);
     const auto events = rig.progressEvents();
     QVERIFY(!events.isEmpty());
     for (const auto &e : events) {
@@ -443,7 +431,7 @@ void TestDownloader::moveIntoPlaceRetries()
     const QByteArray whole = content(1000, 20);
     Rig rig({{"blocked/v.bin", whole}});
     const QString blocker = rig.uploads() + QStringLiteral("/blocked");
-    QVERIFY(writeFile(blocker, "not a folder"));
+    QVERIFY(writeFileBytes(blocker, "not a folder"));
     rig.start({"blocked/v.bin"});
     DownloadManager *m = rig.downloader->downloadHelper();
     QTRY_COMPARE(m->numberOfFilesAlreadyDownloaded(), 1);
@@ -460,12 +448,12 @@ void TestDownloader::moveIntoPlaceRetries()
         QCOMPARE(rig.updated->size(), 0);
         QCOMPARE(rig.allOk->size(), 0);
         // The complete temporary file is kept; the next batch puts it in place.
-        QCOMPARE(readFile(rig.tempPath("blocked/v.bin")), whole);
+        QCOMPARE(readFileBytes(rig.tempPath("blocked/v.bin")), whole);
         rig.start({"blocked/v.bin"});
     }
     QTRY_COMPARE(rig.allOk->size(), 1);
     QCOMPARE(rig.updatedNames(), QStringList{"blocked/v.bin"});
-    QCOMPARE(readFile(rig.finalPath("blocked/v.bin")), whole);
+    QCOMPARE(readFileBytes(rig.finalPath("blocked/v.bin")), whole);
     QCOMPARE(rig.ranges("blocked/v.bin"), cancel ? (QStringList{"bytes=0-", "bytes=1000-"}) : QStringList{"bytes=0-"});
 }
 

@@ -10,24 +10,11 @@ namespace {
 const QString kLegacyKey = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUV");
 const QString kFifty = QStringLiteral("0123456789").repeated(5);
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // (id, key) of each user element, in file order.
 QList<QPair<QString, QString>> entries()
 {
     QList<QPair<QString, QString>> out;
-    QXmlStreamReader r(readAll(PassManager::filePath()));
+    QXmlStreamReader r(readFileBytes(PassManager::filePath()));
     while (!r.atEnd())
         if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("user"))
             out.append({r.attributes().value("id").toString(), r.attributes().value("key").toString()});
@@ -77,7 +64,7 @@ void TestPassManager::cleanup()
 void TestPassManager::firstStoreCreatesFileWithVerifier()
 {
     PassManager::addPass(QStringLiteral("ana"), QStringLiteral("Local"), QStringLiteral("s3cret"));
-    const QByteArray text = readAll(PassManager::filePath());
+    const QByteArray text = readFileBytes(PassManager::filePath());
     QVERIFY2(text.startsWith("<users><user "), text.constData());
     const auto e = entries();
     QCOMPARE(e.size(), 1);
@@ -124,7 +111,7 @@ void TestPassManager::checkBeforeStoreCreatesNothing()
     QVERIFY(!PassManager::checkPass(QStringLiteral("ana"), QStringLiteral("L"), QString()));
     QVERIFY(!QFile::exists(PassManager::filePath()));
     // An empty file is an empty store.
-    writeAll(PassManager::filePath(), QByteArray());
+    QVERIFY(writeFileBytes(PassManager::filePath(), QByteArray()));
     QVERIFY(!PassManager::checkPass(QStringLiteral("ana"), QStringLiteral("L"), QString()));
     PassManager::addPass(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("pw"));
     QVERIFY(PassManager::checkPass(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("pw")));
@@ -169,15 +156,15 @@ void TestPassManager::storedForms()
         if (stored.isEmpty())
             QCOMPARE(entries().value(0).second, QString());
     } else {
-        writeAll(PassManager::filePath(), "<users><user id=\"u---S\" key=\"" + legacyKey.toLatin1() + "\"/></users>");
+        QVERIFY(writeFileBytes(PassManager::filePath(), "<users><user id=\"u---S\" key=\"" + legacyKey.toLatin1() + "\"/></users>"));
     }
     QCOMPARE(PassManager::checkPass(QStringLiteral("u"), QStringLiteral("S"), typed), matches);
 }
 
 void TestPassManager::legacyEntriesBecomeVerifiersOnNextStore()
 {
-    writeAll(PassManager::filePath(), "<users><user id=\"old---S\" key=\"Dg4HFBI=\"/><user id=\"ana---S\" "
-                                      "key=\"Dg4HFBI=\"/></users>");
+    QVERIFY(writeFileBytes(PassManager::filePath(), "<users><user id=\"old---S\" key=\"Dg4HFBI=\"/><user id=\"ana---S\" "
+                                      "key=\"Dg4HFBI=\"/></users>"));
     PassManager::addPass(QStringLiteral("ana"), QStringLiteral("S"), QStringLiteral("new"));
     const auto e = entries();
     QCOMPARE(ids(), (QStringList{"old---S", "ana---S"}));
@@ -193,14 +180,14 @@ void TestPassManager::legacyEntriesBecomeVerifiersOnNextStore()
 void TestPassManager::unreadableFile()
 {
     const QByteArray broken("<users><user id=\"a---S\" key=\"");
-    writeAll(PassManager::filePath(), broken);
+    QVERIFY(writeFileBytes(PassManager::filePath(), broken));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is unreadable")));
     QVERIFY(!PassManager::checkPass(QStringLiteral("a"), QStringLiteral("S"), QString()));
-    QCOMPARE(readAll(PassManager::filePath()), broken);
+    QCOMPARE(readFileBytes(PassManager::filePath()), broken);
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is unreadable.*set aside")));
     PassManager::addPass(QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("pw"));
-    QCOMPARE(readAll(PassManager::filePath() + QStringLiteral(".bad")), broken);
+    QCOMPARE(readFileBytes(PassManager::filePath() + QStringLiteral(".bad")), broken);
     QCOMPARE(ids(), QStringList{"a---S"});
     QVERIFY(PassManager::checkPass(QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("pw")));
 }

@@ -7,6 +7,7 @@
 #include "support/CatalogServer.h"
 #include "support/SyncFixture.h"
 #include "support/SyncProbe.h"
+#include "support/TestSupport.h"
 #include "platform/Folders.h"
 
 #include <QDir>
@@ -26,12 +27,6 @@ using Account = SyncFixture::Account;
 const QString kCode = u"ERROR_CONNECTION_ERROR"_s;
 
 QString uploads() { return Configuracion::getPathDescargas(); }
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Names of a result list, in order.
 QStringList names(const std::optional<QVariantList> &result)
@@ -232,7 +227,7 @@ void TestSync::indexRunFollowsTheServer()
     auto run1 = run<IndexSyncHelper>([](IndexSyncHelper &t) { t.actualizarIndiceCatalogos(false); });
     QCOMPARE(names(run1->onlyResult()), QStringList({"200_c101.png", "200_shared.png"}));
     QCOMPARE(gets(), QStringList({"imgTmp/200_c101.png", "imgTmp/200_shared.png"}));
-    QCOMPARE(readFile(uploads() + "/200_shared.png"), SyncFixture::bytesOf(c102, "200_shared.png"));
+    QCOMPARE(readFileBytes(uploads() + "/200_shared.png"), SyncFixture::bytesOf(c102, "200_shared.png"));
     QCOMPARE(ContentDb::column("SELECT IDSCHEDULER FROM tbl_qor_catalogIndex ORDER BY id"),
              QVariantList({9101, 9102, 9103, 9104}));
     QCOMPARE(ContentDb::index(c103.scheduler, "FIRMA"), QVariant(-1));
@@ -447,7 +442,7 @@ void TestSync::contentSyncSwapsGenerations()
     QVERIFY(!first->progress.isEmpty());
     QCOMPARE(first->progress.last().totalArchivosPorDescargar, double(expected.size()));
     for (const QString &name : expected)
-        QCOMPARE(readFile(uploads() + "/" + name), SyncFixture::bytesOf(c101, name));
+        QCOMPARE(readFileBytes(uploads() + "/" + name), SyncFixture::bytesOf(c101, name));
     QCOMPARE(ContentDb::count(c101.scheduler, true), rowsPerSync);
     QCOMPARE(ContentDb::count(c101.scheduler, false), 0);
     QCOMPARE(ContentDb::index(c101.scheduler, "SINCRONIZADO"), QVariant(1));
@@ -498,7 +493,7 @@ void TestSync::droppedConnectionResumes()
     auto a = run<CatalogSyncHelper>([&](CatalogSyncHelper &t) { t.descargarActualizarCatalogo(c101.scheduler, c101.id); });
     QCOMPARE(names(a->onlyResult()), SyncFixture::contentFiles(c101));
     for (const QString &name : SyncFixture::contentFiles(c101))
-        QCOMPARE(readFile(uploads() + "/" + name), SyncFixture::bytesOf(c101, name));
+        QCOMPARE(readFileBytes(uploads() + "/" + name), SyncFixture::bytesOf(c101, name));
     QVERIFY(gets().count(u"docs/c101_p1.jpg"_s) >= 2);
     QCOMPARE(ContentDb::column("SELECT COUNT(*) FROM tbl_qor_contents WHERE SHOWING AND NOT DESCARGADO"),
              QVariantList({0}));
@@ -569,7 +564,7 @@ void TestSync::cancelledSyncKeepsShownGeneration()
     QCOMPARE(shown.size(), oldGeneration.size());
     for (const QString &name : SyncFixture::contentFiles(next)) {
         QVERIFY(shown.contains(name));
-        QCOMPARE(readFile(uploads() + "/" + name), SyncFixture::bytesOf(next, name));
+        QCOMPARE(readFileBytes(uploads() + "/" + name), SyncFixture::bytesOf(next, name));
     }
     // Files that had arrived before the cancel are not fetched again.
     const QStringList fetched = gets();
@@ -629,7 +624,7 @@ void TestSync::updaterChecksHeaderAndUpdates()
     QTRY_VERIFY_WITH_TIMEOUT(update.answers() > 0, 20000);
     QCOMPARE(names(update.onlyResult()), QStringList({"200_c101.png", "160_c101_p3.jpg", "c101_p3.jpg"}));
     QVERIFY(update.arrivals.isEmpty());
-    QCOMPARE(readFile(uploads() + "/200_c101.png"), SyncFixture::bytesOf(c101, "200_c101.png"));
+    QCOMPARE(readFileBytes(uploads() + "/200_c101.png"), SyncFixture::bytesOf(c101, "200_c101.png"));
     QCOMPARE(ContentDb::index(c101.scheduler, "SINCRONIZADO"), QVariant(1));
     QCOMPARE(ContentDb::index(c101.scheduler, "ACTUALIZACIONES"), QVariant(0));
     QVERIFY(ContentDb::fileNames(c101.scheduler, true).contains(u"c101_p3.jpg"_s));
@@ -673,7 +668,7 @@ void TestSync::checkerFetchesOnlyMissingFiles()
     QCOMPARE(fetched, QStringList({"docs/c101_p2.jpg", "imgTmp/200_c101.png"}));
     QVERIFY(!check->progress.isEmpty());
     QVERIFY(check->arrivals.isEmpty());
-    QCOMPARE(readFile(uploads() + "/c101_p2.jpg"), SyncFixture::bytesOf(c101, "c101_p2.jpg"));
+    QCOMPARE(readFileBytes(uploads() + "/c101_p2.jpg"), SyncFixture::bytesOf(c101, "c101_p2.jpg"));
 
     // A scheduler id without rows.
     auto empty = run<CatalogCheckerHelper>([](CatalogCheckerHelper &t) { t.getCatalogUndownloadedFiles(u"777"_s); });

@@ -1,18 +1,13 @@
 #include "support/SyncFixture.h"
 
+#include "support/TestSupport.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QXmlStreamWriter>
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 void writeRow(QXmlStreamWriter &xml, const QList<QPair<QString, QString>> &attributes)
 {
@@ -54,7 +49,7 @@ bool SyncFixture::write() const
                         .join(QLatin1Char('|'))
                     + QLatin1Char('\n');
     }
-    bool ok = writeFile(m_dir + QStringLiteral("/accounts.txt"), accounts.toUtf8());
+    bool ok = writeFileBytes(m_dir + QStringLiteral("/accounts.txt"), accounts.toUtf8());
     for (const Catalog &c : m_catalogs) {
         QByteArray doc;
         QXmlStreamWriter xml(&doc);
@@ -100,14 +95,14 @@ bool SyncFixture::write() const
         xml.writeEndElement();
         xml.writeEndElement();
         xml.writeEndDocument();
-        ok = writeFile(m_dir + QStringLiteral("/catalogs/") + c.id + QStringLiteral(".xml"), doc) && ok;
+        ok = writeFileBytes(m_dir + QStringLiteral("/catalogs/") + c.id + QStringLiteral(".xml"), doc) && ok;
 
         const QString content = m_dir + QStringLiteral("/content/");
         if (!c.cover.isEmpty())
-            ok = writeFile(content + "imgTmp/" + coverName(c), bytesOf(c, coverName(c))) && ok;
+            ok = writeFileBytes(content + "imgTmp/" + coverName(c), bytesOf(c, coverName(c))) && ok;
         for (const QString &page : c.pages) {
-            ok = writeFile(content + "docs/" + page, bytesOf(c, page)) && ok;
-            ok = writeFile(content + "imgTmp/" + thumbName(page), bytesOf(c, thumbName(page))) && ok;
+            ok = writeFileBytes(content + "docs/" + page, bytesOf(c, page)) && ok;
+            ok = writeFileBytes(content + "imgTmp/" + thumbName(page), bytesOf(c, thumbName(page))) && ok;
         }
     }
     return ok;

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QTemporaryDir>
 #include <QString>
 
 namespace platform { class FoldersFake; }
+
+// Whole contents of a file; empty when it cannot be read.
+QByteArray readFileBytes(const QString &path);
+// Writes a whole file, creating its folders; false when not all was written.
+bool writeFileBytes(const QString &path, const QByteArray &bytes);
 
 // Installs a FoldersFake over a fresh temporary folder for the lifetime of
 // the object, so that a test never touches a real home folder.
