@@ -432,6 +432,21 @@ QVariant Amf3Reader::readValueOfType(quint8 marker)
     }
 }
 
+bool Amf3Reader::readNamedValues(const std::function<void(const QString &, const QVariant &)> &add)
+{
+    for (;;) {
+        QString key;
+        if (!readString(&key))
+            return false;
+        if (key.isEmpty())
+            return true;
+        const QVariant value = readValue();
+        if (!ok())
+            return false;
+        add(key, value);
+    }
+}
+
 QVariant Amf3Reader::readArray()
 {
     quint32 header;
@@ -444,16 +459,8 @@ QVariant Amf3Reader::readArray()
     const qsizetype index = m_objects.size();
     m_objects.append(QVariant());
     QVariantMap assoc;
-    for (;;) {
-        QString key;
-        if (!readString(&key))
-            return {};
-        if (key.isEmpty())
-            break;
-        assoc.insert(key, readValue());
-        if (!ok())
-            return {};
-    }
+    if (!readNamedValues([&assoc](const QString &key, const QVariant &value) { assoc.insert(key, value); }))
+        return {};
     QVariantList list;
     list.reserve(dense);
     for (quint32 i = 0; i < dense; ++i) {
@@ -515,18 +522,11 @@ QVariant Amf3Reader::readObject()
             if (!ok())
                 return {};
         }
-        if (traits.dynamic) {
-            for (;;) {
-                QString key;
-                if (!readString(&key))
-                    return {};
-                if (key.isEmpty())
-                    break;
-                object.members.append({key, readValue()});
-                if (!ok())
-                    return {};
-            }
-        }
+        if (traits.dynamic
+            && !readNamedValues([&object](const QString &key, const QVariant &value) {
+                   object.members.append({key, value});
+               }))
+            return {};
         if (object.className.isEmpty()) {
             QVariantMap map;
             for (const auto &m : std::as_const(object.members))

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
+
 namespace amf {
 
 // Writes AMF3 values (mapping in AmfTypes.h). Strings and traits are sent by
@@ -65,6 +67,8 @@ private:
     bool readU29(quint32 *value);
     bool readDouble(double *value);
     bool readString(QString *value);
+    // Name and value pairs up to the empty name (associative part, dynamic members).
+    bool readNamedValues(const std::function<void(const QString &, const QVariant &)> &add);
     QVariant readValueOfType(quint8 marker);
     bool readObjectHeader(quint32 *header, QVariant *referenced);
     QVariant readArray();
