@@ -182,6 +182,7 @@ void qorvanePlayerCatalogsHomeView::syncList()
     while (m_renderers.size() < catalogs.size()) {
         auto *r = new CatalogItemRenderer(m_listContent);
         m_listLayout->insertWidget(m_listLayout->count() - 1, r);
+        r->show();
         m_renderers << r;
     }
     for (qsizetype i = 0; i < catalogs.size(); ++i)
@@ -1119,11 +1120,13 @@ void qorvanePlayerCatalogsHomeView::keyPressEvent(QKeyEvent *event)
     }
     event->accept();
     if (event->key() == Qt::Key_Back || event->key() == Qt::Key_Escape) {
-        NativeUtilsInterface bridge;
-        if (bridge.isAvailable())
-            bridge.showHome();
-        else if (QWidget *w = window(); w && w != this)
-            w->showMinimized(); // the desktop's home screen
+        if (Public::DEVICE_OS.get() == Public::OS_DESKTOP.get()) {
+            // the desktop's home screen: the window goes down to the task bar
+            if (QWidget *w = window(); w && w != this)
+                w->showMinimized();
+        } else {
+            NativeUtilsInterface().showHome();
+        }
     }
 }
 
