@@ -2,25 +2,25 @@
 
 #include "components/PageComponent.h"
 
-#include <QImage>
 #include <QPointer>
-#include <QString>
 
 class Resource;
-class Page;
-class MultimediaGroup;
-class PopupResource;
 
-// The go-to-page button; the item's url_mail holds the idContent of the target page.
-// Its behaviour comes with the page painter; these are the fields it is given.
+// The go-to-page button; the item's url_mail holds the idContent of the
+// target page. Its face lies at the button rectangle.
 class GoToButton : public PageComponent {
     Q_OBJECT
 public:
-    using PageComponent::PageComponent;
+    explicit GoToButton(QGraphicsItem *parent = nullptr) : PageComponent(parent)
+    {
+        setPlaceholder(QStringLiteral("GoToButton"));
+    }
 
     QPointer<Resource> resource;
     double buttonX = 0;
     double buttonY = 0;
     double buttonWidth = 0;
     double buttonHeight = 0;
+
+    QRectF boundingRect() const override { return {buttonX, buttonY, buttonWidth, buttonHeight}; }
 };

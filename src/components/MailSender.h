@@ -2,21 +2,14 @@
 
 #include "components/PageComponent.h"
 
-#include <QImage>
-#include <QPointer>
-#include <QString>
-
-class Resource;
-class Page;
-class MultimediaGroup;
-class PopupResource;
-
-// The mail button.
-// Its behaviour comes with the page painter; these are the fields it is given.
+// The mail button; its own rectangle is the item's scaled rectangle.
 class MailSender : public PageComponent {
     Q_OBJECT
 public:
-    using PageComponent::PageComponent;
+    explicit MailSender(QGraphicsItem *parent = nullptr) : PageComponent(parent)
+    {
+        setPlaceholder(QStringLiteral("MailSender"));
+    }
 
     QString direccion;
     double buttonX = 0;
