@@ -31,8 +31,11 @@ QStringList fetchedPaths(const QString &catalogFile)
             continue;
         const auto a = xml.attributes();
         if (a.value("ESVENTANA") == u"-1") {
+            // a catalog without a cover names none
+            const QString picture = a.value("PATHCONTENT_SNAPSHOT").toString().section('/', 1, 1);
             const QString prefix = a.value("TEXTO8") == u"H" ? "200_" : "113_";
-            paths.append("imgTmp/" + prefix + a.value("PATHCONTENT_SNAPSHOT").toString().section('/', 1, 1));
+            if (!picture.isEmpty())
+                paths.append("imgTmp/" + prefix + picture);
             continue;
         }
         if (a.value("TIPOCONTENIDO").toString().toUpper() == u"HTML"
