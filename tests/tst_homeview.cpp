@@ -388,7 +388,7 @@ void TestHomeView::downloadWithProgressThenOpenAndComeBack()
     QCOMPARE(m_nav->activeView(), v);
     QTRY_COMPARE(v->alpha(), 1.0);
     QVERIFY(!v->fullScreen());
-    QCOMPARE(m_stage->lock, u"any"_s);
+    QCOMPARE(m_stage->lock, platform::Stage::ORIENTATION_ANY);
 }
 
 void TestHomeView::openOfUnsyncedCatalogDoesNothing()
@@ -448,6 +448,7 @@ void TestHomeView::boundedOrientationWait()
     download(v, u"Catalog 10"_s);
     // a device that never turns: the landscape catalog waits on a portrait view
     Public::DEVICE_OS = Public::OS_ANDROID.get();
+    m_stage->canTurn = true;
     v->orientationWaitLimit = 150;
     m_nav->setGeometry(0, 40, 600, 900);
     QCOMPARE(v->getActualOrientation(), u"V"_s);
@@ -882,7 +883,7 @@ void TestHomeView::viewMenuAndBackKey()
         labels << i.label;
     QCOMPARE(labels, QStringList({u"Sync"_s, u"Salir"_s}));
     // the menu key reaches the navigator, which opens the view's menu
-    QTest::keyClick(v, Qt::Key_Menu);
+    QVERIFY(m_stage->pressKey(platform::DeviceKeyEvent::Key::Menu));
     QMenu *menu = m_nav->viewMenu();
     QVERIFY(menu);
     QAction *salir = nullptr;
@@ -894,7 +895,7 @@ void TestHomeView::viewMenuAndBackKey()
     QCOMPARE(m_quits, 1);
     menu->close();
     // the back key leaves the view as it is and sends the window away
-    QTest::keyClick(v, Qt::Key_Escape);
+    QVERIFY(m_stage->pressKey(platform::DeviceKeyEvent::Key::Back));
     QCOMPARE(m_nav->activeView(), v);
     QTRY_VERIFY(m_window->windowState() & Qt::WindowMinimized);
     // on a device it asks the home-screen bridge
@@ -902,7 +903,7 @@ void TestHomeView::viewMenuAndBackKey()
     platform::NativeExtensionsFake *fake = extensions.get();
     platform::NativeExtensions::install(std::move(extensions));
     Public::DEVICE_OS = Public::OS_ANDROID.get();
-    QTest::keyClick(v, Qt::Key_Back);
+    QVERIFY(m_stage->pressKey(platform::DeviceKeyEvent::Key::Back));
     QCOMPARE(m_nav->activeView(), v);
     QCOMPARE(fake->calls.size(), 1);
     QCOMPARE(fake->calls.first().function, u"showHome"_s);

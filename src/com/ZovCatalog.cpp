@@ -73,7 +73,8 @@ ZovCatalog::ZovCatalog(QWidget *parent) : QWidget(parent)
     if (stage) {
         const QSizeF s = stage->stageSize();
         m_portrait = !(s.width() > s.height());
-        m_stage = connect(stage, &platform::Stage::resized, this, &ZovCatalog::onStageResized);
+        m_stage = connect(stage, &platform::Stage::orientationChanging, this,
+                          [this](const QString &, const QString &after) { onOrientationChanging(after); });
     }
     setCatalogTitle(m_portrait);
     setCurrentState(Public::currentSize.get() == Public::MEDIUM.get() ? Public::MEDIUM.get() : Public::SMALL.get());
@@ -293,12 +294,10 @@ void ZovCatalog::setCatalogTitle(bool portrait)
     m_titleLandscape->setVisible(!portrait);
 }
 
-void ZovCatalog::onStageResized()
+void ZovCatalog::onOrientationChanging(const QString &afterTurn)
 {
-    platform::Stage *stage = platform::Stage::instance();
-    if (!stage)
-        return;
-    const bool portrait = stage->orientation() == platform::Stage::ORIENTATION_PORTRAIT;
+    // the device's default orientation and its upside-down form show the portrait title
+    const bool portrait = afterTurn == platform::Stage::TURN_DEFAULT || afterTurn == platform::Stage::TURN_UPSIDE_DOWN;
     if (portrait == m_portrait)
         return;
     m_portrait = portrait;

@@ -70,7 +70,7 @@ private:
     void send(const QString &type);
     void imageClickHandler();
     void showOverlay(bool show);
-    void onStageResized();
+    void onOrientationChanging(const QString &afterTurn);
 
     QPointer<Catalog> m_catalog;
     QList<QMetaObject::Connection> m_bindings;

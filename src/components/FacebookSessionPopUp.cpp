@@ -150,6 +150,7 @@ FacebookSessionPopUp::FacebookSessionPopUp(QWidget *parent)
     connect(this, &PopUpContainer::opened, this, &FacebookSessionPopUp::creationComplete);
     connect(this, &PopUpContainer::closed, this, [this] {
         disconnect(m_orientation);
+        disconnect(m_turn);
         detachWebView();
     });
     resize(450, 300);
@@ -159,6 +160,7 @@ FacebookSessionPopUp::FacebookSessionPopUp(QWidget *parent)
 FacebookSessionPopUp::~FacebookSessionPopUp()
 {
     disconnect(m_orientation);
+    disconnect(m_turn);
     detachWebView();
     // the close image may sit in the window, outside the popup
     if (m_botonCerrar && m_botonCerrar->parent() != this)
@@ -185,6 +187,13 @@ void FacebookSessionPopUp::creationComplete()
     if (platform::Stage *stage = platform::Stage::instance()) {
         m_lastOrientation = stage->orientation();
         m_orientation = connect(stage, &platform::Stage::resized, this, &FacebookSessionPopUp::onStageResized);
+        m_turn = connect(stage, &platform::Stage::orientationChanged, this, [this] {
+            if (!m_webView)
+                return;
+            placeWebView();
+            m_lastOrientation = stageOrientation();
+            m_webView->reload();
+        });
     }
     if (m_session) {
         setSessionLine();
@@ -274,6 +283,7 @@ void FacebookSessionPopUp::detachWebView()
 void FacebookSessionPopUp::cerrar()
 {
     disconnect(m_orientation);
+    disconnect(m_turn);
     m_botonCerrar->hide();
     if (m_webView)
         m_webView->detach();

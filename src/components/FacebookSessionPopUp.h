@@ -108,5 +108,6 @@ private:
     std::optional<platform::FacebookSession> m_session;
     std::unique_ptr<platform::WebView> m_webView;
     QMetaObject::Connection m_orientation;
+    QMetaObject::Connection m_turn;
     QString m_lastOrientation;
 };

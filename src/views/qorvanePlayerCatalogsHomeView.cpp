@@ -53,7 +53,6 @@ std::function<void()> &quitHook()
     return hook;
 }
 
-const QString kOrientationAny = QStringLiteral("any");
 
 QToolButton *barButton(const QString &name, const QString &icon, QSize iconSize, QWidget *parent)
 {
@@ -115,7 +114,6 @@ qorvanePlayerCatalogsHomeView::~qorvanePlayerCatalogsHomeView()
     for (const auto &c : std::as_const(m_taskLinks))
         disconnect(c);
     disconnect(m_stageLink);
-    disconnect(m_faceOutside);
     // task objects still running end with the view
     for (TaskObject *t : {static_cast<TaskObject *>(m_checkerHelper.data()), static_cast<TaskObject *>(m_syncHelper.data()),
                           static_cast<TaskObject *>(m_indexHelper.data())}) {
@@ -297,6 +295,9 @@ QList<ViewMenuItem> qorvanePlayerCatalogsHomeView::viewMenuItems() const
 
 void qorvanePlayerCatalogsHomeView::cComplete()
 {
+    platform::Stage *stage = platform::Stage::instance();
+    if (stage)
+        stage->reclaimMemory(platform::Stage::RECLAIM_FULL);
     Public::everLogued = true;
     if (ViewNavigator *nav = navigator()) {
         // an older home view under a new sign-in goes, with its timers and listeners
@@ -304,7 +305,6 @@ void qorvanePlayerCatalogsHomeView::cComplete()
             if (old != this)
                 nav->removeView(old);
     }
-    platform::Stage *stage = platform::Stage::instance();
     const QSizeF size = stage ? stage->stageSize() : QSizeF(width(), height());
     Public::initValues(size.width(), size.height(), stage ? stage->orientation() : QString());
 
@@ -351,10 +351,11 @@ void qorvanePlayerCatalogsHomeView::activate()
     if (ViewNavigator *nav = navigator())
         nav->setActionBarVisible(true, false);
     if (platform::Stage *stage = platform::Stage::instance()) {
-        m_lastOrientation = stage->orientation();
         disconnect(m_stageLink);
-        m_stageLink = connect(stage, &platform::Stage::resized, this, &qorvanePlayerCatalogsHomeView::onStageResized);
-        stage->setOrientationLock(kOrientationAny);
+        // popups are centred again once the stage has turned
+        m_stageLink = connect(stage, &platform::Stage::orientationChanged, this,
+                              &qorvanePlayerCatalogsHomeView::onStageResized);
+        stage->setOrientationLock(platform::Stage::ORIENTATION_ANY);
     }
     if (alpha() < 1)
         fade(this, true);
@@ -387,19 +388,17 @@ void qorvanePlayerCatalogsHomeView::deactivate()
 
 void qorvanePlayerCatalogsHomeView::onStageResized()
 {
-    platform::Stage *stage = platform::Stage::instance();
-    if (!stage || stage->orientation() == m_lastOrientation)
-        return;
-    m_lastOrientation = stage->orientation();
+    // on the next frame, once the view has its new shape
     QTimer::singleShot(0, this, &qorvanePlayerCatalogsHomeView::centerPopUps);
 }
 
 void qorvanePlayerCatalogsHomeView::centerPopUps()
 {
-    for (QWidget *p : {static_cast<QWidget *>(m_mPopUp.data()), static_cast<QWidget *>(m_uPopUp.data()),
-                       static_cast<QWidget *>(m_aboutPopUp.data()), static_cast<QWidget *>(m_facePopUp.data())})
+    for (PopUpContainer *p : {static_cast<PopUpContainer *>(m_mPopUp.data()), static_cast<PopUpContainer *>(m_uPopUp.data()),
+                              static_cast<PopUpContainer *>(m_aboutPopUp.data()),
+                              static_cast<PopUpContainer *>(m_facePopUp.data())})
         if (p)
-            Public::centerPopup(p, width(), height());
+            p->centerOnOwner();
 }
 
 QSize qorvanePlayerCatalogsHomeView::popUpSize(int w, int h) const
@@ -828,15 +827,13 @@ void qorvanePlayerCatalogsHomeView::openFacebookPopUp()
         e.accept();
         facePopupClose();
     });
+    connect(m_facePopUp, &PopUpContainer::mouseDownOutside, this, &qorvanePlayerCatalogsHomeView::facePopUpClickOutSide);
     m_facePopUp->open(this, true);
     m_facePopUp->centerOnOwner();
-    // a press outside the popup closes it
-    qApp->installEventFilter(this);
 }
 
 void qorvanePlayerCatalogsHomeView::facePopUpClickOutSide()
 {
-    qApp->removeEventFilter(this);
     if (FacebookSessionPopUp *p = m_facePopUp) {
         m_facePopUp = nullptr;
         p->detachWebView();
@@ -846,7 +843,6 @@ void qorvanePlayerCatalogsHomeView::facePopUpClickOutSide()
 
 void qorvanePlayerCatalogsHomeView::facePopupClose()
 {
-    qApp->removeEventFilter(this);
     if (FacebookSessionPopUp *p = m_facePopUp) {
         m_facePopUp = nullptr;
         // the popup takes its web view off the stage as it closes
@@ -857,19 +853,6 @@ void qorvanePlayerCatalogsHomeView::facePopupClose()
 bool qorvanePlayerCatalogsHomeView::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type t = event->type();
-    if (m_facePopUp && t == QEvent::MouseButtonPress) {
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (w && w->isWindow() == false && w != m_facePopUp && !m_facePopUp->isAncestorOf(w)
-            && w->objectName() != QLatin1String("botonCerrar") && w->window() == window()) {
-            // only presses on this window that miss the popup and its web view
-            const bool inWebView = m_facePopUp->webView() && m_facePopUp->webView()->isAttached()
-                                   && m_facePopUp->webView()->viewport().contains(w->mapTo(window(), QPoint(0, 0)));
-            if (!inWebView) {
-                facePopUpClickOutSide();
-                return true;
-            }
-        }
-    }
     // press feedback of the bar buttons
     if (watched == m_botonSalir || watched == m_botonSettings) {
         if (t == QEvent::MouseButtonPress)
@@ -929,10 +912,25 @@ void qorvanePlayerCatalogsHomeView::onFadeOutComplete()
 
 void qorvanePlayerCatalogsHomeView::setCatalogOrientation()
 {
+    using S = platform::Stage;
     Catalog *c = Public::catalogCurrent.get();
-    if (platform::Stage *stage = platform::Stage::instance())
-        stage->setOrientationLock(c && c->orientation() == QLatin1String("H") ? platform::Stage::ORIENTATION_LANDSCAPE
-                                                                                : platform::Stage::ORIENTATION_PORTRAIT);
+    S *stage = S::instance();
+    if (!stage)
+        return;
+    stage->setOrientationLock(c && c->orientation() == QLatin1String("H") ? S::ORIENTATION_LANDSCAPE
+                                                                            : S::ORIENTATION_PORTRAIT);
+    const QString turn = stage->stageTurn();
+    const QString device = stage->deviceTurn();
+    if (turn == device) {
+        if (turn == S::TURN_ROTATED_LEFT)
+            stage->setStageTurn(S::TURN_ROTATED_RIGHT);
+        else if (turn == S::TURN_ROTATED_RIGHT)
+            stage->setStageTurn(S::TURN_ROTATED_LEFT);
+    } else if (device == S::TURN_DEFAULT && turn == S::TURN_UPSIDE_DOWN) {
+        stage->setStageTurn(S::TURN_DEFAULT);
+    } else if (device == S::TURN_UPSIDE_DOWN && turn == S::TURN_DEFAULT) {
+        stage->setStageTurn(S::TURN_UPSIDE_DOWN);
+    }
 }
 
 QString qorvanePlayerCatalogsHomeView::getActualOrientation() const
@@ -944,7 +942,10 @@ void qorvanePlayerCatalogsHomeView::checkScreenRotation()
 {
     Catalog *c = Public::catalogCurrent.get();
     const QString wanted = c && c->orientation() == QLatin1String("H") ? QStringLiteral("H") : QStringLiteral("V");
-    const bool desktop = Public::DEVICE_OS.get() == Public::OS_DESKTOP.get();
+    platform::Stage *stage = platform::Stage::instance();
+    // the desktop, and a stage that cannot turn, open at once
+    const bool desktop = Public::DEVICE_OS.get() == Public::OS_DESKTOP.get() || !stage
+                         || !stage->supportsOrientationChange();
     // a stage that cannot turn is launched all the same after a while
     const bool waitedEnough = QDateTime::currentMSecsSinceEpoch() - m_orientationWaitStart >= orientationWaitLimit;
     if (!(desktop || getActualOrientation() == wanted || waitedEnough)) {
@@ -955,20 +956,17 @@ void qorvanePlayerCatalogsHomeView::checkScreenRotation()
     if (waitedEnough && !desktop && getActualOrientation() != wanted)
         qCWarning(lcHomeView) << "the stage did not turn; the catalog opens as it is";
     m_orientationChangeTimer.stop();
-    platform::Stage *stage = platform::Stage::instance();
     const QSizeF size = stage ? stage->stageSize() : QSizeF(width(), height());
     Public::initValues(size.width(), size.height(), stage ? stage->orientation() : QString());
-    m_cPopUp = new BuildingCatalogPopUp;
+    m_cPopUp = new BuildingCatalogPopUp(this);
     m_cPopUp->setTittle(QStringLiteral("Building Content"));
     m_cPopUp->setAnchoPopUp(434 * Public::scaleH);
     m_cPopUp->setAltoPopUp(247 * Public::scaleV);
     m_cPopUp->setCurrentState(m_state);
     connect(m_cPopUp, &PopUpContainer::opened, this, &qorvanePlayerCatalogsHomeView::onBuildingCatalogPopUpOpen,
             Qt::SingleShotConnection);
-    // over the whole window: the view under it is transparent, and the popup
-    // stays until the viewer closes it
-    QWidget *owner = window() ? window() : this;
-    m_cPopUp->open(owner, true);
+    // it stays over the viewer until the viewer closes it
+    m_cPopUp->open(this, true);
     m_cPopUp->centerOnOwner();
 }
 
@@ -1036,7 +1034,7 @@ void qorvanePlayerCatalogsHomeView::launchFailed()
     }
     m_launching = false;
     if (platform::Stage *stage = platform::Stage::instance())
-        stage->setOrientationLock(kOrientationAny);
+        stage->setOrientationLock(platform::Stage::ORIENTATION_ANY);
     if (ViewNavigator *nav = navigator(); nav && nav->actionBar())
         fade(nav->actionBar(), true);
     fade(this, true);
@@ -1114,20 +1112,25 @@ void qorvanePlayerCatalogsHomeView::menuItemClick(const QString &label)
 
 void qorvanePlayerCatalogsHomeView::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Menu) {
-        event->ignore(); // the navigator opens the view menu
+    // the device keys go on to the stage, which hands them to the navigator
+    const int key = event->key();
+    if (key == Qt::Key_Menu || key == Qt::Key_Back || key == Qt::Key_Escape) {
+        event->ignore();
         return;
     }
     event->accept();
-    if (event->key() == Qt::Key_Back || event->key() == Qt::Key_Escape) {
-        if (Public::DEVICE_OS.get() == Public::OS_DESKTOP.get()) {
-            // the desktop's home screen: the window goes down to the task bar
-            if (QWidget *w = window(); w && w != this)
-                w->showMinimized();
-        } else {
-            NativeUtilsInterface().showHome();
-        }
+}
+
+bool qorvanePlayerCatalogsHomeView::backKeyPressed()
+{
+    if (Public::DEVICE_OS.get() == Public::OS_DESKTOP.get()) {
+        // the desktop's home screen: the window goes down to the task bar
+        if (QWidget *w = window(); w && w != this)
+            w->showMinimized();
+    } else {
+        NativeUtilsInterface().showHome();
     }
+    return true;
 }
 
 void qorvanePlayerCatalogsHomeView::disposeChecker()

@@ -107,6 +107,7 @@ protected:
     QWidget *createNavigationContent(QWidget *parent) const override;
     QWidget *createActionContent(QWidget *parent) const override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool backKeyPressed() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -200,7 +201,6 @@ private:
     QPointer<Catalog> m_selectedCatalog;
     QList<QMetaObject::Connection> m_taskLinks;
     QMetaObject::Connection m_stageLink;
-    QMetaObject::Connection m_faceOutside;
 
     bool m_created = false;
     bool m_launching = false;
@@ -208,7 +208,6 @@ private:
     bool m_forceBackHome = false;
     bool m_fullScreen = false;
     QString m_state = QStringLiteral("SMALL");
-    QString m_lastOrientation;
 
     QTimer m_orientationChangeTimer;
     qint64 m_orientationWaitStart = 0;
