@@ -222,12 +222,14 @@ void FileDownloader::onHeaders()
         return;
     }
     // A full answer replaces the file and its validator; a resumed one
-    // continues it at its offset.
+    // continues it at its offset. A file already of that size is left
+    // alone: truncating a new, empty file makes the file system flush it to
+    // disk when it is closed.
+    if ((m_file.size() != offset && !m_file.resize(offset)) || !m_file.seek(offset)) {
+        fail(QStringLiteral("cannot position %1: %2").arg(m_filePath, m_file.errorString()));
+        return;
+    }
     if (offset == 0) {
-        if (!m_file.resize(0)) {
-            fail(QStringLiteral("cannot empty %1: %2").arg(m_filePath, m_file.errorString()));
-            return;
-        }
         Validator validator;
         const QByteArray etag = m_reply->rawHeader("ETag").trimmed();
         validator.value = !etag.isEmpty() && !etag.startsWith("W/") ? etag
@@ -235,10 +237,6 @@ void FileDownloader::onHeaders()
         validator.length = wholeLength;
         if (validator.value.isEmpty() || validator.length < 0 || !writeValidator(m_filePath, validator))
             QFile::remove(validatorPath(m_filePath));
-    }
-    if (!m_file.seek(offset)) {
-        fail(QStringLiteral("cannot position %1: %2").arg(m_filePath, m_file.errorString()));
-        return;
     }
     initialPosition = offset;
     dispatch(FileDownloaderEvent::FILE_DOWNLOAD_PREVIEW_EVENT);
