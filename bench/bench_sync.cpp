@@ -2,7 +2,10 @@
 // sync of a catalog with 2,000 small files, against the local catalog
 // server. For each run: the wall time, the share the event loop spent
 // blocked (waiting for the server and the network) and the share spent
-// running (our code, Qt's network stack and the database).
+// running (our code, Qt's network stack and the database). The same 2,000
+// files are also fetched by curl, one after another in one process; the
+// content sync and curl run three times each, alternating, and the best of
+// each counts. The last line is the ratio of the two best wall times.
 #include "com/config/Configuracion.h"
 #include "com/core/CatalogSyncHelper.h"
 #include "com/core/IndexSyncHelper.h"
@@ -18,8 +21,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <QTextStream>
+
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -74,13 +81,39 @@ qint64 cpuMs()
         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
 
+// Resident set size now, in kilobytes.
+qint64 rssKb()
+{
+    QFile statm(u"/proc/self/statm"_s);
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 struct Figures {
     qint64 wallMs = 0;
     qint64 blockedMs = 0;
     qint64 cpuMs = 0;
     QStringList errors;
     int files = 0;
+    // Resident set at the start, the highest seen, and after half of the arrivals.
+    qint64 rssStartKb = 0;
+    qint64 rssPeakKb = 0;
+    qint64 rssHalfKb = 0;
 };
+
+// With QZM_PERF_CONTROL set to the control FIFO of `perf record --control
+// fifo:...`, the profile covers the content syncs only.
+void perfControl(const char *command)
+{
+    const QByteArray fifo = qgetenv("QZM_PERF_CONTROL");
+    if (fifo.isEmpty())
+        return;
+    QFile control(QString::fromLocal8Bit(fifo));
+    if (control.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        control.write(QByteArray(command) + '\n');
+}
 
 // Runs one operation to its answer, timing the loop's blocked stretches.
 template <typename Task>
@@ -109,6 +142,17 @@ Figures measure(const std::function<void(Task &)> &operation)
             blocked.invalidate();
         }
     });
+    f.rssStartKb = f.rssPeakKb = rssKb();
+    int arrivals = 0;
+    QObject::connect(task.downloaderHelper(), &Downloader::resourceUpdated, &scope, [&] {
+        // Sampled every 50 arrivals: reading /proc costs more than an arrival.
+        if (++arrivals % 50 != 0)
+            return;
+        const qint64 rss = rssKb();
+        f.rssPeakKb = qMax(f.rssPeakKb, rss);
+        if (arrivals == kPages)
+            f.rssHalfKb = rss;
+    });
     QElapsedTimer wall;
     wall.start();
     const qint64 cpuAtStart = cpuMs();
@@ -118,8 +162,55 @@ Figures measure(const std::function<void(Task &)> &operation)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     f.wallMs = wall.elapsed();
     f.cpuMs = cpuMs() - cpuAtStart;
+    f.rssPeakKb = qMax(f.rssPeakKb, rssKb());
     task.dispose();
     return f;
+}
+
+// Fetches every URL with one curl process, one file after another over the
+// connections curl keeps (the server closes each after its answer).
+qint64 curlMs(const QStringList &urls, const QString &outDir, QString *error)
+{
+    QDir(outDir).removeRecursively();
+    QDir().mkpath(outDir);
+    const QString config = outDir + u".curl"_s;
+    {
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly)) {
+            *error = u"cannot write the curl config"_s;
+            return -1;
+        }
+        QTextStream out(&file);
+        for (qsizetype i = 0; i < urls.size(); ++i)
+            out << "url = \"" << urls[i] << "\"\noutput = \"" << outDir << '/' << i << "\"\n";
+    }
+    QProcess curl;
+    curl.setProgram(u"curl"_s);
+    curl.setArguments({u"--silent"_s, u"--show-error"_s, u"--fail"_s, u"--parallel-max"_s, u"1"_s,
+                       u"--config"_s, config});
+    QElapsedTimer wall;
+    wall.start();
+    curl.start();
+    if (!curl.waitForFinished(600000) || curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0) {
+        *error = u"curl failed: "_s + QString::fromLocal8Bit(curl.readAllStandardError());
+        return -1;
+    }
+    const qint64 ms = wall.elapsed();
+    const int fetched = int(QDir(outDir).entryList(QDir::Files).size());
+    if (fetched != urls.size()) {
+        *error = u"curl fetched %1 of %2 files"_s.arg(fetched).arg(urls.size());
+        return -1;
+    }
+    return ms;
+}
+
+// The content files of catalog 1 go away, so that the next sync fetches them all.
+void removeContentFiles(const QString &uploads)
+{
+    for (int p = 1; p <= kPages; ++p) {
+        QFile::remove(uploads + u"/page%1.jpg"_s.arg(p));
+        QFile::remove(uploads + u"/160_page%1.jpg"_s.arg(p));
+    }
 }
 
 void report(const char *what, const Figures &f)
@@ -176,12 +267,50 @@ int main(int argc, char **argv)
            measure<IndexSyncHelper>([](IndexSyncHelper &t) { t.actualizarIndiceCatalogos(false); }));
     report("sign-in, 5,000 catalogs, covers present",
            measure<IndexSyncHelper>([](IndexSyncHelper &t) { t.actualizarIndiceCatalogos(false); }));
-    report("content sync, 2,000 files fetched", measure<CatalogSyncHelper>([](CatalogSyncHelper &t) {
-               t.descargarActualizarCatalogo(u"91"_s, u"1"_s);
-           }));
-    report("content sync, 2,000 files present", measure<CatalogSyncHelper>([](CatalogSyncHelper &t) {
-               t.descargarActualizarCatalogo(u"91"_s, u"1"_s);
-           }));
+    const auto contentSync = [](CatalogSyncHelper &t) { t.descargarActualizarCatalogo(u"91"_s, u"1"_s); };
+    const QString uploads = Configuracion::getPathDescargas();
+    QStringList urls;
+    for (int p = 1; p <= kPages; ++p) {
+        urls << u"http://127.0.0.1:%1/JVT/docs/page%2.jpg"_s.arg(port).arg(p)
+             << u"http://127.0.0.1:%1/JVT/imgTmp/160_page%2.jpg"_s.arg(port).arg(p);
+    }
+    Figures bestSync;
+    qint64 bestCurl = -1;
+    for (int run = 1; run <= 3; ++run) {
+        removeContentFiles(uploads);
+        perfControl("enable");
+        const Figures f = measure<CatalogSyncHelper>(contentSync);
+        perfControl("disable");
+        report(qPrintable(u"content sync, 2,000 files fetched, run %1"_s.arg(run)), f);
+        if (!f.errors.isEmpty() || f.files != 2 * kPages) {
+            std::fprintf(stderr, "the content sync did not fetch every file\n");
+            return 1;
+        }
+        if (run == 1 || f.wallMs < bestSync.wallMs)
+            bestSync = f;
+        QString error;
+        const qint64 ms = curlMs(urls, root.filePath(u"curl"_s), &error);
+        if (ms < 0) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("%-42s %7lld ms\n", qPrintable(u"curl, the same 2,000 files, run %1"_s.arg(run)),
+                    static_cast<long long>(ms));
+        std::fflush(stdout);
+        bestCurl = bestCurl < 0 ? ms : qMin(bestCurl, ms);
+    }
+    report("content sync, 2,000 files present", measure<CatalogSyncHelper>(contentSync));
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("content sync memory: %.1f MB resident at its start, %.1f MB after 1,000 files, "
+                "%.1f MB at its peak\n",
+                double(bestSync.rssStartKb) / 1024.0, double(bestSync.rssHalfKb) / 1024.0,
+                double(bestSync.rssPeakKb) / 1024.0);
+    std::printf("peak resident set of the whole run: %.1f MB\n", double(usage.ru_maxrss) / 1024.0);
+    std::printf("best content sync: %lld ms, best curl: %lld ms\n", static_cast<long long>(bestSync.wallMs),
+                static_cast<long long>(bestCurl));
+    std::printf("ratio: %.2f\n", double(bestSync.wallMs) / double(qMax<qint64>(1, bestCurl)));
 
     server.kill();
     server.waitForFinished();

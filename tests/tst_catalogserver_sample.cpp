@@ -45,6 +45,27 @@ QStringList fetchedPaths(const QString &catalogFile)
     }
     return paths;
 }
+
+// Rows of the body of one fixture catalog file.
+int bodyRows(const QString &catalogFile)
+{
+    QFile in(catalogFile);
+    if (!in.open(QIODevice::ReadOnly))
+        return -1;
+    QXmlStreamReader xml(&in);
+    int rows = 0;
+    bool body = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"body")
+            body = true;
+        else if (xml.isEndElement() && xml.name() == u"body")
+            body = false;
+        else if (body && xml.isStartElement() && xml.name() == u"row")
+            ++rows;
+    }
+    return rows;
+}
 } // namespace
 
 void TestCatalogServerSample::everyNamedFileIsServed()
@@ -83,7 +104,9 @@ void TestCatalogServerSample::everyNamedFileIsServed()
     a = testquery::ask(channel, {testquery::catalogQuery("cliente", "qorvane", "DEV")}, doc);
     QCOMPARE(a.rowIds(), QStringList({"TERMINALCONTROL", "C202"}));
     a = testquery::ask(channel, {testquery::catalogQuery("demo", "demo", "DEV", "201", "BODY")}, doc);
-    QCOMPARE(a.rows().size(), 1 + 3 + 10); // control row, pages, resources
+    // the control row and every page and resource row
+    QCOMPARE(a.rows().size(), 1 + bodyRows(dir + "/catalogs/201.xml"));
+    QVERIFY(a.rows().size() > 1 + 3 + 10);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogServerSample)

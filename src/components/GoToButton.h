@@ -2,25 +2,50 @@
 
 #include "components/PageComponent.h"
 
-#include <QImage>
 #include <QPointer>
 #include <QString>
 
+class IconTapArea;
+class IconItem;
 class Resource;
-class Page;
-class MultimediaGroup;
-class PopupResource;
 
-// The go-to-page button; the item's url_mail holds the idContent of the target page.
-// Its behaviour comes with the page painter; these are the fields it is given.
+// The go-to-page button of a "GOTO" item, whose url_mail holds the idContent
+// of the target page. A tap dispatches the bubbling "goToPage" on the button;
+// presses and releases are relayed for the long press.
 class GoToButton : public PageComponent {
     Q_OBJECT
 public:
-    using PageComponent::PageComponent;
+    static inline const QString GO_TO_PAGE = QStringLiteral("goToPage");
+    // the button's own go-to picture
+    static inline const QString iconGoTo = QStringLiteral(":/components/images/goto.svg");
 
+    explicit GoToButton(QGraphicsItem *parent = nullptr);
+
+    // Set by the creator before the button is added to its layer.
     QPointer<Resource> resource;
     double buttonX = 0;
     double buttonY = 0;
     double buttonWidth = 0;
     double buttonHeight = 0;
+    QString imgSource = iconGoTo;
+
+    // The side of the icon square of a width x height button: the smaller of
+    // the two sides at 80 %, each cut to a whole number, at most 45.
+    static int iconSide(double width, double height);
+
+    // The tap area at buttonX, buttonY and its icon.
+    IconTapArea *buttonContainer() const { return m_buttonContainer; }
+    IconItem *img() const;
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
+private:
+    // Reads the fields once, when the button first joins the display.
+    void initialize();
+
+    bool m_initialized = false;
+    IconTapArea *m_buttonContainer;
+    int realButtonWidth = 0;
+    int realButtonHeight = 0;
 };

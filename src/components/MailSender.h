@@ -2,26 +2,45 @@
 
 #include "components/PageComponent.h"
 
-#include <QImage>
-#include <QPointer>
 #include <QString>
 
-class Resource;
-class Page;
-class MultimediaGroup;
-class PopupResource;
+class IconTapArea;
+class IconItem;
 
-// The mail button.
-// Its behaviour comes with the page painter; these are the fields it is given.
+// The mail button of a "MAIL" item: a tap starts a mail to direccion in the
+// device's mail program. It relays no presses: a long press on it shares nothing.
 class MailSender : public PageComponent {
     Q_OBJECT
 public:
-    using PageComponent::PageComponent;
+    static inline const QString mailIcon = QStringLiteral(":/components/images/mail.svg");
 
+    explicit MailSender(QGraphicsItem *parent = nullptr);
+
+    // Set by the creator before the button is added to its layer; the
+    // element itself stands at the scaled rectangle.
     QString direccion;
-    double buttonX = 0;
+    QString asunto = QStringLiteral("Asunto"); // desktop only
+    QString cuerpo = QStringLiteral("");       // desktop only
+    double buttonX = 0;                        // unscaled, in the catalog frame
     double buttonY = 0;
-    double buttonWidth = 0;
+    double buttonWidth = 0; // scaled
     double buttonHeight = 0;
-    double buttonAlpha = 1;
+    double buttonAlpha = 1; // 0 for a transparent item
+
+    IconTapArea *buttonContainer() const { return m_buttonContainer; }
+    IconItem *img() const;
+
+    // The mail of a tap, by the device kind.
+    void sendMail();
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
+private:
+    void initialize();
+
+    IconTapArea *m_buttonContainer;
+    bool m_initialized = false;
+    int realButtonWidth = 0;
+    int realButtonHeight = 0;
 };

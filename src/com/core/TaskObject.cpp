@@ -15,8 +15,11 @@ Q_LOGGING_CATEGORY(lcTaskObject, "com.core.TaskObject")
 
 using namespace Qt::StringLiterals;
 
-TaskObject::TaskObject(bool withInvoker, QObject *parent) : QObject(parent)
+TaskObject::TaskObject(bool withInvoker, QObject *parent) : QObject(parent), m_markTimer(new QTimer(this))
 {
+    m_markTimer->setSingleShot(true);
+    m_markTimer->setInterval(250);
+    connect(m_markTimer, &QTimer::timeout, this, &TaskObject::writePendingMarks);
     const auto server = Configuracion::getServerSeleccionado();
     const QString label = server ? server->label : QString();
     m_dataBaseHelper = new DataBaseHelper(Configuracion::getTerminal(), label, this);
@@ -33,8 +36,15 @@ TaskObject::TaskObject(bool withInvoker, QObject *parent) : QObject(parent)
 
 TaskObject::~TaskObject() { dispose(); }
 
+void TaskObject::setMarkGrouping(int intervalMs, int maxGroup)
+{
+    m_markTimer->setInterval(qMax(0, intervalMs));
+    m_markGroupMax = qMax(1, maxGroup);
+}
+
 void TaskObject::cancelarDescargasPendientes()
 {
+    writePendingMarks();
     clearStep();
     m_downloading = false;
     m_onAllDownloaded = nullptr;
@@ -46,6 +56,7 @@ void TaskObject::dispose()
 {
     if (m_disposed)
         return;
+    writePendingMarks();
     m_disposed = true;
     cancelarDescargasPendientes();
     if (Downloader *downloader = m_downloaderHelper) {
@@ -242,10 +253,24 @@ void TaskObject::onResourceUpdated(const ResourceUpdatedEvent &event)
         if (!self || m_disposed || !m_downloading)
             return;
     }
-    // The mark's outcome is not awaited: a row left unmarked is purged and
-    // fetched again by the next content sync.
-    if (m_markArrivals)
-        runDb([&](DataBaseHelper &db) { db.actualizarContenidoDescargado(event.filename); });
+    // The mark's outcome is not awaited: a row left unmarked is purged by the
+    // next content sync, which finds its file in place.
+    if (!m_markArrivals)
+        return;
+    m_pendingMarks.append(event.filename);
+    if (m_pendingMarks.size() >= m_markGroupMax)
+        writePendingMarks();
+    else if (!m_markTimer->isActive())
+        m_markTimer->start();
+}
+
+void TaskObject::writePendingMarks()
+{
+    m_markTimer->stop();
+    if (m_pendingMarks.isEmpty())
+        return;
+    const QStringList names = std::exchange(m_pendingMarks, {});
+    runDb([&](DataBaseHelper &db) { db.actualizarContenidoDescargado(names); });
 }
 
 void TaskObject::onDownloadAllOk()
@@ -253,6 +278,7 @@ void TaskObject::onDownloadAllOk()
     if (!m_downloading || m_disposed)
         return;
     m_downloading = false;
+    writePendingMarks();
     auto next = std::exchange(m_onAllDownloaded, nullptr);
     if (next)
         next();

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
 #include <functional>
@@ -43,6 +44,12 @@ public:
     DataBaseHelper *dataBaseHelper() const { return m_dataBaseHelper; }
     JvtServiceInvoker *serviceInvoker() const { return m_serviceInvoker; }
     Downloader *downloaderHelper() const { return m_downloaderHelper; }
+
+    // Arrivals are marked downloaded in groups of at most maxGroup names,
+    // each written at the latest intervalMs after its first arrival; every
+    // pending mark is written before the operation answers and when the
+    // batch is cancelled or the object disposed.
+    void setMarkGrouping(int intervalMs, int maxGroup);
 
     // File names handed to the downloader in the last run; absent while none.
     const std::optional<QStringList> &collectionNoBackUp() const { return m_collectionNoBackUp; }
@@ -118,6 +125,7 @@ private:
     void onResourceUpdated(const ResourceUpdatedEvent &event);
     void onDownloadAllOk();
     void activate();
+    void writePendingMarks();
 
     QPointer<DataBaseHelper> m_dataBaseHelper;
     QPointer<JvtServiceInvoker> m_serviceInvoker;
@@ -125,6 +133,9 @@ private:
     QList<QMetaObject::Connection> m_step;
     std::function<void()> m_onAllDownloaded;
     std::optional<QStringList> m_collectionNoBackUp;
+    QStringList m_pendingMarks;
+    QTimer *m_markTimer = nullptr;
+    int m_markGroupMax = 256;
     bool m_downloading = false;
     bool m_markArrivals = false;
     bool m_reportArrivals = false;

@@ -171,7 +171,9 @@ void FileDownloader::onHeaders()
         fail(QStringLiteral("range starts at %1 past the %2 bytes held").arg(offset).arg(m_file.size()));
         return;
     }
-    if (!m_file.resize(offset) || !m_file.seek(offset)) {
+    // A file already of that size is left alone: truncating a new, empty
+    // file makes the file system flush it to disk when it is closed.
+    if ((m_file.size() != offset && !m_file.resize(offset)) || !m_file.seek(offset)) {
         fail(QStringLiteral("cannot position %1: %2").arg(m_filePath, m_file.errorString()));
         return;
     }

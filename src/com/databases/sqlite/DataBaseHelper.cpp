@@ -38,6 +38,8 @@ const QString kCreateTables[] = {
     QStringLiteral("CREATE TABLE IF NOT EXISTS tbl_qzm_solicituddocumento ("
                    "IDSOLICITUDDOCUMENTO INTEGER PRIMARY KEY AUTOINCREMENT, IDSOLICITUDCLIENTE INTEGER, "
                    "IDCOMPONENT INTEGER, NOMBRE TEXT, PATHCONTENTCLIENTE TEXT, PATHCONTENTCSERVER TEXT)"),
+    // The downloaded mark looks rows up by file name, once per arrival.
+    QStringLiteral("CREATE INDEX IF NOT EXISTS idx_qor_contents_filename ON tbl_qor_contents (FILENAME)"),
 };
 
 // Every statement below is limited to the account of the object.
@@ -119,8 +121,16 @@ QVariant readValue(const SqliteStatement &st, int column, bool flag)
 DataBaseHelper::DataBaseHelper(const QString &userName, const QString &serverLabel, QObject *parent)
     : QObject(parent), m_userName(userName), m_serverLabel(serverLabel)
 {
-    if (!m_conn.open(databasePath()))
+    if (!m_conn.open(databasePath())) {
         qCWarning(lcDataBaseHelper) << "cannot open the database:" << m_conn.lastError();
+        return;
+    }
+    // Write-ahead log with normal syncing: a commit costs no flush to disk
+    // and survives a crash of the process; after a power cut the latest
+    // commits may be lost, never the file's soundness.
+    if (!m_conn.exec(QStringLiteral("PRAGMA journal_mode = WAL"))
+        || !m_conn.exec(QStringLiteral("PRAGMA synchronous = NORMAL")))
+        qCWarning(lcDataBaseHelper) << "journal settings not applied:" << m_conn.lastError();
 }
 
 DataBaseHelper::~DataBaseHelper() = default;
@@ -405,9 +415,22 @@ void DataBaseHelper::eliminarContenidoBasura(const QString &idScheduler)
 
 void DataBaseHelper::actualizarContenidoDescargado(const QString &fileName)
 {
+    actualizarContenidoDescargado(QStringList{fileName});
+}
+
+void DataBaseHelper::actualizarContenidoDescargado(const QStringList &fileNames)
+{
     write("actualizarContenidoDescargado", [&, this] {
         SqliteStatement st = prepareForAccount(kMarkDownloaded);
-        return st && st.bindText(":FILENAME", fileName) && st.step() == SqliteStatement::Step::Done;
+        const int name = st.parameterIndex(":FILENAME");
+        if (!st)
+            return false;
+        for (const QString &fileName : fileNames) {
+            if (!st.bindText(name, fileName) || st.step() != SqliteStatement::Step::Done)
+                return false;
+            st.reset();
+        }
+        return true;
     });
 }
 

@@ -50,6 +50,8 @@ public:
     void insertarContenidos(const RowItemList &items);
     void eliminarContenidoBasura(const QString &idScheduler);
     void actualizarContenidoDescargado(const QString &fileName);
+    // The same mark for several files, in one transaction.
+    void actualizarContenidoDescargado(const QStringList &fileNames);
     void activarContenidosDescargadosCatalogo(const QString &idScheduler);
     // The catalog's shown content rows, then its index row; each distinct
     // ROW text once. Records hold the one field "ROW".

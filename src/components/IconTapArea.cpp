@@ -1,0 +1,73 @@
+#include "components/IconTapArea.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QSvgRenderer>
+
+IconItem::IconItem(QGraphicsItem *parent) : QGraphicsObject(parent) {}
+
+void IconItem::setSource(const QString &source)
+{
+    if (source == m_source)
+        return;
+    m_source = source;
+    delete m_renderer;
+    m_renderer = new QSvgRenderer(source, this);
+    update();
+}
+
+bool IconItem::hasPicture() const { return m_renderer && m_renderer->isValid(); }
+
+void IconItem::setSide(double side)
+{
+    if (side == m_side)
+        return;
+    prepareGeometryChange();
+    m_side = side;
+}
+
+void IconItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (!hasPicture() || m_side <= 0)
+        return;
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    m_renderer->render(painter, boundingRect());
+}
+
+IconTapArea::IconTapArea(QGraphicsItem *parent) : QGraphicsObject(parent), m_icon(new IconItem(this))
+{
+    setAcceptedMouseButtons(Qt::LeftButton);
+}
+
+void IconTapArea::setSize(double width, double height)
+{
+    prepareGeometryChange();
+    m_width = width;
+    m_height = height;
+    placeIcon();
+}
+
+void IconTapArea::setIconSide(double side)
+{
+    m_icon->setSide(side);
+    placeIcon();
+}
+
+void IconTapArea::placeIcon()
+{
+    m_icon->setPos((m_width - m_icon->side()) / 2, (m_height - m_icon->side()) / 2);
+}
+
+void IconTapArea::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    event->accept();
+    emit pressed(event);
+}
+
+void IconTapArea::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    emit released(event);
+    if (boundingRect().contains(event->pos()))
+        emit tapped();
+}
