@@ -8,7 +8,8 @@ class Page;
 class Resource;
 
 // The nested group of a "PAGE_GRO" item: a page of its own made from the
-// item's children.
+// item's children. The nested page is marked as a group page
+// (Page::setGroupPage), so that it reports no "MULTIMEDIA_READY".
 class GroupContainer : public PageComponent {
     Q_OBJECT
 public:

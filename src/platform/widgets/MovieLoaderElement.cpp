@@ -15,11 +15,12 @@ MovieLoaderElement::MovieLoaderElement(QGraphicsItem *parent)
         const platform::MovieHeader h = m_loader->header();
         m_detail = h.frameSize.isEmpty()
                        ? QStringLiteral("SWF %1").arg(h.version)
-                       : QStringLiteral("SWF %1 · %2 × %3 · %4 frames")
+                       : QStringLiteral("SWF %1 · %2 × %3 · %4 %5")
                              .arg(h.version)
                              .arg(h.frameSize.width())
                              .arg(h.frameSize.height())
-                             .arg(h.frameCount);
+                             .arg(h.frameCount)
+                             .arg(h.frameCount == 1 ? QStringLiteral("frame") : QStringLiteral("frames"));
         update();
     });
     connect(m_loader.get(), &platform::MovieLoader::ioError, this, [this](const QString &message) {
