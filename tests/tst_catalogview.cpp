@@ -656,8 +656,9 @@ void TestCatalogView::statisticsOfOpenAndBack()
         times.insert(rowAttribute(row, "TYPE"), rowAttribute(row, "DISPLAY_TIME"));
     QCOMPARE(times.value("CATALOGTIME"), QStringLiteral("3000"));
     QCOMPARE(times.value("PAGETIME"), QStringLiteral("1000"));
-    // leaving empties the catalog
+    // leaving empties the catalog and lets the runtime reclaim memory
     QVERIFY(m_catalog->pagesArr().isEmpty());
+    QVERIFY(m_stage->reclaims.contains(platform::Stage::RECLAIM_FULL));
     QVERIFY(!Public::currentCataogContentView);
 }
 
@@ -681,7 +682,7 @@ void TestCatalogView::backKeyInSingleCatalogMode()
     QVERIFY(!view->botonVolverVisible());
     QVERIFY(view->backButton()->isHidden());
     swipeTo(view, 2);
-    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(m_stage->pressKey(platform::DeviceKeyEvent::Key::Back));
     QCOMPARE(m_native->calls.size(), 1);
     QCOMPARE(m_native->calls.first().function, QStringLiteral("showHome"));
     // the catalog stays as it was
@@ -693,7 +694,8 @@ void TestCatalogView::backKeyInSingleCatalogMode()
 
     // outside that mode the back key is the back button
     Public::tipoAcceso = Constants::STARTMODE_LOGIN;
-    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(m_stage->pressKey(platform::DeviceKeyEvent::Key::Back));
+    QVERIFY(m_stage->keysToDefault.isEmpty());
     QVERIFY(view->isLeaving());
     QTRY_COMPARE(m_nav->activeViewName(), QStringLiteral("home"));
     QCOMPARE(m_native->calls.size(), 1);

@@ -295,6 +295,9 @@ void CatalogContentView::preinitializeHandler()
     Public::widthScreenReference = m_pageArea.width();
     Public::heightScreenReference = m_pageArea.height();
     setCatalogOrientation();
+    if (isDesktop() && stage && !m_fullScreenConnection)
+        m_fullScreenConnection =
+            connect(stage, &platform::Stage::fullScreenChanged, this, &CatalogContentView::onFullScreen);
 }
 
 void CatalogContentView::setCatalogOrientation()
@@ -306,6 +309,19 @@ void CatalogContentView::setCatalogOrientation()
         const bool horizontal = m_catalog && m_catalog->orientation() == QLatin1String("H");
         stage->setOrientationLock(horizontal ? platform::Stage::ORIENTATION_LANDSCAPE
                                              : platform::Stage::ORIENTATION_PORTRAIT);
+    }
+    using S = platform::Stage;
+    const QString stageTurn = stage->stageTurn();
+    const QString deviceTurn = stage->deviceTurn();
+    if (stageTurn == deviceTurn) {
+        if (stageTurn == S::TURN_ROTATED_LEFT)
+            stage->setStageTurn(S::TURN_ROTATED_RIGHT);
+        else if (stageTurn == S::TURN_ROTATED_RIGHT)
+            stage->setStageTurn(S::TURN_ROTATED_LEFT);
+    } else if (deviceTurn == S::TURN_DEFAULT && stageTurn == S::TURN_UPSIDE_DOWN) {
+        stage->setStageTurn(S::TURN_DEFAULT);
+    } else if (deviceTurn == S::TURN_UPSIDE_DOWN && stageTurn == S::TURN_DEFAULT) {
+        stage->setStageTurn(S::TURN_UPSIDE_DOWN);
     }
 }
 
@@ -679,6 +695,8 @@ void CatalogContentView::notificarPaginVisible()
     platform::Stage *stage = platform::Stage::instance();
     if (isAndroid() && stage)
         stage->setQuality(Public::defaultAppQuality);
+    if (stage)
+        stage->reclaimMemory(platform::Stage::RECLAIM_IF_IMMINENT);
     emit pageAnnounced(m_nroPaginaVisible);
 }
 
@@ -837,7 +855,7 @@ void CatalogContentView::activate()
     qCDebug(lcCatalogView) << "Activating catalog view";
     if (Configuracion::getSendStatistics() && !m_isOpenStatistics)
         notificarInicioEstadistico();
-    m_policy = DestructionPolicy::Auto;
+    setDestructionPolicy(DestructionPolicy::Auto);
     if (!m_listeningStage) {
         m_listeningStage = true;
         qApp->installEventFilter(this);
@@ -892,10 +910,8 @@ bool CatalogContentView::eventFilter(QObject *watched, QEvent *event)
 
 void CatalogContentView::keyPressEvent(QKeyEvent *event)
 {
-    // no key leaves the application from here
+    // no key leaves the application from here; the back key comes through the navigator
     event->accept();
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back)
-        backKeyPressed();
 }
 
 bool CatalogContentView::backKeyPressed()
@@ -1002,14 +1018,19 @@ void CatalogContentView::showHome()
 {
     platform::Stage *stage = platform::Stage::instance();
     if ((isAndroid() || isIos()) && stage)
-        stage->setOrientationLock(QStringLiteral("any"));
-    if (isDesktop())
+        stage->setOrientationLock(platform::Stage::ORIENTATION_ANY);
+    if (isDesktop()) {
+        disconnect(m_fullScreenConnection);
+        m_fullScreenConnection = {};
         DesktopUtils::setHorizontal();
+    }
     if (Catalog *c = Public::catalogCurrent.get())
         if (Page *p = c->pageCurrent())
             p->reset();
     if (ViewNavigator *nav = navigator())
         nav->popView(ViewNavigator::Transition::SlideRight);
+    if (stage)
+        stage->reclaimMemory(platform::Stage::RECLAIM_FULL);
 }
 
 void CatalogContentView::onFullScreen(bool fullScreen)
@@ -1026,7 +1047,7 @@ void CatalogContentView::documentFullScreenRequest()
     ViewNavigator *nav = navigator();
     if (!nav || !ViewNavigator::isRegistered(DOCUMENT_VIEW))
         return;
-    m_policy = DestructionPolicy::Never;
+    setDestructionPolicy(DestructionPolicy::Never);
     const int before = nav->transitionDuration();
     if (before > 0)
         nav->setTransitionDuration(300);

@@ -93,8 +93,6 @@ public:
     explicit CatalogContentView(QWidget *parent = nullptr);
     ~CatalogContentView() override;
 
-    DestructionPolicy destructionPolicy() const override { return m_policy; }
-
     // start showing catalogCurrent of Public (again after an update)
     void playCurrentCatalog();
     // tears the open catalog down; the pager stays when removeScroller is false
@@ -114,7 +112,7 @@ public:
     // and pop. A second request while leaving is ignored.
     void imgVolver_clickHandler();
     // The device's back key (Escape on the desktop). True: taken.
-    bool backKeyPressed();
+    bool backKeyPressed() override;
     // The window's full-screen state changed; leaving it while the view is
     // active leaves the view.
     void onFullScreen(bool fullScreen);
@@ -228,7 +226,7 @@ private:
     bool m_waitingLayout = false;
     bool m_listeningStage = false;
     bool m_listeningDocument = false;
-    DestructionPolicy m_policy = DestructionPolicy::Auto;
+    QMetaObject::Connection m_fullScreenConnection;
 
     // each rebuild and announcement carries the generation it belongs to; a
     // newer settle or a teardown makes older steps drop out
