@@ -121,16 +121,8 @@ QVariant readValue(const SqliteStatement &st, int column, bool flag)
 DataBaseHelper::DataBaseHelper(const QString &userName, const QString &serverLabel, QObject *parent)
     : QObject(parent), m_userName(userName), m_serverLabel(serverLabel)
 {
-    if (!m_conn.open(databasePath())) {
+    if (!m_conn.open(databasePath()))
         qCWarning(lcDataBaseHelper) << "cannot open the database:" << m_conn.lastError();
-        return;
-    }
-    // Write-ahead log with normal syncing: a commit costs no flush to disk
-    // and survives a crash of the process; after a power cut the latest
-    // commits may be lost, never the file's soundness.
-    if (!m_conn.exec(QStringLiteral("PRAGMA journal_mode = WAL"))
-        || !m_conn.exec(QStringLiteral("PRAGMA synchronous = NORMAL")))
-        qCWarning(lcDataBaseHelper) << "journal settings not applied:" << m_conn.lastError();
 }
 
 DataBaseHelper::~DataBaseHelper() = default;
