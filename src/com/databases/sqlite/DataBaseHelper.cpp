@@ -93,14 +93,13 @@ const QString kDeleteCatalogContents = QStringLiteral("DELETE FROM tbl_qor_conte
 const QString kMarkUnsynchronised = QStringLiteral(
     "UPDATE tbl_qor_catalogIndex SET SINCRONIZADO = FALSE, ACTUALIZACIONES = FALSE WHERE " CATALOG);
 // Shown content rows in row order, then the index row; a ROW text seen before is left out.
-// Repeats are dropped while reading (select with distinctRow), which is much
-// cheaper than grouping the long ROW texts in SQL.
-const QString kSelectContents = QStringLiteral(
-    "SELECT ROW FROM ("
-    " SELECT ROW, 0 AS part, id FROM tbl_qor_contents WHERE " CATALOG " AND SHOWING = TRUE"
-    " UNION ALL"
-    " SELECT ROW, 1 AS part, id FROM tbl_qor_catalogIndex WHERE " CATALOG ")"
-    " ORDER BY part, id");
+// Repeats are dropped while reading (select with distinctRow), and each part
+// is read in the order of its primary key, which sqlite scans without
+// sorting: both much cheaper than grouping or sorting the long ROW texts in SQL.
+const QString kSelectContents[] = {
+    QStringLiteral("SELECT ROW FROM tbl_qor_contents WHERE " CATALOG " AND SHOWING = TRUE ORDER BY id"),
+    QStringLiteral("SELECT ROW FROM tbl_qor_catalogIndex WHERE " CATALOG " ORDER BY id"),
+};
 
 #undef CATALOG
 #undef ACCOUNT
@@ -167,10 +166,17 @@ void DataBaseHelper::write(const char *operation, const std::function<bool()> &b
 void DataBaseHelper::select(const char *operation, const QString &sql, const QString &idScheduler,
                             bool distinctRow)
 {
+    select(operation, QList<QString>{sql}, idScheduler, distinctRow);
+}
+
+void DataBaseHelper::select(const char *operation, const QList<QString> &sqls, const QString &idScheduler,
+                            bool distinctRow)
+{
     if (!isUsable(operation))
         return;
     SqlRows rows;
-    {
+    QSet<QString> seenRows;
+    for (const QString &sql : sqls) {
         SqliteStatement st = prepareForCatalog(sql, idScheduler);
         if (!st) {
             fail(operation, m_conn.lastError());
@@ -184,7 +190,6 @@ void DataBaseHelper::select(const char *operation, const QString &sql, const QSt
             flags << (st.columnDeclType(c).compare(QLatin1String("BOOLEAN"), Qt::CaseInsensitive) == 0);
         }
         const int rowColumn = distinctRow ? names.indexOf(QStringLiteral("ROW")) : -1;
-        QSet<QString> seenRows;
         SqliteStatement::Step step;
         while ((step = st.step()) == SqliteStatement::Step::Row) {
             SqlRow row;
@@ -277,7 +282,8 @@ void DataBaseHelper::selectSingleCatalogosIndice(const QString &idscheduler)
 
 void DataBaseHelper::selectContenidoCatalogo(const QString &idScheduler)
 {
-    select("selectContenidoCatalogo", kSelectContents, idScheduler, true);
+    select("selectContenidoCatalogo", QList<QString>(std::begin(kSelectContents), std::end(kSelectContents)),
+           idScheduler, true);
 }
 
 void DataBaseHelper::eliminarIndiceCatalogos()
