@@ -89,6 +89,7 @@ void TestCatalogServerSample::everyNamedFileIsServed()
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         const QByteArray magic = path.endsWith(".pdf") ? QByteArray("%PDF")
                                  : path.endsWith(".png") ? QByteArray("\x89PNG")
+                                 : path.endsWith(".swf") ? QByteArray("FWS")
                                                          : QByteArray("\xFF\xD8\xFF");
         QVERIFY2(body.startsWith(magic), qPrintable(path));
         delete reply;

@@ -7,6 +7,9 @@
 #include "components/DownloadCatalogPopUp.h"
 #include "components/MessagePopUp.h"
 #include "components/ViewBackGroundStyle.h"
+#include "platform/Stage.h"
+#include "platform/widgets/StageDesktop.h"
+#include "support/NavigatorWindow.h"
 
 #include <QDir>
 #include <QLabel>
@@ -58,6 +61,34 @@ struct Owner : QWidget {
     }
 };
 
+// A popup with keys of its own, as the dialog popups handle Enter and Escape.
+class KeyPopUp : public PopUpContainer {
+public:
+    QList<int> keys;
+    QPushButton *button = new QPushButton(QStringLiteral("OK"), this);
+    KeyPopUp()
+    {
+        resize(200, 100);
+        button->setGeometry(50, 30, 100, 40);
+        button->setFocus();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return) {
+            keys << event->key();
+            return;
+        }
+        PopUpContainer::keyPressEvent(event);
+    }
+};
+
+int darkness(const QImage &image, QPoint at)
+{
+    return 255 - image.pixelColor(at).lightness();
+}
+
 QPushButton *buttonOf(QWidget *popup)
 {
     if (auto *p = qobject_cast<DownloadCatalogPopUp *>(popup))
@@ -79,6 +110,12 @@ private slots:
     void modalPopupTakesOwnerInput();
     void ownerDeletingOpenPopupFreesInput();
     void layoutPerSizeClass();
+    void modalPopupHoldsTheWholeWindow();
+    void popupThatIsNotModalLeavesTheWindow();
+    void stackedModalsListenToTheTopOnly();
+    void overlayLaidOverThePopupsKeepsItsInput();
+    void popupOutlivesTheViewThatOpenedIt();
+    void keysOfAModalPopupStayInIt();
     void gradientOfThemeColours_data();
     void gradientOfThemeColours();
     void themePictureLiesBetweenGradientAndContent();
@@ -212,10 +249,199 @@ void TestPopups::ownerDeletingOpenPopupFreesInput()
     owner.show();
     auto *popup = new DownloadCatalogPopUp;
     popup->open(&owner);
+    QVERIFY(PopUpLayer::hasModalPopUp(&owner));
     delete popup;
-    QTRY_VERIFY(owner.findChildren<ModalVeil *>().isEmpty());
+    QVERIFY(!PopUpLayer::hasModalPopUp(&owner));
+    QVERIFY(PopUpLayer::of(&owner)->isHidden());
     QTest::keyClicks(owner.field, QStringLiteral("x"));
     QCOMPARE(owner.field->text(), QStringLiteral("x"));
+}
+
+void TestPopups::modalPopupHoldsTheWholeWindow()
+{
+    NavigatorWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QPointer<ProbeView> view;
+    w.nav->pushView(QStringLiteral("home"), [&] { return view = new ProbeView(QStringLiteral("home")); });
+    QSignalSpy barClicks(w.barButton, &QPushButton::clicked);
+    QSignalSpy viewClicks(view->button, &QPushButton::clicked);
+    const QPoint onBar = w.barButton->mapTo(&w.window, w.barButton->rect().center());
+    const int barBefore = darkness(w.window.grab().toImage(), QPoint(2, 2));
+
+    auto *popup = new MessagePopUp;
+    popup->resize(200, 120);
+    QSignalSpy outside(popup, &PopUpContainer::mouseDownOutside);
+    popup->open(view, true);
+    // in the window's layer, above the action bar and the navigator, centred on its owner
+    PopUpLayer *layer = PopUpLayer::of(&w.window);
+    QVERIFY(layer && layer->isVisible());
+    QCOMPARE(popup->parentWidget(), layer);
+    QCOMPARE(popup->geometry().center(), view->geometry().translated(w.nav->pos()).center());
+    QCOMPARE(w.window.childAt(onBar), layer->veil());
+    QTest::mouseClick(w.barButton, Qt::LeftButton);
+    QTest::mouseClick(view->button, Qt::LeftButton);
+    QCOMPARE(barClicks.count(), 0);
+    QCOMPARE(viewClicks.count(), 0);
+    // a press on the veil is a press outside the popup
+    QTest::mouseClick(layer->veil(), Qt::LeftButton, {}, onBar);
+    QCOMPARE(outside.count(), 1);
+    QCOMPARE(barClicks.count(), 0);
+    // the whole window is dimmed, the action bar included
+    QApplication::processEvents();
+    QVERIFY(darkness(w.window.grab().toImage(), QPoint(2, 2)) >= barBefore + 80);
+    // the popup itself takes its clicks
+    bool requested = false;
+    EventListeners::listen(popup, Constants::CLOSE_MESSAGE_REQUEST, popup, [&](BubblingEvent &) { requested = true; });
+    QTest::mouseClick(popup->closeButton(), Qt::LeftButton);
+    QVERIFY(requested);
+
+    popup->close();
+    QVERIFY(!PopUpLayer::hasModalPopUp(&w.window));
+    QVERIFY(layer->isHidden());
+    QTest::mouseClick(w.barButton, Qt::LeftButton);
+    QCOMPARE(barClicks.count(), 1);
+    QApplication::processEvents();
+    QCOMPARE(darkness(w.window.grab().toImage(), QPoint(2, 2)), barBefore);
+}
+
+void TestPopups::popupThatIsNotModalLeavesTheWindow()
+{
+    NavigatorWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QPointer<ProbeView> view;
+    w.nav->pushView(QStringLiteral("home"), [&] { return view = new ProbeView(QStringLiteral("home")); });
+    QSignalSpy barClicks(w.barButton, &QPushButton::clicked);
+    auto *popup = new KeyPopUp;
+    QSignalSpy outside(popup, &PopUpContainer::mouseDownOutside);
+    popup->open(view, false);
+    PopUpLayer *layer = PopUpLayer::of(&w.window);
+    QVERIFY(layer->veil()->isHidden());
+    // beside the popup the window takes the press; the popup hears of it
+    const QPoint onBar = w.barButton->mapTo(&w.window, w.barButton->rect().center());
+    QCOMPARE(w.window.childAt(onBar), w.barButton);
+    QTest::mouseClick(w.barButton, Qt::LeftButton);
+    QCOMPARE(barClicks.count(), 1);
+    QCOMPARE(outside.count(), 1);
+    // a press on the popup is none
+    QTest::mouseClick(popup->button, Qt::LeftButton);
+    QCOMPARE(outside.count(), 1);
+    const QPoint onPopup = popup->mapTo(&w.window, popup->button->geometry().center());
+    QCOMPARE(w.window.childAt(onPopup), popup->button);
+    popup->close();
+}
+
+void TestPopups::stackedModalsListenToTheTopOnly()
+{
+    NavigatorWindow w;
+    QPointer<ProbeView> view;
+    w.nav->pushView(QStringLiteral("home"), [&] { return view = new ProbeView(QStringLiteral("home")); });
+    auto *lower = new KeyPopUp;
+    auto *upper = new KeyPopUp;
+    QSignalSpy lowerClicks(lower->button, &QPushButton::clicked);
+    QSignalSpy upperClicks(upper->button, &QPushButton::clicked);
+    lower->open(view);
+    upper->open(view);
+    upper->move(upper->pos() + QPoint(0, 120)); // not over the lower one
+    PopUpLayer *layer = PopUpLayer::of(&w.window);
+    QCOMPARE(layer->popUps(), (QList<PopUpContainer *>{lower, upper}));
+    QCOMPARE(layer->topModalPopUp(), upper);
+    // the veil lies between the two
+    const QObjectList order = layer->children();
+    QVERIFY(order.indexOf(lower) < order.indexOf(layer->veil()));
+    QVERIFY(order.indexOf(layer->veil()) < order.indexOf(upper));
+    QTest::mouseClick(lower->button, Qt::LeftButton);
+    QTest::mouseClick(upper->button, Qt::LeftButton);
+    QCOMPARE(lowerClicks.count(), 0);
+    QCOMPARE(upperClicks.count(), 1);
+    upper->close();
+    QCOMPARE(layer->topModalPopUp(), lower);
+    QTest::mouseClick(lower->button, Qt::LeftButton);
+    QCOMPARE(lowerClicks.count(), 1);
+    lower->close();
+}
+
+void TestPopups::overlayLaidOverThePopupsKeepsItsInput()
+{
+    NavigatorWindow w;
+    QPointer<ProbeView> view;
+    w.nav->pushView(QStringLiteral("home"), [&] { return view = new ProbeView(QStringLiteral("home")); });
+    auto *popup = new KeyPopUp;
+    popup->open(view);
+    // a native overlay goes over the whole window at its own rectangle, after the popup opened
+    auto *overlay = new QPushButton(QStringLiteral("web"), &w.window);
+    overlay->setGeometry(0, 250, 100, 40);
+    overlay->show();
+    overlay->raise();
+    QSignalSpy clicks(overlay, &QPushButton::clicked);
+    QTest::mouseClick(overlay, Qt::LeftButton);
+    QCOMPARE(clicks.count(), 1);
+    // one laid before the popup opened lies below it
+    auto *before = new KeyPopUp;
+    before->open(view);
+    QTest::mouseClick(overlay, Qt::LeftButton);
+    QCOMPARE(clicks.count(), 1);
+    before->close();
+    popup->close();
+}
+
+void TestPopups::popupOutlivesTheViewThatOpenedIt()
+{
+    NavigatorWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.nav->setTransitionDuration(0);
+    QPointer<ProbeView> opener, viewer;
+    QPointer<PopUpContainer> building;
+    w.nav->pushView(QStringLiteral("first"), [] { return new ProbeView(QStringLiteral("first")); });
+    w.nav->pushView(QStringLiteral("opener"), [&] { return opener = new ProbeView(QStringLiteral("opener")); });
+    auto *popup = new KeyPopUp;
+    building = popup;
+    popup->open(opener);
+    // the opener is destroyed when the viewer covers it; the popup stays open and on top
+    w.nav->pushView(QStringLiteral("viewer"), [&] { return viewer = new ProbeView(QStringLiteral("viewer")); });
+    QTRY_VERIFY(!opener);
+    QVERIFY(building && popup->isOpen() && popup->isVisible());
+    QCOMPARE(popup->owner(), nullptr);
+    QCOMPARE(w.window.childAt(popup->mapTo(&w.window, popup->button->geometry().center())), popup->button);
+    QSignalSpy viewerClicks(viewer->button, &QPushButton::clicked);
+    QTest::mouseClick(viewer->button, Qt::LeftButton);
+    QCOMPARE(viewerClicks.count(), 0);
+    // without its owner it is centred on the window
+    w.window.resize(500, 400);
+    QTRY_COMPARE(popup->geometry().center(), w.window.rect().center());
+    // the viewer closes it, once it is ready
+    building->close();
+    QTRY_VERIFY(!building);
+    QTest::mouseClick(viewer->button, Qt::LeftButton);
+    QCOMPARE(viewerClicks.count(), 1);
+}
+
+void TestPopups::keysOfAModalPopupStayInIt()
+{
+    NavigatorWindow w;
+    platform::Stage::install(std::make_unique<platform::StageDesktop>(&w.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.nav->setTransitionDuration(0);
+    QPointer<ProbeView> first, view;
+    w.nav->pushView(QStringLiteral("first"), [&] { return first = new ProbeView(QStringLiteral("first")); });
+    w.nav->pushView(QStringLiteral("home"), [&] { return view = new ProbeView(QStringLiteral("home")); });
+    auto *popup = new KeyPopUp;
+    popup->open(view);
+    // the popup's own choice of focus holds
+    QTRY_COMPARE(QApplication::focusWidget(), popup->button);
+    // the popup's keys are its own ...
+    QTest::keyClick(popup->button, Qt::Key_Escape);
+    QTest::keyClick(popup->button, Qt::Key_Return);
+    QCOMPARE(popup->keys, (QList<int>{Qt::Key_Escape, Qt::Key_Return}));
+    // ... and what it leaves, or what is sent past it, reaches neither the view nor the navigator
+    QTest::keyClick(popup->button, Qt::Key_Menu);
+    QTest::keyClick(view->button, Qt::Key_Escape);
+    QTest::keyClick(&w.window, Qt::Key_Escape);
+    QCOMPARE(view->backKeys + view->menuKeys, 0);
+    QCOMPARE(w.nav->viewNames(), (QStringList{"first", "home"}));
+    popup->close();
+    QTest::keyClick(view->button, Qt::Key_Escape);
+    QCOMPARE(view->backKeys, 1);
+    platform::Stage::install(nullptr);
 }
 
 void TestPopups::layoutPerSizeClass()

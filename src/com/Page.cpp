@@ -6,6 +6,8 @@ Page::Page(QObject *parent) : QObject(parent)
 {
     m_idx = std::numeric_limits<double>::quiet_NaN();
     m_numeroPagina = std::numeric_limits<double>::quiet_NaN();
+    m_timerTransiciones.setInterval(100);
+    m_timerTransiciones.setSingleShot(true);
 }
 
 Page::~Page() = default;

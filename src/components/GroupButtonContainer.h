@@ -2,21 +2,16 @@
 
 #include "components/PageComponent.h"
 
-#include <QImage>
 #include <QPointer>
-#include <QString>
-
-class Resource;
-class Page;
-class MultimediaGroup;
-class PopupResource;
 
 // The container of a group button's opened content.
-// Its behaviour comes with the page painter; these are the fields it is given.
 class GroupButtonContainer : public PageComponent {
     Q_OBJECT
 public:
-    using PageComponent::PageComponent;
+    static inline const QString GROUP_CONTAINER_CLICKED = QStringLiteral("groupContainerClicked");
 
-    QPointer<QGraphicsObject> media;
+    explicit GroupButtonContainer(QGraphicsItem *parent = nullptr) : PageComponent(parent) {}
+
+    // the content component; for a "PAGE_GRO" item a GroupContainer
+    QPointer<PageComponent> media;
 };

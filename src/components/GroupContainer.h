@@ -2,22 +2,26 @@
 
 #include "components/PageComponent.h"
 
-#include <QImage>
 #include <QPointer>
-#include <QString>
 
-class Resource;
 class Page;
-class MultimediaGroup;
-class PopupResource;
+class Resource;
 
-// The nested group of a "PAGE_GRO" item.
-// Its behaviour comes with the page painter; these are the fields it is given.
+// The nested group of a "PAGE_GRO" item: a page of its own made from the
+// item's children. The nested page is marked as a group page
+// (Page::setGroupPage), so that it reports no "MULTIMEDIA_READY".
 class GroupContainer : public PageComponent {
     Q_OBJECT
 public:
-    using PageComponent::PageComponent;
+    explicit GroupContainer(QGraphicsItem *parent = nullptr) : PageComponent(parent)
+    {
+        setPlaceholder(QStringLiteral("GroupContainer"));
+    }
 
     QPointer<Resource> groupResource;
+    // the nested page; none until the container has been initialised
     QPointer<Page> groupContainer;
+
+    // Makes the nested page close its web-page and video group content.
+    virtual void closeHTMLGroupResources() {}
 };

@@ -1,23 +1,31 @@
 #pragma once
 
 #include "components/PageComponent.h"
+#include "components/GraphicsBitmap.h"
 
-#include <QImage>
 #include <QPointer>
-#include <QString>
 
 class Resource;
-class Page;
-class MultimediaGroup;
-class PopupResource;
 
-// The component of an "IMAGE" item.
-// Its behaviour comes with the page painter; these are the fields it is given.
+// The component of an "IMAGE" item: its picture at 100 % of its size.
+// Presses and releases are relayed.
 class ImageContainer : public PageComponent {
     Q_OBJECT
 public:
-    using PageComponent::PageComponent;
+    explicit ImageContainer(QGraphicsItem *parent = nullptr);
+    ~ImageContainer() override;
 
-    QImage img;
+    // The picture; the container owns it. Replacing it drops the former one.
+    GraphicsBitmap *img() const { return m_img; }
+    void setImg(GraphicsBitmap *img);
+
     QPointer<Resource> resource;
+
+protected:
+    void creationComplete() override;
+    void removedFromParent() override;
+    void sizeChanged() override;
+
+private:
+    QPointer<GraphicsBitmap> m_img;
 };

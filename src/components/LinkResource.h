@@ -2,21 +2,20 @@
 
 #include "components/PageComponent.h"
 
-#include <QImage>
 #include <QPointer>
-#include <QString>
 
-class Resource;
-class Page;
-class MultimediaGroup;
 class PopupResource;
+class Resource;
 
-// The button of a "POPUP" item.
-// Its behaviour comes with the page painter; these are the fields it is given.
+// The button of a "POPUP" item; a tap opens its popup. It owns the popup.
+// Its face lies at the button rectangle.
 class LinkResource : public PageComponent {
     Q_OBJECT
 public:
-    using PageComponent::PageComponent;
+    explicit LinkResource(QGraphicsItem *parent = nullptr) : PageComponent(parent)
+    {
+        setPlaceholder(QStringLiteral("LinkResource"));
+    }
 
     QPointer<Resource> resource;
     QPointer<PopupResource> popup;
@@ -24,4 +23,6 @@ public:
     double buttonY = 0;
     double buttonWidth = 0;
     double buttonHeight = 0;
+
+    QRectF boundingRect() const override { return {buttonX, buttonY, buttonWidth, buttonHeight}; }
 };

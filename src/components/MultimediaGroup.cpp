@@ -2,6 +2,8 @@
 
 #include "com/ui/GraphicsBubbling.h"
 
+#include <QGraphicsScene>
+
 MultimediaGroup::MultimediaGroup(QGraphicsItem *parent)
     : QGraphicsObject(parent), capaFondo(new MultimediaLayer(this)), capaMedioMenos(new MultimediaLayer(this)),
       capaMedio(new MultimediaLayer(this)), capaMedioMas(new MultimediaLayer(this)),
@@ -31,4 +33,26 @@ MultimediaLayer *MultimediaGroup::layer(const QString &key) const
     if (key == QLatin1String("2"))
         return capaAdelante;
     return nullptr;
+}
+
+QList<MultimediaLayer *> MultimediaGroup::layers() const
+{
+    return {capaFondo, capaMedioMenos, capaMedio, capaMedioMas, capaAdelante};
+}
+
+void MultimediaGroup::removeAllLayersElements()
+{
+    for (MultimediaLayer *l : layers()) {
+        const QList<QGraphicsItem *> elements = l->childItems();
+        for (QGraphicsItem *e : elements) {
+            e->setParentItem(nullptr);
+            if (QGraphicsScene *scene = e->scene())
+                scene->removeItem(e);
+            // objects go later: the removal may come from one of their own handlers
+            if (QGraphicsObject *o = e->toGraphicsObject())
+                o->deleteLater();
+            else
+                delete e;
+        }
+    }
 }

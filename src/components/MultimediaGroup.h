@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsObject>
+#include <QList>
 #include <QString>
 
 // One layer of a page: holds its elements, front-most last.
@@ -27,6 +28,11 @@ public:
 
     // nullptr for a key other than "-2".."2"
     MultimediaLayer *layer(const QString &key) const;
+    // The five layers, back to front.
+    QList<MultimediaLayer *> layers() const;
+
+    // Empties the five layers, from "-2" to "2"; the elements are released.
+    void removeAllLayersElements();
 
     QRectF boundingRect() const override { return {}; }
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}

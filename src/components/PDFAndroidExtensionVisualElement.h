@@ -2,21 +2,14 @@
 
 #include "components/PageComponent.h"
 
-#include <QImage>
-#include <QPointer>
-#include <QString>
-
-class Resource;
-class Page;
-class MultimediaGroup;
-class PopupResource;
-
 // The Android native PDF overlay.
-// Its behaviour comes with the page painter; these are the fields it is given.
 class PDFAndroidExtensionVisualElement : public PageComponent {
     Q_OBJECT
 public:
-    using PageComponent::PageComponent;
+    explicit PDFAndroidExtensionVisualElement(QGraphicsItem *parent = nullptr) : PageComponent(parent)
+    {
+        setPlaceholder(QStringLiteral("PDFAndroidExtensionVisualElement"));
+    }
 
     QString source;
     int pdfX = 0;
@@ -25,4 +18,6 @@ public:
     int pdfHeight = 0;
     int applicationDPI = 0;
     int deviceDPI = 0;
+
+    bool offersRemove() const override { return true; }
 };

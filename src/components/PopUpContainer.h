@@ -1,30 +1,37 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-class ModalVeil;
+class PopUpLayer;
 
-// A popup opened over its owner without a nested event loop. A modal popup
-// lies on a veil that covers the owner and takes the owner's input while it
-// is open. The popup never closes itself; its owner calls close().
+// A popup opened over its owner without a nested event loop. Every popup of a
+// window lies in that window's popup layer, above the navigator and the action
+// bar. A modal popup dims the whole window and takes its input while it is
+// open. The popup never closes itself; its owner (or whoever holds it later)
+// calls close(). It outlives its owner: a view may open a popup that the view
+// pushed over it closes.
 class PopUpContainer : public QWidget {
     Q_OBJECT
 public:
     explicit PopUpContainer(QWidget *parent = nullptr);
     ~PopUpContainer() override;
 
-    // Shows the popup over owner, above everything the owner holds; the owner
-    // keeps it (it is deleted with the owner) until close().
+    // Shows the popup in the popup layer of owner's window, above every popup
+    // open there, and centres it on the owner. Nothing when it is open already.
     void open(QWidget *owner, bool modal = true);
-    // Hides the popup and takes it off its owner; it is deleted later.
+    // Hides the popup and takes it off the layer; it is deleted later.
+    // Nothing when it is not open.
     void close();
     bool isOpen() const { return m_open; }
+    bool isModal() const { return m_modal; }
+    // The view that opened it; null once that view is gone.
     QWidget *owner() const { return m_owner; }
 
-    // Centres the popup on its owner.
+    // Centres the popup on its owner, or on the window once the owner is gone.
     void centerOnOwner();
 
     // "backgroundColor" ("#rrggbb") and "backgroundAlpha" ("0".."1") of the
@@ -39,34 +46,68 @@ public:
 signals:
     void opened();
     void closed();
+    // A press in the popup's window outside the popup while it is the top
+    // popup there (on a modal popup's veil, or anywhere else for a popup that
+    // is not modal). The press itself is not taken from what lies below a
+    // popup that is not modal.
+    void mouseDownOutside();
 
 protected:
-    friend class ModalVeil;
     virtual void applyState() {}
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    friend class PopUpLayer;
     QPointer<QWidget> m_owner;
-    QPointer<ModalVeil> m_veil;
+    QPointer<PopUpLayer> m_layer;
     QColor m_background = Qt::white;
     double m_backgroundAlpha = 0;
     QString m_state = QStringLiteral("SMALL");
     bool m_open = false;
+    bool m_modal = false;
+    // centred by centerOnOwner and not placed otherwise since: centred again
+    // when the window changes size
+    bool m_keepCentred = false;
+    bool m_centring = false;
 };
 
-// Covers the owner of a modal popup and swallows the input meant for the
-// owner's other children while it lives.
-class ModalVeil : public QWidget {
+// The window-level layer of popups: one per top-level window, made on the
+// first open and lying over the whole window. While a modal popup is open the
+// layer's veil dims the window below the top modal popup, and nothing of the
+// window but that popup, the popups above it and widgets laid over the layer
+// later (native overlays) gets mouse, wheel, touch or key input. Key presses
+// that the popups leave stop at the layer, so they never reach the view below.
+class PopUpLayer : public QWidget {
     Q_OBJECT
 public:
-    explicit ModalVeil(QWidget *owner, bool modal);
-    ~ModalVeil() override;
-    bool isModal() const { return m_modal; }
+    // The layer of window (its top-level widget), made when asked to.
+    static PopUpLayer *of(QWidget *window, bool create = false);
+    // True when a modal popup is open in the window of widget.
+    static bool hasModalPopUp(const QWidget *widget);
+    ~PopUpLayer() override;
+
+    // Open popups, bottom to top.
+    QList<PopUpContainer *> popUps() const;
+    PopUpContainer *topModalPopUp() const;
+    QWidget *veil() const { return m_veil; }
+    // Alpha of the veil's black, 0..1.
+    static constexpr double veilAlpha = 0.4;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
-    bool belongsToOwnerOnly(QObject *object) const;
-    bool m_modal;
+    friend class PopUpContainer;
+    explicit PopUpLayer(QWidget *window);
+    void add(PopUpContainer *popup);
+    void remove(PopUpContainer *popup);
+    void restack();
+    bool allowsInput(QObject *receiver) const;
+    bool pressHitsOutside(QObject *receiver, QEvent *event);
+
+    QList<QPointer<PopUpContainer>> m_popUps;
+    QWidget *m_veil = nullptr;
+    bool m_filtering = false;
 };

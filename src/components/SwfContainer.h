@@ -1,23 +1,33 @@
 #pragma once
 
 #include "components/PageComponent.h"
+#include "platform/widgets/MovieLoaderElement.h"
 
-#include <QImage>
 #include <QPointer>
-#include <QString>
 
 class Resource;
-class Page;
-class MultimediaGroup;
-class PopupResource;
 
-// The SWF movie component.
-// Its behaviour comes with the page painter; these are the fields it is given.
+// The SWF movie component: its movie loader at index 0, scaled to the
+// component's size, loading by itself once the component is added.
+// Presses and releases are relayed. It does not unload its movie when it is
+// removed: the page's reset or the slider does (unloadAndStop).
 class SwfContainer : public PageComponent {
     Q_OBJECT
 public:
-    using PageComponent::PageComponent;
+    explicit SwfContainer(QGraphicsItem *parent = nullptr);
+    ~SwfContainer() override;
 
     QPointer<Resource> resource;
-    QPointer<QObject> swfLoader;
+    // none after unloadAndStop
+    MovieLoaderElement *swfLoader() const { return m_swfLoader; }
+
+    // Stops and unloads the movie and drops the loader.
+    void unloadAndStop();
+
+protected:
+    void creationComplete() override;
+    void sizeChanged() override;
+
+private:
+    QPointer<MovieLoaderElement> m_swfLoader;
 };

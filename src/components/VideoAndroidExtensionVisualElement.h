@@ -2,21 +2,14 @@
 
 #include "components/PageComponent.h"
 
-#include <QImage>
-#include <QPointer>
-#include <QString>
-
-class Resource;
-class Page;
-class MultimediaGroup;
-class PopupResource;
-
 // The Android native video overlay.
-// Its behaviour comes with the page painter; these are the fields it is given.
 class VideoAndroidExtensionVisualElement : public PageComponent {
     Q_OBJECT
 public:
-    using PageComponent::PageComponent;
+    explicit VideoAndroidExtensionVisualElement(QGraphicsItem *parent = nullptr) : PageComponent(parent)
+    {
+        setPlaceholder(QStringLiteral("VideoAndroidExtensionVisualElement"));
+    }
 
     QString source;
     int videoX = 0;
@@ -25,4 +18,6 @@ public:
     int videoHeight = 0;
     int applicationDPI = 0;
     int deviceDPI = 0;
+
+    bool offersRemove() const override { return true; }
 };

@@ -2,21 +2,30 @@
 
 #include "components/PageComponent.h"
 
-#include <QImage>
-#include <QPointer>
-#include <QString>
-
-class Resource;
-class Page;
-class MultimediaGroup;
-class PopupResource;
-
 // A group wrapping a native web view for a video, a web page or a PDF.
-// Its behaviour comes with the page painter; these are the fields it is given.
 class ViewerUrl : public PageComponent {
     Q_OBJECT
 public:
-    using PageComponent::PageComponent;
+    explicit ViewerUrl(QGraphicsItem *parent = nullptr) : PageComponent(parent)
+    {
+        setPlaceholder(QStringLiteral("ViewerUrl"));
+    }
 
     QString showMode;
+
+    // Writes the web-view page for url and keeps url as the address to load.
+    virtual void setSource(const QString &url, double autoPlay)
+    {
+        m_url = url;
+        m_autoPlay = autoPlay;
+    }
+    QString url() const { return m_url; }
+    double autoPlay() const { return m_autoPlay; }
+
+    bool offersRefresh() const override { return true; }
+    bool offersRemove() const override { return true; }
+
+private:
+    QString m_url;
+    double m_autoPlay = 0;
 };

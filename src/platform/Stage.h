@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QRectF>
 #include <QSize>
@@ -9,27 +10,73 @@
 
 namespace platform {
 
+// The device's back and menu keys as the stage reports them. A listener that
+// acts on the key prevents its default action (on Android, the back key
+// leaves the application).
+class DeviceKeyEvent {
+public:
+    enum class Key { Back, Menu };
+    explicit DeviceKeyEvent(Key key) : m_key(key) {}
+    Key key() const { return m_key; }
+    void preventDefault() { m_prevented = true; }
+    bool isDefaultPrevented() const { return m_prevented; }
+
+private:
+    Key m_key;
+    bool m_prevented = false;
+};
+
 // The surface the player draws on: its size and orientation, full screen,
-// rendering quality and, on the desktop, the native window around it.
+// rendering quality, the device keys and, on the desktop, the native window
+// around it.
 class Stage : public QObject {
     Q_OBJECT
 public:
     static inline const QString QUALITY_LOW = QStringLiteral("low");
     static inline const QString QUALITY_MEDIUM = QStringLiteral("medium");
+
+    // The stage's shape, and the aspect ratio it may be locked to.
     static inline const QString ORIENTATION_LANDSCAPE = QStringLiteral("landscape");
     static inline const QString ORIENTATION_PORTRAIT = QStringLiteral("portrait");
+    // The lock that leaves the stage free to turn.
+    static inline const QString ORIENTATION_ANY = QStringLiteral("any");
+
+    // How the stage, or the device, is turned from its default position.
+    static inline const QString TURN_DEFAULT = QStringLiteral("default");
+    static inline const QString TURN_ROTATED_LEFT = QStringLiteral("rotatedLeft");
+    static inline const QString TURN_ROTATED_RIGHT = QStringLiteral("rotatedRight");
+    static inline const QString TURN_UPSIDE_DOWN = QStringLiteral("upsideDown");
+    static inline const QString TURN_UNKNOWN = QStringLiteral("unknown");
+
+    // Imminence of a memory-reclaim hint: collect when a collection is due
+    // anyway, or collect now.
+    static constexpr double RECLAIM_IF_IMMINENT = 0.75;
+    static constexpr double RECLAIM_FULL = 1.0;
 
     using QObject::QObject;
 
     virtual QSizeF stageSize() const = 0;
-    // "landscape" when wider than high, otherwise "portrait"
+    // ORIENTATION_LANDSCAPE when wider than high, otherwise ORIENTATION_PORTRAIT
     virtual QString orientation() const;
+    // ORIENTATION_LANDSCAPE, ORIENTATION_PORTRAIT or ORIENTATION_ANY
     virtual void setOrientationLock(const QString &orientation) = 0;
     virtual QString orientationLock() const = 0;
+
+    // Whether the stage turns with the device at all (false on the desktop).
+    virtual bool supportsOrientationChange() const = 0;
+    // The stage's turn and the device's physical turn (TURN_*).
+    virtual QString stageTurn() const = 0;
+    virtual QString deviceTurn() const = 0;
+    // Turns the stage; nothing where it cannot turn.
+    virtual void setStageTurn(const QString &turn) = 0;
+
     virtual bool isFullScreen() const = 0;
     virtual void setFullScreen(bool on) = 0;
     virtual QString quality() const = 0;
     virtual void setQuality(const QString &quality) = 0;
+
+    // Gives the runtime the chance to reclaim memory now (RECLAIM_*).
+    virtual void reclaimMemory(double imminence) = 0;
 
     // Native window (frame included) in screen pixels.
     virtual QRectF windowGeometry() const = 0;
@@ -44,34 +91,60 @@ public:
 
 signals:
     void resized();
+    // The stage is about to turn, and has turned (TURN_* values).
+    void orientationChanging(const QString &beforeTurn, const QString &afterTurn);
+    void orientationChanged(const QString &beforeTurn, const QString &afterTurn);
+    void fullScreenChanged(bool fullScreen);
+    // The back key (Escape on the desktop) or the menu key; listeners run in
+    // turn and any of them may prevent the default action.
+    void deviceKeyDown(platform::DeviceKeyEvent *event);
 };
 
-// Records what the player does with the stage; sizes are set by the test.
+// Records what the player does with the stage; sizes, turns and key presses
+// are set or made by the test.
 class StageFake : public Stage {
     Q_OBJECT
 public:
     QSizeF size{1024, 768};
     QString lock;
+    bool canTurn = false;
+    QString turn = TURN_DEFAULT;
+    QString device = TURN_DEFAULT;
+    QStringList turnsAsked;
     bool fullScreen = false;
     QString qualityValue = QUALITY_MEDIUM;
+    QList<double> reclaims;
     QRectF window{0, 0, 1040, 807};
     QSize screen{1920, 1080};
     quint32 background = 0xFFFFFFFF;
     bool visible = false;
+    // the keys whose default action ran (none of the listeners prevented it)
+    QList<DeviceKeyEvent::Key> keysToDefault;
 
     using Stage::Stage;
     QSizeF stageSize() const override { return size; }
     void setOrientationLock(const QString &o) override { lock = o; }
     QString orientationLock() const override { return lock; }
+    bool supportsOrientationChange() const override { return canTurn; }
+    QString stageTurn() const override { return turn; }
+    QString deviceTurn() const override { return device; }
+    void setStageTurn(const QString &t) override { turnsAsked << t; }
     bool isFullScreen() const override { return fullScreen; }
-    void setFullScreen(bool on) override { fullScreen = on; }
+    void setFullScreen(bool on) override;
     QString quality() const override { return qualityValue; }
     void setQuality(const QString &q) override { qualityValue = q; }
+    void reclaimMemory(double imminence) override { reclaims << imminence; }
     QRectF windowGeometry() const override { return window; }
     void setWindowGeometry(const QRectF &g) override { window = g; }
     void setWindowBackground(quint32 rgb) override { background = rgb; }
     void setWindowVisible(bool v) override { visible = v; }
     QSize screenResolution() const override { return screen; }
+
+    // The device turns: the stage reports changing, takes the new turn and
+    // size, and reports changed.
+    void turnTo(const QString &newTurn, const QSizeF &newSize);
+    // A press of a device key; true when a listener prevented its default.
+    bool pressKey(DeviceKeyEvent::Key key);
 };
 
 } // namespace platform

@@ -1,5 +1,8 @@
 #include "views/ViewNavigator.h"
 
+#include "components/PopUpContainer.h"
+#include "platform/Stage.h"
+
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,14 +28,17 @@ void NavigatorView::setActive(bool active)
     m_active = active;
     if (active) {
         activate();
-        emit viewActivate();
+        // a view that moved on from its own activation is not announced active
+        if (m_active)
+            emit viewActivate();
     } else {
         deactivate();
-        emit viewDeactivate();
+        if (!m_active)
+            emit viewDeactivate();
     }
 }
 
-ViewNavigator::ViewNavigator(QWidget *parent) : QStackedWidget(parent) {}
+ViewNavigator::ViewNavigator(QWidget *parent) : QStackedWidget(parent) { followStage(); }
 
 ViewNavigator::~ViewNavigator()
 {
@@ -50,6 +56,75 @@ void ViewNavigator::registerView(const QString &name, Factory factory) { registr
 
 bool ViewNavigator::isRegistered(const QString &name) { return registry().contains(name); }
 
+qsizetype ViewNavigator::indexOf(quint64 id) const
+{
+    for (qsizetype i = 0; i < m_stack.size(); ++i)
+        if (m_stack.at(i).id == id)
+            return i;
+    return -1;
+}
+
+void ViewNavigator::setStage(platform::Stage *stage)
+{
+    m_stageChosen = true;
+    disconnect(m_stageKeys);
+    m_stage = stage;
+    if (stage)
+        m_stageKeys = connect(stage, &platform::Stage::deviceKeyDown, this, &ViewNavigator::onDeviceKey);
+}
+
+void ViewNavigator::followStage()
+{
+    // the installed stage, unless one was set; it may be installed late
+    if (m_stageChosen || (m_stage && m_stage == platform::Stage::instance()))
+        return;
+    disconnect(m_stageKeys);
+    m_stage = platform::Stage::instance();
+    if (m_stage)
+        m_stageKeys = connect(m_stage, &platform::Stage::deviceKeyDown, this, &ViewNavigator::onDeviceKey);
+}
+
+void ViewNavigator::showEvent(QShowEvent *event)
+{
+    followStage();
+    QStackedWidget::showEvent(event);
+}
+
+void ViewNavigator::onDeviceKey(platform::DeviceKeyEvent *event)
+{
+    if (event->isDefaultPrevented())
+        return;
+    const bool taken = event->key() == platform::DeviceKeyEvent::Key::Back ? handleBackKey() : handleMenuKey();
+    // under a modal popup the key is dropped: it neither reaches the view nor leaves the application
+    if (taken || PopUpLayer::hasModalPopUp(this))
+        event->preventDefault();
+}
+
+bool ViewNavigator::handleBackKey()
+{
+    if (PopUpLayer::hasModalPopUp(this))
+        return false;
+    const quint64 id = topId();
+    NavigatorView *view = activeView();
+    if (view && view->backKeyPressed())
+        return true;
+    // left by the view: back to the view below, if it is still on top
+    if (id == 0 || id != topId() || m_stack.size() <= 1)
+        return false;
+    popView(Transition::SlideRight);
+    return true;
+}
+
+bool ViewNavigator::handleMenuKey()
+{
+    if (PopUpLayer::hasModalPopUp(this))
+        return false;
+    NavigatorView *view = activeView();
+    if (view && view->menuKeyPressed())
+        return true;
+    return openViewMenu() != nullptr;
+}
+
 NavigatorView *ViewNavigator::pushView(const QString &name, Transition transition)
 {
     const Factory f = registry().value(name);
@@ -62,9 +137,11 @@ NavigatorView *ViewNavigator::pushView(const QString &name, Transition transitio
 
 NavigatorView *ViewNavigator::pushView(const QString &name, Factory factory, Transition transition)
 {
+    followStage();
     const QPixmap from = transition == Transition::None ? QPixmap() : snapshot();
-    leaveTop();
-    m_stack.append({name, std::move(factory), nullptr});
+    const quint64 below = topId();
+    m_stack.append({m_nextId++, name, std::move(factory), nullptr});
+    leave(below);
     showTop();
     slide(from, transition);
     return activeView();
@@ -75,11 +152,11 @@ void ViewNavigator::popView(Transition transition)
     if (m_stack.size() <= 1)
         return;
     const QPixmap from = transition == Transition::None ? QPixmap() : snapshot();
-    Entry top = m_stack.takeLast();
-    if (top.view) {
-        top.view->setActive(false);
-        removeWidget(top.view);
-        top.view->deleteLater();
+    const Entry top = m_stack.takeLast();
+    if (NavigatorView *view = top.view) {
+        view->setActive(false);
+        removeWidget(view);
+        view->deleteLater();
     }
     showTop();
     slide(from, transition);
@@ -90,15 +167,15 @@ void ViewNavigator::popToFirstView(Transition transition)
     if (m_stack.size() <= 1)
         return;
     const QPixmap from = transition == Transition::None ? QPixmap() : snapshot();
-    if (NavigatorView *v = activeView())
+    const QList<Entry> above = m_stack.mid(1);
+    m_stack.resize(1);
+    if (NavigatorView *v = above.constLast().view)
         v->setActive(false);
-    while (m_stack.size() > 1) {
-        Entry e = m_stack.takeLast();
-        if (e.view) {
-            removeWidget(e.view);
-            e.view->deleteLater();
+    for (const Entry &e : above)
+        if (NavigatorView *v = e.view) {
+            removeWidget(v);
+            v->deleteLater();
         }
-    }
     showTop();
     slide(from, transition);
 }
@@ -122,12 +199,15 @@ void ViewNavigator::slide(const QPixmap &from, Transition transition)
         return;
     // the two views are drawn as pictures over the navigator while they slide
     auto *stage = new QWidget(this);
+    stage->setObjectName(QStringLiteral("slide"));
     stage->setGeometry(rect());
     stage->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *oldView = new QLabel(stage);
+    oldView->setObjectName(QStringLiteral("slideFrom"));
     oldView->setPixmap(from);
     oldView->setGeometry(rect());
     auto *newView = new QLabel(stage);
+    newView->setObjectName(QStringLiteral("slideTo"));
     newView->setPixmap(current->grab());
     QPoint away;
     switch (transition) {
@@ -220,27 +300,23 @@ QMenu *ViewNavigator::openViewMenu()
     return menu;
 }
 
-void ViewNavigator::keyPressEvent(QKeyEvent *event)
+void ViewNavigator::leave(quint64 id)
 {
-    if (event->key() == Qt::Key_Menu) {
-        openViewMenu();
+    const qsizetype at = indexOf(id);
+    if (at < 0)
         return;
-    }
-    QStackedWidget::keyPressEvent(event);
-}
-
-void ViewNavigator::leaveTop()
-{
-    if (m_stack.isEmpty())
+    const QPointer<NavigatorView> view = m_stack.at(at).view;
+    if (!view)
         return;
-    Entry &top = m_stack.last();
-    if (!top.view)
+    view->setActive(false);
+    // the deactivation may have pushed or popped: look the entry up again
+    const qsizetype now = indexOf(id);
+    if (now < 0 || !view || now == m_stack.size() - 1)
         return;
-    top.view->setActive(false);
-    if (top.view->destructionPolicy() == NavigatorView::DestructionPolicy::Auto) {
-        removeWidget(top.view);
-        top.view->deleteLater();
-        top.view = nullptr;
+    if (view->destructionPolicy() == NavigatorView::DestructionPolicy::Auto) {
+        removeWidget(view);
+        view->deleteLater();
+        m_stack[now].view = nullptr;
     }
 }
 
@@ -248,19 +324,44 @@ void ViewNavigator::showTop()
 {
     if (m_stack.isEmpty())
         return;
-    Entry &top = m_stack.last();
-    if (!top.view) {
-        top.view = top.factory();
-        if (!top.view)
+    const quint64 id = topId();
+    const QString name = m_stack.constLast().name;
+    if (!m_stack.constLast().view) {
+        const Factory factory = m_stack.constLast().factory;
+        QPointer<NavigatorView> made = factory ? factory() : nullptr;
+        // the creation may have pushed or popped: look the entry up again
+        const qsizetype at = indexOf(id);
+        if (!made) {
+            if (at >= 0)
+                qCWarning(lcViewNavigator) << "view" << name << "was not made";
             return;
-        top.view->setObjectName(top.name);
-        addWidget(top.view);
+        }
+        if (at < 0 || m_stack.at(at).view) {
+            made->deleteLater();
+            return;
+        }
+        made->setObjectName(name);
+        addWidget(made);
+        m_stack[at].view = made;
+        if (at != m_stack.size() - 1) {
+            // covered before it was ever shown
+            if (made->destructionPolicy() == NavigatorView::DestructionPolicy::Auto) {
+                removeWidget(made);
+                made->deleteLater();
+                m_stack[at].view = nullptr;
+            }
+            return;
+        }
     }
-    setCurrentWidget(top.view);
-    fillActionBar(top.view);
-    top.view->setActive(true);
-    qCDebug(lcViewNavigator) << "active view" << top.name;
-    emit viewChanged(top.name);
+    NavigatorView *view = m_stack.constLast().view;
+    setCurrentWidget(view);
+    fillActionBar(view);
+    view->setActive(true);
+    // the activation may have pushed or popped; that call announced its own view
+    if (topId() != id || activeView() != view)
+        return;
+    qCDebug(lcViewNavigator) << "active view" << name;
+    emit viewChanged(name);
 }
 
 NavigatorView *ViewNavigator::activeView() const { return m_stack.isEmpty() ? nullptr : m_stack.last().view.data(); }

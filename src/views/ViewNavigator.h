@@ -9,6 +9,7 @@
 
 #include <QMenu>
 class ViewNavigator;
+namespace platform { class Stage; class DeviceKeyEvent; }
 
 // One entry of the view menu: its caption and what it does.
 struct ViewMenuItem {
@@ -25,9 +26,18 @@ public:
     enum class DestructionPolicy { Auto, Never };
 
     explicit NavigatorView(QWidget *parent = nullptr) : QWidget(parent) {}
-    virtual DestructionPolicy destructionPolicy() const { return DestructionPolicy::Auto; }
+    // Auto unless set otherwise; read each time another view covers this one.
+    virtual DestructionPolicy destructionPolicy() const { return m_policy; }
+    void setDestructionPolicy(DestructionPolicy policy) { m_policy = policy; }
     ViewNavigator *navigator() const;
     bool isActive() const { return m_active; }
+
+    // The device's back key (Escape on the desktop) and menu key, offered to
+    // the active view first. True takes the key, and nothing else happens;
+    // false leaves it to the navigator: the back key pops this view when one
+    // lies below it, the menu key opens the view menu.
+    virtual bool backKeyPressed() { return false; }
+    virtual bool menuKeyPressed() { return false; }
     // The entries of the view menu while this view is active; none by default.
     virtual QList<ViewMenuItem> viewMenuItems() const { return {}; }
     // The title and the navigation content the action bar shows for this view.
@@ -50,6 +60,7 @@ private:
     friend class ViewNavigator;
     void setActive(bool active);
     bool m_active = false;
+    DestructionPolicy m_policy = DestructionPolicy::Auto;
 };
 
 class ViewNavigator : public QStackedWidget {
@@ -67,7 +78,10 @@ public:
     static void registerView(const QString &name, Factory factory);
     static bool isRegistered(const QString &name);
 
-    // nullptr for an unknown name
+    // The view on top once the push is done (the pushed one, unless it pushed
+    // or popped from its own creation or activation); nullptr for an unknown
+    // name. A view may push or pop from inside its creation, activation or
+    // deactivation: the navigator holds nothing of its stack across those calls.
     NavigatorView *pushView(const QString &name, Transition transition = Transition::None);
     NavigatorView *pushView(const QString &name, Factory factory, Transition transition = Transition::None);
     void popView(Transition transition = Transition::None);
@@ -90,6 +104,15 @@ public:
     QMenu *openViewMenu();
     QMenu *viewMenu() const { return m_viewMenu; }
 
+    // The stage whose back and menu keys go to the active view; the installed
+    // stage by default.
+    void setStage(platform::Stage *stage);
+    // Offers the back or menu key to the active view, then acts on it; false
+    // when a modal popup holds the window, or the key was left for its
+    // default (back on the first view).
+    bool handleBackKey();
+    bool handleMenuKey();
+
     NavigatorView *activeView() const;
     QString activeViewName() const;
     QStringList viewNames() const;
@@ -99,22 +122,31 @@ signals:
     void viewChanged(const QString &name);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     struct Entry {
+        quint64 id;
         QString name;
         Factory factory;
         QPointer<NavigatorView> view;
     };
-    void leaveTop();
+    qsizetype indexOf(quint64 id) const;
+    quint64 topId() const { return m_stack.isEmpty() ? 0 : m_stack.last().id; }
+    void leave(quint64 id);
     void showTop();
+    void followStage();
+    void onDeviceKey(platform::DeviceKeyEvent *event);
     void slide(const QPixmap &from, Transition transition);
     void fillActionBar(NavigatorView *view);
     QPixmap snapshot() const;
     static QHash<QString, Factory> &registry();
 
     QList<Entry> m_stack;
+    quint64 m_nextId = 1;
+    QPointer<platform::Stage> m_stage;
+    bool m_stageChosen = false;
+    QMetaObject::Connection m_stageKeys;
     QPointer<QWidget> m_actionBar;
     QPointer<QWidget> m_slide;
     QPointer<QMenu> m_viewMenu;

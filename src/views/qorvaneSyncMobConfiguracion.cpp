@@ -202,7 +202,7 @@ void qorvaneSyncMobConfiguracion::deactivate()
 {
     disconnect(m_orientation);
     if (platform::Stage *stage = platform::Stage::instance())
-        stage->setOrientationLock(QStringLiteral("any"));
+        stage->setOrientationLock(platform::Stage::ORIENTATION_ANY);
 }
 
 void qorvaneSyncMobConfiguracion::onStageResized()

@@ -2,15 +2,28 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QPalette>
 #include <QScreen>
+#include <optional>
+
+Q_LOGGING_CATEGORY(lcStageDesktop, "platform.StageDesktop")
 
 namespace platform {
 
 StageDesktop::StageDesktop(QWidget *window) : m_window(window)
 {
-    if (m_window)
+    if (m_window) {
         m_window->installEventFilter(this);
+        m_fullScreen = m_window->isFullScreen();
+    }
+}
+
+void StageDesktop::reclaimMemory(double imminence)
+{
+    ++m_reclaimHints;
+    qCDebug(lcStageDesktop) << "memory reclaim hint" << imminence;
 }
 
 QSizeF StageDesktop::stageSize() const { return m_window ? QSizeF(m_window->size()) : QSizeF(); }
@@ -71,8 +84,39 @@ QSize StageDesktop::screenResolution() const
 
 bool StageDesktop::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::Resize)
+    if (watched != m_window)
+        return Stage::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Resize:
         emit resized();
+        break;
+    case QEvent::WindowStateChange:
+        if (m_window->isFullScreen() != m_fullScreen) {
+            m_fullScreen = m_window->isFullScreen();
+            emit fullScreenChanged(m_fullScreen);
+        }
+        break;
+    case QEvent::KeyPress: {
+        // a key that no widget of the window took
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->isAutoRepeat() || key->modifiers() != Qt::NoModifier)
+            break;
+        std::optional<DeviceKeyEvent::Key> device;
+        if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back)
+            device = DeviceKeyEvent::Key::Back;
+        else if (key->key() == Qt::Key_Menu)
+            device = DeviceKeyEvent::Key::Menu;
+        if (!device)
+            break;
+        DeviceKeyEvent e(*device);
+        emit deviceKeyDown(&e);
+        if (e.isDefaultPrevented())
+            return true;
+        break;
+    }
+    default:
+        break;
+    }
     return Stage::eventFilter(watched, event);
 }
 

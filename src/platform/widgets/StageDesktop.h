@@ -8,6 +8,8 @@
 namespace platform {
 
 // The desktop stage: the player's main window; the stage is its client area.
+// It does not turn; Escape (and a Back key, where a keyboard has one) that no
+// widget of the window takes is the back key, the Menu key the menu key.
 class StageDesktop : public Stage {
     Q_OBJECT
 public:
@@ -16,10 +18,17 @@ public:
     QSizeF stageSize() const override;
     void setOrientationLock(const QString &orientation) override { m_lock = orientation; }
     QString orientationLock() const override { return m_lock; }
+    bool supportsOrientationChange() const override { return false; }
+    QString stageTurn() const override { return TURN_DEFAULT; }
+    QString deviceTurn() const override { return TURN_DEFAULT; }
+    void setStageTurn(const QString &) override {}
     bool isFullScreen() const override;
     void setFullScreen(bool on) override;
     QString quality() const override { return m_quality; }
     void setQuality(const QString &quality) override { m_quality = quality; }
+    // The desktop runtime frees memory as it goes; the hint is only counted.
+    void reclaimMemory(double imminence) override;
+    int reclaimHints() const { return m_reclaimHints; }
     QRectF windowGeometry() const override;
     void setWindowGeometry(const QRectF &geometry) override;
     void setWindowBackground(quint32 rgb) override;
@@ -33,6 +42,8 @@ private:
     QPointer<QWidget> m_window;
     QString m_lock;
     QString m_quality = QUALITY_MEDIUM;
+    bool m_fullScreen = false;
+    int m_reclaimHints = 0;
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 // Writes the content files of a fixture folder: every file its catalog rows
-// name (pages, thumbnails, covers, pictures, PDF documents), drawn with Qt.
+// name (pages, thumbnails, covers, pictures, PDF documents, movies), drawn with Qt.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -111,6 +112,42 @@ bool writePdf(const QString &file, const QString &title, int seed)
     return p.end();
 }
 
+// A movie file of one empty frame: the SWF header (frame of 800 x 600 pixels,
+// 24 frames a second), a ShowFrame tag and the End tag. No code in it.
+bool writeSwf(const QString &file)
+{
+    QByteArray body;
+    // RECT with 15-bit fields: 0, 16000, 0, 12000 twips
+    const int bits = 15;
+    const qint32 values[4] = {0, 800 * 20, 0, 600 * 20};
+    QList<bool> stream;
+    for (int i = 4; i >= 0; --i)
+        stream << bool((bits >> i) & 1);
+    for (qint32 v : values)
+        for (int i = bits - 1; i >= 0; --i)
+            stream << bool((v >> i) & 1);
+    while (stream.size() % 8)
+        stream << false;
+    for (qsizetype i = 0; i < stream.size(); i += 8) {
+        char byte = 0;
+        for (int b = 0; b < 8; ++b)
+            byte = char(byte << 1 | int(stream[i + b]));
+        body.append(byte);
+    }
+    body.append(char(0)).append(char(24)); // frame rate 24.0
+    body.append(char(1)).append(char(0));  // one frame
+    body.append(char(0x40)).append(char(0)); // ShowFrame
+    body.append(char(0)).append(char(0));    // End
+    QByteArray out("FWS");
+    out.append(char(10));
+    const quint32 length = quint32(8 + body.size());
+    for (int i = 0; i < 4; ++i)
+        out.append(char((length >> (8 * i)) & 0xFF));
+    out.append(body);
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) && f.write(out) == out.size();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -129,8 +166,9 @@ int main(int argc, char **argv)
         for (const ContentFile &f : filesOf(catalog.absoluteFilePath())) {
             const QString target = fixture.filePath(QStringLiteral("content/") + f.path);
             QDir().mkpath(QFileInfo(target).absolutePath());
-            const bool ok = target.endsWith(u".pdf") ? writePdf(target, f.title, ++seed)
-                                                     : writePicture(target, f.title, ++seed);
+            const bool ok = target.endsWith(u".pdf")   ? writePdf(target, f.title, ++seed)
+                            : target.endsWith(u".swf") ? writeSwf(target)
+                                                       : writePicture(target, f.title, ++seed);
             if (!ok) {
                 err << "sample-content: cannot write " << target << '\n';
                 return 1;

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "com/Page.h"
+#include "components/PageComponent.h"
+
+#include <QPointer>
+#include <QString>
+
+class BubblingEvent;
+class ImageCoverGroup;
+class MultimediaGroup;
+class QParallelAnimationGroup;
+class QPropertyAnimation;
+
+// One page slot of the catalog view's pager: the page picture (its cover)
+// with the page's five resource layers over it. It relays presses on the
+// page picture for the long press, adds the page to the click records of
+// its components, records the page's open and close, and carries a
+// double-tap zoom.
+class PageRendererGroup : public PageComponent {
+    Q_OBJECT
+public:
+    static inline const QString GRUPO_MULTIMEDIA_UPDATE_COMPLETE = QStringLiteral("grupoMultimediaUpdateComplete");
+    static inline const QString ALL_MULTIMEDIA_REMOVED = QStringLiteral("allMultimediaRemoved");
+    static inline const QString ZOOM_EFFECT_END = QStringLiteral("zoomEffectEnd");
+
+    explicit PageRendererGroup(QGraphicsItem *parent = nullptr);
+    ~PageRendererGroup() override;
+
+    // null while the slot is not built
+    Page *page() const { return m_page; }
+    double numeroPagina = 0;
+    QString estado() const { return m_estado; }
+    QString zoomState() const { return m_zoomState; }
+
+    // Builds the slot for the page: cover first, painting at the cover's
+    // first layout pass, then "grupoMultimediaUpdateComplete".
+    void initiaizePage(Page *page);
+    // Tears a built slot down and sends "allMultimediaRemoved".
+    void removeAllResourcesAndCovers();
+
+    void closeHTMLGroupResources();
+    void closeGroupResources();
+    void closeGroupResourcesRepeatAnimation();
+    void removeAllCloseOutsideGroupResources();
+    void notificarPaginaVisible(bool pageChanged = false);
+
+    void statisticsOpenPage();
+    void statisticsClosePage();
+
+    // Zooms in at (x, y) or back out; nothing while a zoom plays.
+    void changeZoomStateToPoint(double x, double y);
+    bool isZooming() const;
+    // length of each zoom animation (tests lower it)
+    int zoomDuration = 500;
+
+    PageComponent *grupoCover() const { return m_grupoCover; }
+    MultimediaGroup *grupoMultimedia() const { return m_grupoMultimedia; }
+    PageComponent *zoomGroup() const { return m_zoomGroup; }
+    ImageCoverGroup *cover() const { return m_cover; }
+
+protected:
+    void sizeChanged() override;
+
+private:
+    friend class PageCoverPressGroup;
+    void coverCompleted();
+    void multimediaReady();
+    void notification(BubblingEvent &event);
+    QVariantMap pageRecord() const;
+    void zoomEnded();
+
+    QPointer<Page> m_page;
+    QString m_estado;
+    QString m_zoomState;
+    PageComponent *m_zoomScroll;
+    PageComponent *m_zoomGroup;
+    PageComponent *m_grupoFondo;
+    PageComponent *m_grupoCover;
+    MultimediaGroup *m_grupoMultimedia;
+    QPointer<ImageCoverGroup> m_cover;
+    QParallelAnimationGroup *m_zoomIn;
+    QParallelAnimationGroup *m_zoomOut;
+    QPropertyAnimation *m_scaleIn;
+    QPropertyAnimation *m_scaleOut;
+    QPropertyAnimation *m_animateHorizontalPositionIN;
+    QPropertyAnimation *m_animateVerticalPositionIN;
+    QPropertyAnimation *m_animateScrollPosition;
+};

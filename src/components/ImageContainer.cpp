@@ -1,0 +1,52 @@
+#include "components/ImageContainer.h"
+
+#include "components/GraphicsBitmap.h"
+
+ImageContainer::ImageContainer(QGraphicsItem *parent) : PageComponent(parent), m_img(new GraphicsBitmap)
+{
+    setRelaysPresses(true);
+}
+
+ImageContainer::~ImageContainer()
+{
+    // a picture never inserted has no parent item
+    if (m_img && !m_img->parentItem())
+        delete m_img;
+}
+
+void ImageContainer::setImg(GraphicsBitmap *img)
+{
+    if (img == m_img)
+        return;
+    if (m_img)
+        delete m_img.data();
+    m_img = img;
+    if (m_img && isInitialized())
+        creationComplete();
+}
+
+void ImageContainer::creationComplete()
+{
+    if (!m_img)
+        return;
+    m_img->setPos(0, 0);
+    m_img->setSize(width(), height());
+    const QList<QGraphicsItem *> children = childItems();
+    m_img->setParentItem(this);
+    if (!children.isEmpty() && children.constFirst() != m_img)
+        m_img->stackBefore(children.constFirst());
+}
+
+void ImageContainer::removedFromParent()
+{
+    // the container empties itself
+    const QList<QGraphicsItem *> children = childItems();
+    for (QGraphicsItem *child : children)
+        delete child;
+}
+
+void ImageContainer::sizeChanged()
+{
+    if (m_img && m_img->parentItem() == this)
+        m_img->setSize(width(), height());
+}
