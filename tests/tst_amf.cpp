@@ -3,7 +3,10 @@
 #include "com/service/amf/Amf3.h"
 #include "com/service/amf/AmfPacket.h"
 
+#include <QtEndian>
 #include <QtTest>
+
+#include <limits>
 
 using amf::TypedObject;
 
@@ -51,6 +54,10 @@ private slots:
     void remotingPacket();
     void amf0Packet();
     void truncatedPacket();
+    void dates_data();
+    void dates();
+    void emptyMemberNamesAreNotWritten_data();
+    void emptyMemberNamesAreNotWritten();
 };
 
 // Values whose encoding is fixed: written exactly so, read back equal.
@@ -254,6 +261,84 @@ void TestAmf::truncatedPacket()
     for (qsizetype n = 0; n < bytes.size(); ++n)
         QVERIFY2(!amf::decodePacket(bytes.left(n), &p, &error), qPrintable(QString::number(n)));
     QVERIFY(!error.isEmpty());
+}
+
+namespace {
+QByteArray bigEndian(double d)
+{
+    QByteArray b(8, Qt::Uninitialized);
+    qToBigEndian(d, b.data());
+    return b;
+}
+} // namespace
+
+// A date is read only when its milliseconds are finite and within the range
+// of an ActionScript date; anything else fails the whole reply.
+void TestAmf::dates_data()
+{
+    QTest::addColumn<double>("ms");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("epoch") << 0.0 << true;
+    QTest::newRow("2009") << 1230768000000.0 << true;
+    QTest::newRow("before the epoch") << -1230768000000.0 << true;
+    QTest::newRow("largest") << 8.64e15 << true;
+    QTest::newRow("smallest") << -8.64e15 << true;
+    QTest::newRow("past the largest") << 8.64e15 + 1 << false;
+    QTest::newRow("past the smallest") << -8.64e15 - 1 << false;
+    QTest::newRow("past 64 bits") << 1e300 << false;
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << false;
+    QTest::newRow("minus infinite") << -std::numeric_limits<double>::infinity() << false;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << false;
+}
+
+void TestAmf::dates()
+{
+    QFETCH(double, ms);
+    QFETCH(bool, valid);
+    // AMF3: marker, inline flag, milliseconds.
+    bool ok = false;
+    const QVariant amf3 = decode(hex("08 01") + bigEndian(ms), &ok);
+    QCOMPARE(ok, valid);
+    if (valid)
+        QCOMPARE(amf3, QVariant(QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC)));
+    // AMF0, in a packet: marker, milliseconds, time zone.
+    const QByteArray packet = hex("00 00 00 00 00 01 00 01 74 00 01 72 00 00 00 0B 0B") + bigEndian(ms) + hex("00 00");
+    amf::Packet p;
+    QString error;
+    QCOMPARE(amf::decodePacket(packet, &p, &error), valid);
+    if (valid)
+        QCOMPARE(p.messages.value(0).body, QVariant(QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC)));
+}
+
+// A member with an empty name cannot be written where an empty name ends
+// the member list: it is left out, and the packet still reads.
+void TestAmf::emptyMemberNamesAreNotWritten_data()
+{
+    QTest::addColumn<quint16>("version");
+    QTest::addColumn<QVariant>("body");
+    const QVariantMap map{{"", 1}, {"a", 2}};
+    QTest::newRow("AMF0 object") << quint16(0) << QVariant(map);
+    QTest::newRow("AMF0 typed object") << quint16(0) << QVariant::fromValue(typed("T", {{"", 1}, {"a", 2}}));
+    QTest::newRow("AMF3 dynamic object") << quint16(3) << QVariant::fromValue(typed("T", {{"", 1}, {"a", 2}}, true));
+}
+
+void TestAmf::emptyMemberNamesAreNotWritten()
+{
+    QFETCH(quint16, version);
+    QFETCH(QVariant, body);
+    amf::Packet packet;
+    packet.version = version;
+    packet.messages.append({QStringLiteral("t"), QStringLiteral("r"), body});
+    packet.messages.append({QStringLiteral("t2"), QStringLiteral("r2"), QStringLiteral("after")});
+    amf::Packet p;
+    QString error;
+    QVERIFY2(amf::decodePacket(amf::encodePacket(packet), &p, &error), qPrintable(error));
+    QCOMPARE(p.messages.size(), 2);
+    QCOMPARE(p.messages[1].body, QVariant(QStringLiteral("after")));
+    const QVariant read = p.messages[0].body;
+    const QVariant a = read.typeId() == QMetaType::QVariantMap ? read.toMap().value("a")
+                                                               : read.value<TypedObject>().value("a");
+    QCOMPARE(a.toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestAmf)

@@ -11,6 +11,11 @@
 using amf::TypedObject;
 
 namespace {
+// Stands for the messageId of the request being answered: the peer writes
+// the request's id in its place. It has the id's length (36 characters), so
+// the AMF lengths around it stay right.
+const QString kAnswered = QStringLiteral("ANSWERED-MESSAGE-ID-0000000000000000");
+
 // Answers each request with the next prepared raw HTTP reply; a reply of
 // "hold" is never answered.
 class Peer : public QObject {
@@ -46,12 +51,22 @@ private:
         heads.append(head);
         bodies.append(buf.mid(end + 4, length));
         buf.clear();
-        const QByteArray reply = m_replies.isEmpty() ? QByteArray() : m_replies.takeFirst();
+        QByteArray reply = m_replies.isEmpty() ? QByteArray() : m_replies.takeFirst();
         if (reply == "hold")
             return;
+        reply.replace(kAnswered.toLatin1(), messageIdOf(bodies.last()));
         s->write(reply);
         s->disconnectFromHost();
     }
+    static QByteArray messageIdOf(const QByteArray &body)
+    {
+        amf::Packet p;
+        QString error;
+        if (!amf::decodePacket(body, &p, &error) || p.messages.isEmpty())
+            return {};
+        return p.messages[0].body.toList().value(0).value<TypedObject>().value("messageId").toString().toLatin1();
+    }
+
     QTcpServer m_server;
     QList<QByteArray> m_replies;
     QHash<QTcpSocket *, QByteArray> m_buffers;
@@ -63,8 +78,12 @@ QByteArray http(const QByteArray &body, int status = 200)
            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
-QByteArray reply(const QString &target, const TypedObject &message)
+// An answer to the request in hand: an acknowledge without a correlationId
+// of its own gets the request's.
+QByteArray reply(const QString &target, TypedObject message)
 {
+    if (!message.has("correlationId") && message.className != amf::kErrorMessage)
+        message.set("correlationId", kAnswered);
     amf::Packet p;
     p.messages.append({target, QStringLiteral("null"), QVariant::fromValue(message)});
     return http(amf::encodePacket(p));
@@ -150,9 +169,26 @@ void TestAmfChannel::replies_data()
     QTest::newRow("status without a fault code")
         << reply("/1/onStatus", object(amf::kErrorMessage, {})) << "Channel.Call.Failed" << "";
     QTest::newRow("HTTP 500") << http("oops", 500) << "Channel.Call.Failed" << "HTTP: Status 500";
+    {
+        // A whole AMF answer, but ten bytes fewer than announced before the close.
+        QByteArray cut = reply("/1/onResult", object(amf::kCompactAcknowledge, {{"body", QByteArray("ok")}}));
+        const QByteArray length = "Content-Length: ";
+        const qsizetype at = cut.indexOf(length) + length.size();
+        const qsizetype end = cut.indexOf("\r\n", at);
+        cut.replace(at, end - at, QByteArray::number(cut.mid(at, end - at).toInt() + 10));
+        QTest::newRow("body shorter than announced") << cut << "Channel.Call.Failed" << "";
+    }
     QTest::newRow("not AMF") << http("<html>") << "Channel.Call.Failed" << "";
     QTest::newRow("answer for another request")
         << reply("/7/onResult", object(amf::kAcknowledgeMessage, {{"body", 1}})) << "Channel.Call.Failed" << "";
+    // The right response address, but an acknowledge of another message.
+    QTest::newRow("answer for another message")
+        << reply("/1/onResult", object(amf::kCompactAcknowledge, {{"body", QByteArray("ok")},
+                                                                   {"correlationId", QStringLiteral("OTHER-MESSAGE")}}))
+        << "Channel.Call.Failed" << "";
+    QTest::newRow("answer without correlationId")
+        << reply("/1/onResult", object(amf::kAcknowledgeMessage, {{"body", QByteArray("ok")}, {"correlationId", QVariant()}}))
+        << "Channel.Call.Failed" << "";
 }
 
 void TestAmfChannel::replies()
@@ -168,6 +204,7 @@ void TestAmfChannel::replies()
     channel.invoke("JvtDispatcher", "op", {});
     QTRY_COMPARE(results.size() + faults.size(), 1);
     if (faultCode.isEmpty()) {
+        QVERIFY2(faults.isEmpty(), faults.isEmpty() ? "" : qPrintable(faults[0].at(2).toString()));
         QCOMPARE(results[0].at(1), QVariant(QByteArray("ok")));
         return;
     }

@@ -77,9 +77,14 @@ private slots:
     void unreadableFileSetAsideAndRecreated();
     void loadsOncePerRun();
     void passwordKeptForRunWithoutSecretService();
+    void loadPassAnswersLater_data();
+    void loadPassAnswersLater();
+    void loadPassLateAnswer();
+    void passwordStoredOnlyWithRememberMe();
 
 private:
     QString answer(const QString &preload = QString());
+    std::optional<bool> loadPass();
     std::unique_ptr<TempFolders> m_folders;
     SecretStoreFake *m_secrets = nullptr;
     QString m_path;
@@ -112,6 +117,20 @@ QString TestConfig::answer(const QString &preload)
     if (spy.size() != 1)
         return QStringLiteral("answered %1 times").arg(spy.size());
     return spy.at(0).at(0).toString();
+}
+
+// Asks for the stored password and waits for the answer.
+std::optional<bool> TestConfig::loadPass()
+{
+    QObject context;
+    std::optional<bool> read;
+    Configuracion::loadPass(&context, [&](bool ok) { read = ok; });
+    if (read) {
+        qWarning("the stored password was answered inside the call");
+        return std::nullopt;
+    }
+    QTest::qWaitFor([&] { return read.has_value(); }, 2000);
+    return read;
 }
 
 void TestConfig::firstStartText_data()
@@ -360,27 +379,41 @@ void TestConfig::resetAccountDataClearsAccountOnly()
 void TestConfig::legacyPassMovedToSecretStore_data()
 {
     QTest::addColumn<QByteArray>("pass");
+    QTest::addColumn<bool>("remember");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("non-empty") << QByteArray("<pass>old&amp;pw</pass>") << "old&pw";
-    QTest::newRow("empty keeps the stored entry") << QByteArray("<pass></pass>") << "from-store";
+    QTest::addColumn<QString>("stored"); // in the secret store afterwards; "-" for none
+    QTest::newRow("non-empty") << QByteArray("<pass>old&amp;pw</pass>") << true << "old&pw" << "old&pw";
+    QTest::newRow("empty keeps the stored entry") << QByteArray("<pass></pass>") << true << "from-store"
+                                                  << "from-store";
+    QTest::newRow("remember-me off: memory only") << QByteArray("<pass>old</pass>") << false << "old" << "-";
 }
 
 void TestConfig::legacyPassMovedToSecretStore()
 {
     QFETCH(QByteArray, pass);
+    QFETCH(bool, remember);
     QFETCH(QString, expected);
+    QFETCH(QString, stored);
     m_secrets->setValue(Configuracion::passwordEntry(), QStringLiteral("from-store"));
-    QVERIFY(writeFileBytes(m_path, storedConfig("", "ana", pass)));
+    QByteArray bytes = storedConfig("", "ana", pass);
+    if (!remember)
+        bytes.replace("<chkPass>true", "<chkPass>false");
+    QVERIFY(writeFileBytes(m_path, bytes));
     answer();
+    QCOMPARE(loadPass(), std::optional<bool>(true));
     QCOMPARE(Configuracion::getPass(), expected);
-    QCOMPARE(m_secrets->value(Configuracion::passwordEntry()), expected);
+    QCOMPARE(m_secrets->contains(Configuracion::passwordEntry()), stored != u"-");
+    if (stored != u"-")
+        QCOMPARE(m_secrets->value(Configuracion::passwordEntry()), stored);
     QCOMPARE(elementText(m_path, QStringLiteral("pass")), QStringLiteral("<missing>"));
+    QVERIFY(!readFileBytes(m_path).contains("old"));
 
     // The next run reads it from the store.
     Configuracion::resetForTests();
     Configuracion::setBuiltInServersForTests(kBuiltIn);
     answer();
-    QCOMPARE(Configuracion::getPass(), expected);
+    QCOMPARE(loadPass(), std::optional<bool>(stored != u"-"));
+    QCOMPARE(Configuracion::getPass(), stored == u"-" ? QString() : stored);
 }
 
 void TestConfig::unreadableFileSetAsideAndRecreated_data()
@@ -428,6 +461,112 @@ void TestConfig::passwordKeptForRunWithoutSecretService()
     QDir storage(m_folders->folders().applicationStorage());
     for (const QString &name : storage.entryList(QDir::Files))
         QVERIFY2(!readFileBytes(storage.filePath(name)).contains("only-in-memory"), qPrintable(name));
+}
+
+void TestConfig::loadPassAnswersLater_data()
+{
+    QTest::addColumn<bool>("fail");
+    QTest::addColumn<QString>("entry"); // "-" for none
+    QTest::addColumn<bool>("read");
+    QTest::newRow("stored") << false << "pw" << true;
+    QTest::newRow("stored empty") << false << "" << true;
+    QTest::newRow("no entry") << false << "-" << false;
+    QTest::newRow("store refuses") << true << "pw" << false;
+}
+
+void TestConfig::loadPassAnswersLater()
+{
+    QFETCH(bool, fail);
+    QFETCH(QString, entry);
+    QFETCH(bool, read);
+    if (entry != u"-")
+        m_secrets->setValue(Configuracion::passwordEntry(), entry);
+    if (fail)
+        m_secrets->setReadMode(SecretStoreFake::ReadMode::Fail);
+    answer();
+    // the settings load itself does not touch the store
+    QCOMPARE(m_secrets->calls(), QStringList());
+    QVERIFY(!Configuracion::isPassKnown());
+
+    // two requests share one read; each hears the answer once
+    QObject context;
+    QList<bool> heard;
+    Configuracion::loadPass(&context, [&](bool ok) { heard << ok; });
+    Configuracion::loadPass(&context, [&](bool ok) { heard << ok; });
+    QVERIFY(heard.isEmpty());
+    QTRY_COMPARE(heard, (QList<bool>{read, read}));
+    QCOMPARE(m_secrets->calls(), QStringList{"read:" + Configuracion::passwordEntry()});
+    QCOMPARE(Configuracion::isPassKnown(), read);
+    QCOMPARE(Configuracion::getPass(), read ? entry : QString());
+    QTest::qWait(20);
+    QCOMPARE(heard.size(), 2);
+
+    // known for the run: answered without asking again; unknown: asked again
+    m_secrets->clearCalls();
+    QCOMPARE(loadPass(), std::optional<bool>(read));
+    QCOMPARE(m_secrets->calls().size(), read ? 0 : 1);
+}
+
+void TestConfig::loadPassLateAnswer()
+{
+    m_secrets->setValue(Configuracion::passwordEntry(), QStringLiteral("late"));
+    m_secrets->setReadMode(SecretStoreFake::ReadMode::Hold);
+    answer();
+    bool heard = false;
+    {
+        QObject gone;
+        Configuracion::loadPass(&gone, [&](bool) { heard = true; });
+    }
+    QTest::qWait(20);
+    QCOMPARE(m_secrets->heldReads(), 1);
+    // the answer comes after its requester is gone: nobody hears it, the run keeps it
+    m_secrets->answerHeld();
+    QTRY_VERIFY(Configuracion::isPassKnown());
+    QTest::qWait(20);
+    QVERIFY(!heard);
+    QCOMPARE(Configuracion::getPass(), QStringLiteral("late"));
+
+    // a sign-in while the read is held wins over its late answer
+    Configuracion::resetForTests();
+    Configuracion::setBuiltInServersForTests(kBuiltIn);
+    answer();
+    QObject context;
+    std::optional<bool> read;
+    Configuracion::loadPass(&context, [&](bool ok) { read = ok; });
+    Configuracion::configurarDatos(QStringLiteral("ana"), *Configuracion::getServerSeleccionado(),
+                                   QStringLiteral("typed"), true, QString(), false);
+    m_secrets->setValue(Configuracion::passwordEntry(), QStringLiteral("older"));
+    m_secrets->answerHeld();
+    QTRY_VERIFY(read.has_value());
+    QVERIFY(*read);
+    QCOMPARE(Configuracion::getPass(), QStringLiteral("typed"));
+
+    // a read that never answers leaves the load and the sign-in alone
+    Configuracion::resetForTests();
+    Configuracion::setBuiltInServersForTests(kBuiltIn);
+    QCOMPARE(answer(), LoginHelper::MODELO_CONFIGURADO);
+    Configuracion::loadPass(&context, [](bool) { QFAIL("a read that never answers answered"); });
+    Configuracion::configurarDatos(QStringLiteral("ana"), *Configuracion::getServerSeleccionado(),
+                                   QStringLiteral("typed"), false, QString(), false);
+    QCOMPARE(Configuracion::getPass(), QStringLiteral("typed"));
+}
+
+void TestConfig::passwordStoredOnlyWithRememberMe()
+{
+    answer();
+    const ServerRecord server = *Configuracion::getServerSeleccionado();
+    m_secrets->setValue(Configuracion::passwordEntry(), QStringLiteral("earlier"));
+    m_secrets->clearCalls();
+    Configuracion::configurarDatos(QStringLiteral("ana"), server, QStringLiteral("not-kept"), false, QString(), true);
+    // kept for the run, where the queries read it, and the earlier entry removed
+    QCOMPARE(Configuracion::getPass(), QStringLiteral("not-kept"));
+    QVERIFY(Configuracion::isPassKnown());
+    QCOMPARE(m_secrets->calls(), QStringList{"remove:" + Configuracion::passwordEntry()});
+    QVERIFY(!m_secrets->contains(Configuracion::passwordEntry()));
+
+    Configuracion::configurarDatos(QStringLiteral("ana"), server, QStringLiteral("kept"), true, QString(), true);
+    QCOMPARE(m_secrets->value(Configuracion::passwordEntry()), QStringLiteral("kept"));
+    QVERIFY(!readFileBytes(m_path).contains("kept"));
 }
 
 QTEST_GUILESS_MAIN(TestConfig)

@@ -48,6 +48,9 @@ private slots:
     void fitWindow_data();
     void fitWindow();
     void setHorizontalUsesStageFrame();
+    void clampToArea_data();
+    void clampToArea();
+    void smallScreenKeepsTheWindowOnIt();
 
     void updaterSecondRunAfterExitZero();
     void updaterStopsOnOtherExitCode();
@@ -131,6 +134,54 @@ void TestDesktop::setHorizontalUsesStageFrame()
     s->window = QRectF(0, 0, 1040, 807);
     DesktopUtils::setVertical();
     QCOMPARE(s->window.height(), 1019.0);
+}
+
+void TestDesktop::clampToArea_data()
+{
+    QTest::addColumn<QRectF>("window");
+    QTest::addColumn<QSizeF>("minimum");
+    QTest::addColumn<QRectF>("available");
+    QTest::addColumn<QRectF>("placed");
+    const QRectF screen(0, 0, 1920, 1050);
+    QTest::newRow("fits") << QRectF(440, 116.5, 1040, 807) << QSizeF() << screen << QRectF(440, 116.5, 1040, 807);
+    // the sizing rule on a 600 x 700 screen: 816 wide at x -108
+    QTest::newRow("wider than a narrow screen") << QRectF(-108, 10.5, 816, 639) << QSizeF() << QRectF(0, 0, 600, 670)
+                                                << QRectF(0, 10.5, 816, 639);
+    QTest::newRow("under a panel on the left") << QRectF(10, 40, 500, 400) << QSizeF() << QRectF(64, 0, 1856, 1080)
+                                               << QRectF(64, 40, 500, 400);
+    QTest::newRow("under a panel at the top") << QRectF(100, 10, 500, 400) << QSizeF() << QRectF(0, 32, 1920, 1048)
+                                              << QRectF(100, 32, 500, 400);
+    QTest::newRow("past the right and bottom edges") << QRectF(1600, 900, 500, 400) << QSizeF()
+                                                     << screen << QRectF(1420, 650, 500, 400);
+    QTest::newRow("minimum taller than the window") << QRectF(200, 30, 700, 400) << QSizeF(600, 620)
+                                                    << QRectF(0, 0, 1100, 600) << QRectF(200, 0, 700, 620);
+    QTest::newRow("minimum larger than the screen both ways") << QRectF(20, 10, 400, 300) << QSizeF(640, 700)
+                                                              << QRectF(0, 24, 600, 576) << QRectF(0, 24, 640, 700);
+}
+
+void TestDesktop::clampToArea()
+{
+    QFETCH(QRectF, window);
+    QFETCH(QSizeF, minimum);
+    QFETCH(QRectF, available);
+    QFETCH(QRectF, placed);
+    QCOMPARE(DesktopUtils::clampToArea(window, minimum, available), placed);
+}
+
+void TestDesktop::smallScreenKeepsTheWindowOnIt()
+{
+    auto stage = std::make_unique<platform::StageFake>();
+    auto *s = stage.get();
+    s->size = QSizeF(1024, 768);
+    s->window = QRectF(0, 0, 1040, 807); // frame 16 x 39
+    s->screen = QSize(600, 700);
+    s->available = QRect(0, 0, 600, 670);
+    s->minimumWindow = QSize(556, 640);
+    platform::Stage::install(std::move(stage));
+    DesktopUtils::setHorizontal();
+    // the size rule gives 816 x 639 at x -108: kept as wide, grown to the
+    // minimum height and moved onto the screen
+    QCOMPARE(s->window, QRectF(0, 10.5, 816, 640));
 }
 
 void TestDesktop::updaterSecondRunAfterExitZero()

@@ -1,9 +1,11 @@
 #include "com/descargas/DownloadManager.h"
 #include "com/descargas/Downloader.h"
+#include "com/descargas/FileDownloader.h"
 #include "com/descargas/events/DownloadInformationUpdateEvent.h"
 #include "support/CatalogServer.h"
 #include "support/TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,6 +30,12 @@ QByteArray content(qint64 size, quint32 seed)
         data[i] = char(x >> 24);
     }
     return data;
+}
+
+// The strong ETag the local catalog server gives a file of these bytes.
+QByteArray etagOf(const QByteArray &bytes)
+{
+    return '"' + QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(20) + '"';
 }
 
 } // namespace
@@ -63,6 +71,22 @@ struct Rig {
     QString finalPath(const QString &name) const { return uploads() + u'/' + name; }
     QString tempPath(const QString &name) const { return uploads() + QStringLiteral("/temp/") + name + ".tmp"; }
 
+    // A partial temporary file left by an earlier transfer of the server's
+    // file as it is now: its first bytes and the validator of its answer.
+    bool holdPartial(const QString &name, qint64 size, const QByteArray &version = {})
+    {
+        const QByteArray of = version.isNull() ? files.value(name) : version;
+        return writeFileBytes(tempPath(name), of.left(size))
+            && FileDownloader::writeValidator(tempPath(name), {etagOf(of), of.size()});
+    }
+
+    // Replaces a file on the server.
+    bool replace(const QString &name, const QByteArray &bytes)
+    {
+        files.insert(name, bytes);
+        return writeFileBytes(fixture() + QStringLiteral("/content/") + name, bytes);
+    }
+
     void start(const QStringList &names)
     {
         QList<DownloadItem> items;
@@ -71,18 +95,19 @@ struct Rig {
         downloader->start(items);
     }
 
-    // The range headers the server received for one content file, in order.
-    QStringList ranges(const QString &name) const
+    // One header the server received for one content file, for each request in order.
+    QStringList received(const QString &name, const QString &header) const
     {
         QStringList out;
         const QJsonArray log = server->requests();
         for (const auto &v : log) {
             const QJsonObject r = v.toObject();
             if (r.value(QStringLiteral("path")).toString() == QStringLiteral("/JVT/") + name)
-                out.append(r.value(QStringLiteral("range")).toString());
+                out.append(r.value(header).toString());
         }
         return out;
     }
+    QStringList ranges(const QString &name) const { return received(name, QStringLiteral("range")); }
 
     QStringList updatedNames() const
     {
@@ -112,11 +137,16 @@ private slots:
     void fullAnswerToResumedRequest();
     void recoversFromFailedTransfers_data();
     void recoversFromFailedTransfers();
+    void redirectKeepsTheRange();
+    void replacedFileStartsAgain_data();
+    void replacedFileStartsAgain();
     void notFoundIsSkipped();
     void rangeNotSatisfiable_data();
     void rangeNotSatisfiable();
     void unsafeNamesAreNeverFetched_data();
     void unsafeNamesAreNeverFetched();
+    void contentAddresses_data();
+    void contentAddresses();
     void finalFileAppearingDuringTransferCountsAsInPlace();
     void fileInPlaceWhenItsRetryComes();
     void progressFiguresOfTheCurrentTransfer();
@@ -193,10 +223,12 @@ void TestDownloader::resumesFromTemporaryFile()
 {
     const QByteArray whole = content(500000, 3);
     Rig rig({{"c.bin", whole}});
-    QVERIFY(writeFileBytes(rig.tempPath("c.bin"), whole.left(123457)));
+    QVERIFY(rig.holdPartial("c.bin", 123457));
     rig.start({"c.bin"});
     QTRY_COMPARE(rig.allOk->size(), 1);
     QCOMPARE(rig.ranges("c.bin"), QStringList{"bytes=123457-"});
+    QCOMPARE(rig.received("c.bin", "ifRange"), QStringList{QString::fromLatin1(etagOf(whole))});
+    QVERIFY(!QFile::exists(FileDownloader::validatorPath(rig.tempPath("c.bin"))));
     QCOMPARE(readFileBytes(rig.finalPath("c.bin")), whole);
     QVERIFY(!QFile::exists(rig.tempPath("c.bin")));
 }
@@ -216,6 +248,7 @@ void TestDownloader::fullAnswerToResumedRequest()
     const QByteArray whole = content(200000, 4);
     Rig rig({{"d.bin", whole}});
     QVERIFY(writeFileBytes(rig.tempPath("d.bin"), content(held, 99)));
+    QVERIFY(FileDownloader::writeValidator(rig.tempPath("d.bin"), {etagOf(whole), whole.size()}));
     rig.server->addFault(QStringLiteral("d.bin"), QStringLiteral("no-range"), 0, 1);
     rig.start({"d.bin"});
     QTRY_COMPARE(rig.allOk->size(), 1);
@@ -223,48 +256,121 @@ void TestDownloader::fullAnswerToResumedRequest()
     QCOMPARE(readFileBytes(rig.finalPath("d.bin")), whole);
 }
 
+// Every fault ends with the file in place byte for byte, after the pauses of
+// its failed attempts; a short file is never moved into place.
 void TestDownloader::recoversFromFailedTransfers_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("kinds"); // faults given together, each for count requests
     QTest::addColumn<qint64>("value");
     QTest::addColumn<int>("count");
-    // Bytes kept from the failed attempt, which the retry does not ask for again.
+    QTest::addColumn<int>("failures"); // attempts that fail and pause the batch
+    // Bytes kept from the failed attempts, which the last one does not ask for again.
     QTest::addColumn<qint64>("keptMin");
     QTest::addColumn<qint64>("keptMax");
-    QTest::newRow("dropped mid-body") << "drop" << qint64(100000) << 1 << qint64(1) << qint64(100000);
+    QTest::newRow("dropped mid-body") << QStringList{"drop"} << qint64(100000) << 1 << 1 << qint64(1)
+                                      << qint64(100000);
     // The whole body arrived; the retry's 416 then puts the kept file in place.
-    QTest::newRow("body shorter than Content-Length") << "wrong-length" << qint64(5000) << 1 << qint64(400000)
-                                                       << qint64(400000);
-    QTest::newRow("500 twice") << "status" << qint64(500) << 2 << qint64(0) << qint64(0);
-    QTest::newRow("redirect not followed") << "status" << qint64(302) << 1 << qint64(0) << qint64(0);
+    QTest::newRow("body shorter than Content-Length") << QStringList{"wrong-length"} << qint64(5000) << 1 << 1
+                                                       << qint64(400000) << qint64(400000);
+    QTest::newRow("500 twice") << QStringList{"status"} << qint64(500) << 2 << 2 << qint64(0) << qint64(0);
+    QTest::newRow("206 without Content-Range") << QStringList{"no-content-range"} << qint64(0) << 1 << 1 << qint64(0)
+                                               << qint64(0);
+    // A whole answer without a length: a cut connection would look like the
+    // end, so it never counts as complete, and without a length nothing of
+    // it is resumed.
+    QTest::newRow("no length, ends with the connection") << QStringList{"no-range", "no-length"} << qint64(0) << 1 << 1
+                                                         << qint64(0) << qint64(0);
+    QTest::newRow("chunked, cut before its last chunk") << QStringList{"no-range", "chunked", "drop"} << qint64(100000)
+                                                        << 1 << 1 << qint64(0) << qint64(0);
+    // A part whose Content-Range gives the length needs no other.
+    QTest::newRow("part without Content-Length, cut") << QStringList{"no-length", "drop"} << qint64(100000) << 1 << 1
+                                                      << qint64(1) << qint64(100000);
+    QTest::newRow("301 followed") << QStringList{"redirect"} << qint64(301) << 1 << 0 << qint64(0) << qint64(0);
+    QTest::newRow("302 twice followed") << QStringList{"redirect"} << qint64(302) << 2 << 0 << qint64(0) << qint64(0);
+    // The first request and five redirects: one too many.
+    QTest::newRow("redirects past five") << QStringList{"redirect"} << qint64(302) << 6 << 1 << qint64(0)
+                                         << qint64(0);
 }
 
 void TestDownloader::recoversFromFailedTransfers()
 {
-    QFETCH(QString, kind);
+    QFETCH(QStringList, kinds);
     QFETCH(qint64, value);
     QFETCH(int, count);
+    QFETCH(int, failures);
     QFETCH(qint64, keptMin);
     QFETCH(qint64, keptMax);
     const QByteArray whole = content(400000, 5);
     Rig rig({{"e.bin", whole}, {"f.bin", content(1000, 6)}});
-    rig.server->addFault(QStringLiteral("e.bin"), kind, value, count);
+    for (const QString &kind : kinds)
+        rig.server->addFault(QStringLiteral("e.bin"), kind, value, count);
     QElapsedTimer clock;
     clock.start();
     rig.start({"e.bin", "f.bin"});
     QTRY_COMPARE(rig.allOk->size(), 1);
     // Each failure pauses the whole batch before the next attempt.
-    QVERIFY(clock.elapsed() >= qint64(count) * kRetryMs);
+    QVERIFY(clock.elapsed() >= qint64(failures) * kRetryMs);
     QCOMPARE(readFileBytes(rig.finalPath("e.bin")), whole);
     QCOMPARE(rig.updatedNames().count("e.bin"), 1);
     const QStringList ranges = rig.ranges("e.bin");
-    // The HTTP client itself may send a request again when its connection
-    // closes early; every attempt before the last asks from 0.
-    QVERIFY2(ranges.size() >= count + 1, qPrintable(ranges.join(u',')));
-    for (qsizetype i = 0; i + 1 < ranges.size(); ++i)
-        QCOMPARE(ranges.at(i), QStringLiteral("bytes=0-"));
+    QVERIFY2(ranges.size() >= failures + 1, qPrintable(ranges.join(u',')));
+    QCOMPARE(ranges.first(), QStringLiteral("bytes=0-"));
     const qint64 kept = ranges.last().mid(6).chopped(1).toLongLong();
-    QVERIFY2(kept >= keptMin && kept <= keptMax, qPrintable(ranges.last()));
+    QVERIFY2(kept >= keptMin && kept <= keptMax, qPrintable(ranges.join(u',')));
+}
+
+// A followed redirect keeps the request's range and its validator.
+void TestDownloader::redirectKeepsTheRange()
+{
+    const QByteArray whole = content(300000, 22);
+    Rig rig({{"x.bin", whole}});
+    QVERIFY(rig.holdPartial("x.bin", 1000));
+    rig.server->addFault(QStringLiteral("x.bin"), QStringLiteral("redirect"), 302, 1);
+    rig.start({"x.bin"});
+    QTRY_COMPARE(rig.allOk->size(), 1);
+    QCOMPARE(rig.ranges("x.bin"), (QStringList{"bytes=1000-", "bytes=1000-"}));
+    QCOMPARE(rig.received("x.bin", "ifRange").last(), QString::fromLatin1(etagOf(whole)));
+    QCOMPARE(readFileBytes(rig.finalPath("x.bin")), whole);
+}
+
+// The server replaced a file while a partial copy of the old version
+// waited: the copy is not continued with the new version's bytes.
+void TestDownloader::replacedFileStartsAgain_data()
+{
+    QTest::addColumn<qint64>("newSize");
+    QTest::addColumn<bool>("serverHonoursIfRange");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("same length") << qint64(400000) << true << 2;
+    QTest::newRow("longer") << qint64(450000) << true << 2;
+    QTest::newRow("shorter") << qint64(200000) << true << 2;
+    // Without If-Range the server sends the rest of the new version: its
+    // total differs, so the file starts again from 0.
+    QTest::newRow("longer, If-Range ignored") << qint64(450000) << false << 3;
+}
+
+void TestDownloader::replacedFileStartsAgain()
+{
+    QFETCH(qint64, newSize);
+    QFETCH(bool, serverHonoursIfRange);
+    QFETCH(int, requests);
+    Rig rig({{"y.bin", content(400000, 23)}});
+    rig.server->addFault(QStringLiteral("y.bin"), QStringLiteral("drop"), 150000, 1);
+    if (!serverHonoursIfRange)
+        rig.server->addFault(QStringLiteral("y.bin"), QStringLiteral("ignore-if-range"), 0, -1);
+    rig.downloader->downloadHelper()->setRetryInterval(60000);
+    rig.start({"y.bin"});
+    QTRY_COMPARE(rig.downloader->downloadHelper()->pendingTimers(), 1); // the drop failed; the retry waits
+    const QByteArray newer = content(newSize, 24);
+    QVERIFY(rig.replace("y.bin", newer));
+    rig.downloader->downloadHelper()->setRetryInterval(kRetryMs);
+    rig.start({"y.bin"});
+    QTRY_COMPARE(rig.allOk->size(), 1);
+    QCOMPARE(readFileBytes(rig.finalPath("y.bin")), newer);
+    const QStringList ranges = rig.ranges("y.bin");
+    QCOMPARE(ranges.size(), requests);
+    QCOMPARE(ranges.first(), QStringLiteral("bytes=0-"));
+    QVERIFY(ranges.at(1) != QStringLiteral("bytes=0-")); // the partial copy was offered
+    QCOMPARE(ranges.last(), serverHonoursIfRange ? ranges.at(1) : QStringLiteral("bytes=0-"));
 }
 
 void TestDownloader::notFoundIsSkipped()
@@ -293,6 +399,7 @@ void TestDownloader::rangeNotSatisfiable()
     QFETCH(QString, firstRange);
     Rig rig({{"h.bin", content(64000, 8)}});
     QVERIFY(writeFileBytes(rig.tempPath("h.bin"), held));
+    QVERIFY(FileDownloader::writeValidator(rig.tempPath("h.bin"), {etagOf(rig.files.value("h.bin")), 64000}));
     rig.start({"h.bin"});
     QTRY_COMPARE(rig.allOk->size(), 1);
     QCOMPARE(rig.updatedNames(), QStringList{"h.bin"});
@@ -313,6 +420,42 @@ void TestDownloader::unsafeNamesAreNeverFetched_data()
     QTest::newRow("absolute name") << "/tmp/evil.bin" << "i.bin";
     QTest::newRow("server path climbs") << "i.bin" << "../i.bin";
     QTest::newRow("server path with backslash") << "i.bin" << "..\\i.bin";
+    QTest::newRow("name segment over 255 bytes") << QString(5000, u'n') << "i.bin";
+    QTest::newRow("server path climbs when decoded") << "i.bin" << "%2e%2e/i.bin";
+    QTest::newRow("server path climbs from a folder") << "i.bin" << "a/%2e%2e/%2e%2e/i.bin";
+    QTest::newRow("empty server path") << "i.bin" << "";
+}
+
+void TestDownloader::contentAddresses_data()
+{
+    QTest::addColumn<QString>("pathContent");
+    QTest::addColumn<QString>("address"); // empty: refused
+    const QString base = QStringLiteral("http://127.0.0.1:8118/JVT/");
+    QTest::newRow("plain") << "imgTmp/160_a.jpg" << base + "imgTmp/160_a.jpg";
+    QTest::newRow("encoded blank") << "docs/a%20b.jpg" << base + "docs/a%20b.jpg";
+    QTest::newRow("blank") << "docs/a b.jpg" << base + "docs/a%20b.jpg";
+    QTest::newRow("UTF-8") << "docs/p%C3%A1gina.jpg" << base + "docs/p%C3%A1gina.jpg";
+    QTest::newRow("query and fragment stay in the path") << "a?b=1#c" << base + "a%3Fb=1%23c";
+    QTest::newRow("another address stays below the folder") << "http://evil:1/x" << base + "http://evil:1/x";
+    QTest::newRow("encoded percent is a name") << "%252e%252e/x" << base + "%252e%252e/x";
+    QTest::newRow("dot dot") << "../x" << "";
+    QTest::newRow("encoded dot dot") << "%2e%2e/x" << "";
+    QTest::newRow("encoded dot dot inside") << "a/%2e%2e/%2e%2e/x" << "";
+    QTest::newRow("encoded slash") << "..%2fx" << "";
+    QTest::newRow("dot") << "./x" << "";
+    QTest::newRow("absolute") << "/x" << "";
+    QTest::newRow("network path") << "//evil/x" << "";
+    QTest::newRow("backslash") << "a\\x" << "";
+}
+
+// PATHCONTENT is a path below the content folder, whatever it holds.
+void TestDownloader::contentAddresses()
+{
+    QFETCH(QString, pathContent);
+    QFETCH(QString, address);
+    const auto url = Downloader::contentUrl(QUrl(QStringLiteral("http://127.0.0.1:8118/JVT/")), pathContent);
+    QCOMPARE(url ? url->toString(QUrl::FullyEncoded) : QString(), address);
+    QCOMPARE(Downloader::acceptsContentPath(pathContent), !address.isEmpty());
 }
 
 void TestDownloader::unsafeNamesAreNeverFetched()
@@ -359,7 +502,7 @@ void TestDownloader::progressFiguresOfTheCurrentTransfer()
 {
     const QByteArray whole = content(5 * kMiB, 12);
     Rig rig({{"m.bin", whole}, {"n.bin", content(kMiB / 2, 13)}});
-    QVERIFY(writeFileBytes(rig.tempPath("m.bin"), whole.left(kMiB)));
+    QVERIFY(rig.holdPartial("m.bin", kMiB));
     rig.start({"m.bin", "n.bin"});
     QTRY_COMPARE(rig.allOk->size(), 1);
 
@@ -396,13 +539,13 @@ void TestDownloader::progressFiguresOfTheCurrentTransfer()
     QCOMPARE(info.totalArchivosDescargados, 1.0);
 }
 
-// A response without a declared length ends well at a clean end of stream.
+// A chunked response, which has no declared length, ends well with its last chunk.
 void TestDownloader::unknownLengthGivesZeroPercent()
 {
     const QByteArray whole = content(600000, 14);
     Rig rig({{"p.bin", whole}});
     rig.server->addFault(QStringLiteral("p.bin"), QStringLiteral("no-range"), 0, -1);
-    rig.server->addFault(QStringLiteral("p.bin"), QStringLiteral("no-length"), 0, -1);
+    rig.server->addFault(QStringLiteral("p.bin"), QStringLiteral("chunked"), 0, -1);
     // A failed attempt would wait longer than the batch is given.
     rig.downloader->downloadHelper()->setRetryInterval(60000);
     rig.start({"p.bin"});

@@ -1,17 +1,29 @@
+#include "com/Catalog.h"
+#include "com/Page.h"
+#include "com/PageRendererGroup.h"
 #include "com/Public.h"
 #include "com/Resource.h"
 #include "com/core/BubblingEvent.h"
+#include "com/share/events/ItemSelectEvent.h"
 #include "com/ui/GraphicsBubbling.h"
 #include "components/GoToButton.h"
 #include "components/IconTapArea.h"
+#include "components/ImageCoverGroup.h"
 #include "components/MailSender.h"
+#include "platform/Folders.h"
 #include "platform/NativeExtensions.h"
 #include "platform/UrlOpener.h"
 #include "qzm_build_settings.h"
+#include "support/CatalogServer.h"
+#include "support/PageFixture.h"
+#include "support/RowFixtures.h"
+#include "support/TestSupport.h"
 
+#include <QDir>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QTest>
+#include <QXmlStreamReader>
 
 namespace {
 // A page area: a view over a scene with one layer item, as the pager shows it.
@@ -41,6 +53,33 @@ struct PageArea {
     QGraphicsView view;
     PageComponent layer;
 };
+
+// The stored row texts of the body of a sample catalog.
+QStringList sampleBodyRows(const QString &catalogId)
+{
+    QFile in(CatalogServer::sampleFixtures() + QStringLiteral("/catalogs/") + catalogId + QStringLiteral(".xml"));
+    QStringList rows;
+    if (!in.open(QIODevice::ReadOnly))
+        return rows;
+    QXmlStreamReader xml(&in);
+    bool body = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"body") {
+            body = true;
+        } else if (xml.isEndElement() && xml.name() == u"body") {
+            body = false;
+        } else if (body && xml.isStartElement() && xml.name() == u"row") {
+            RowFixtures::Attributes attrs;
+            for (const QXmlStreamAttribute &a : xml.attributes())
+                attrs.append({a.name().toString(), a.value().toString()});
+            rows << RowFixtures::rowXml(attrs);
+        }
+    }
+    return rows;
+}
+
+bool isIconBlue(QColor c) { return c.blue() > 70 && c.blue() < 120 && c.red() < 60 && c.green() < 80; }
 } // namespace
 
 class TestGoToMail : public QObject {
@@ -50,10 +89,13 @@ private slots:
     void init();
     void cleanup();
 
+    void samplePageOfButtons();
+
     void iconSquare_data();
     void iconSquare();
     void goToTapBubblesToTheView();
     void transparentGoToStillJumps();
+    void goToRelaysPressAndRelease();
 
     void mailPerDevice_data();
     void mailPerDevice();
@@ -83,6 +125,74 @@ void TestGoToMail::cleanup()
     Public::DEVICE_OS = m_os;
     platform::NativeExtensions::install(nullptr);
     platform::UrlOpener::install(nullptr);
+}
+
+void TestGoToMail::samplePageOfButtons()
+{
+    TempFolders folders;
+    const QString uploads = folders.folders().documents() + QStringLiteral("/Qorvane/uploads");
+    QVERIFY(QDir().mkpath(uploads));
+    const QString picture = QStringLiteral("p201_botones.jpg");
+    QVERIFY(QFile::copy(CatalogServer::sampleFixtures() + QStringLiteral("/content/uploads/") + picture,
+                        uploads + u'/' + picture));
+
+    PageFixture fixture;
+    Public::widthScreenReference = 1024;
+    Public::heightScreenReference = 768;
+    const QStringList rows = sampleBodyRows(QStringLiteral("201"));
+    QVERIFY(!rows.isEmpty());
+    fixture.catalog->buildStructure(rows);
+    Page *page = fixture.catalog->pagesMap().value(QStringLiteral("5221"));
+    QVERIFY(page);
+
+    PageArea area;
+    auto *slot = new PageRendererGroup;
+    slot->setSize(1024, 768);
+    slot->setParentItem(&area.layer);
+    bool painted = false;
+    QObject listener;
+    EventListeners::listen(slot, PageRendererGroup::GRUPO_MULTIMEDIA_UPDATE_COMPLETE, &listener,
+                           [&](BubblingEvent &) { painted = true; });
+    slot->initiaizePage(page);
+    QTRY_VERIFY(painted);
+    area.show();
+
+    // the go-to and mail buttons of the page, each at its place
+    auto component = [page](const QString &id) { return page->getResource(id)->displayObject(); };
+    QVERIFY(qobject_cast<GoToButton *>(component(QStringLiteral("6221"))));
+    QVERIFY(qobject_cast<GoToButton *>(component(QStringLiteral("6223")))); // "POPUP": straight on the page too
+    QVERIFY(qobject_cast<MailSender *>(component(QStringLiteral("6224"))));
+    QCOMPARE(qobject_cast<GoToButton *>(component(QStringLiteral("6223")))->img()->side(), 44.0);
+    QCOMPARE(qobject_cast<MailSender *>(component(QStringLiteral("6224")))->img()->side(), 32.0);
+    QCOMPARE(qobject_cast<MailSender *>(component(QStringLiteral("6226")))->img()->side(), 16.0);
+
+    const QImage shot = area.view.grab().toImage();
+    const QString shots = QStringLiteral(QZM_BIN_DIR "/../screenshots");
+    QVERIFY(QDir().mkpath(shots));
+    QVERIFY(shot.save(shots + QStringLiteral("/gotomail-sample-page.png")));
+    QVERIFY(isIconBlue(shot.pixelColor(180 - 15, 320)));  // visible go-to
+    QVERIFY(isIconBlue(shot.pixelColor(130 - 12, 560)));  // visible mail
+    QVERIFY(!isIconBlue(shot.pixelColor(460 - 15, 320))); // transparent go-to
+    QVERIFY(!isIconBlue(shot.pixelColor(460 - 15, 560))); // transparent mail
+
+    // the invisible go-to zone asks for the third page of the catalog
+    QString target;
+    EventListeners::listen(&area.view, GoToButton::GO_TO_PAGE, &listener, [&](BubblingEvent &e) {
+        target = qobject_cast<GoToButton *>(e.target())->resource->url_mail();
+    });
+    area.click({460, 320});
+    QCOMPARE(target, QStringLiteral("503"));
+    QCOMPARE(fixture.catalog->pagesArr().indexOf(fixture.catalog->pagesMap().value(target)), 2);
+
+    // the visible mail button opens the desktop's mail link; the one without address too
+    area.click({130, 560});
+    area.click({670, 590});
+    QCOMPARE(m_opener->opened.size(), 2);
+    QCOMPARE(m_opener->opened[0].toString(QUrl::FullyEncoded),
+             QStringLiteral("mailto:ventas@example.com?subject=Asunto&body="));
+    QCOMPARE(m_opener->opened[1].toString(QUrl::FullyEncoded), QStringLiteral("mailto:?subject=Asunto&body="));
+
+    slot->removeAllResourcesAndCovers();
 }
 
 void TestGoToMail::iconSquare_data()
@@ -191,6 +301,49 @@ void TestGoToMail::transparentGoToStillJumps()
     QCOMPARE(jumps, 1);
 }
 
+void TestGoToMail::goToRelaysPressAndRelease()
+{
+    PageArea area;
+    Resource item;
+    item.setType(QStringLiteral("GOTO"));
+    item.setUrl_mail(QStringLiteral("502"));
+    auto *goTo = new GoToButton;
+    goTo->resource = &item;
+    goTo->buttonX = 100;
+    goTo->buttonY = 100;
+    goTo->buttonWidth = 200;
+    goTo->buttonHeight = 100;
+    goTo->setParentItem(&area.layer);
+    area.show();
+    QVERIFY(goTo->relaysPresses());
+
+    QStringList seen;
+    QList<QPointF> points;
+    QObject listener;
+    for (const QString &type :
+         {ItemSelectEvent::ITEM_MOUSE_DOWN, ItemSelectEvent::ITEM_MOUSE_UP, GoToButton::GO_TO_PAGE})
+        EventListeners::listen(&area.view, type, &listener, [&](BubblingEvent &e) {
+            QCOMPARE(e.target(), goTo);
+            seen << e.type();
+            if (auto *select = dynamic_cast<ItemSelectEvent *>(&e))
+                points << select->touchPoint;
+        });
+
+    // a tap: press, release, then the jump
+    area.click({150, 120});
+    QCOMPARE(seen, (QStringList{"ITEM_MOUSE_DOWN", "ITEM_MOUSE_UP", "goToPage"}));
+    QCOMPARE(points, (QList<QPointF>{{150, 120}, {150, 120}}));
+
+    // pressed on the button, let go beside it: the release is relayed, no jump
+    seen.clear();
+    points.clear();
+    QTest::mousePress(area.view.viewport(), Qt::LeftButton, {}, area.view.mapFromScene(QPointF(120, 110)));
+    QTest::mouseMove(area.view.viewport(), area.view.mapFromScene(QPointF(400, 300)));
+    QTest::mouseRelease(area.view.viewport(), Qt::LeftButton, {}, area.view.mapFromScene(QPointF(400, 300)));
+    QCOMPARE(seen, (QStringList{"ITEM_MOUSE_DOWN", "ITEM_MOUSE_UP"}));
+    QCOMPARE(points, (QList<QPointF>{{120, 110}, {400, 300}}));
+}
+
 void TestGoToMail::mailPerDevice_data()
 {
     QTest::addColumn<QString>("os");
@@ -268,7 +421,7 @@ void TestGoToMail::mailRelaysNoPress()
 
     QStringList seen;
     QObject listener;
-    for (const QString &type : {QStringLiteral("ITEM_MOUSE_DOWN"), QStringLiteral("ITEM_MOUSE_UP")})
+    for (const QString &type : {ItemSelectEvent::ITEM_MOUSE_DOWN, ItemSelectEvent::ITEM_MOUSE_UP})
         EventListeners::listen(&area.view, type, &listener, [&](BubblingEvent &e) { seen << e.type(); });
     area.click({140, 710});
     QCOMPARE(m_opener->opened.size(), 1);

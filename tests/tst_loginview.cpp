@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
 
@@ -85,6 +86,19 @@ private slots:
     void sizeClass_data();
     void sizeClass();
     void loginViewScreenshot();
+    void storedPasswordUnreadable_data();
+    void storedPasswordUnreadable();
+    void storedPasswordNeverAnswers();
+    void lateAnswerAfterTheViewIsGone();
+    void rememberMeOffStoresNothing_data();
+    void rememberMeOffStoresNothing();
+    void enterPressesLogin_data();
+    void enterPressesLogin();
+    void messagePopUpKeys_data();
+    void messagePopUpKeys();
+    void progressPopUpKeys();
+    void wholeFormAtMinimumSize_data();
+    void wholeFormAtMinimumSize();
 
 private:
     void startServer();
@@ -92,6 +106,8 @@ private:
     LoginView *start();
     LoginView *login() const { return qobject_cast<LoginView *>(m_nav->activeView()); }
     void signIn(const QString &user, const QString &password, bool remember = false);
+    void rememberedAccountAtNextStart(const QString &password);
+    void activate();
     void signInOnline(const QString &user, const QString &password);
 
     QTemporaryDir m_fixtureDir;
@@ -100,6 +116,7 @@ private:
     std::unique_ptr<QWidget> m_window;
     ViewNavigator *m_nav = nullptr;
     platform::StageFake *m_stage = nullptr;
+    platform::SecretStoreFake *m_secrets = nullptr;
 };
 
 void TestLoginView::initTestCase()
@@ -130,7 +147,9 @@ void TestLoginView::init()
     Public::DEVICE_OS = Public::OS_DESKTOP.get();
     Public::currentSize = Public::MEDIUM.get();
     m_folders = std::make_unique<TempFolders>();
-    platform::SecretStore::install(std::make_unique<platform::SecretStoreFake>());
+    auto secrets = std::make_unique<platform::SecretStoreFake>();
+    m_secrets = secrets.get();
+    platform::SecretStore::install(std::move(secrets));
     auto stage = std::make_unique<platform::StageFake>();
     m_stage = stage.get();
     platform::Stage::install(std::move(stage));
@@ -200,6 +219,23 @@ void TestLoginView::signIn(const QString &user, const QString &password, bool re
     }
     QCOMPARE(v->rememberMeValue(), remember);
     QTest::mouseClick(v->asignar(), Qt::LeftButton);
+}
+
+// An account stored with remember-me on by an earlier start of the application.
+void TestLoginView::rememberedAccountAtNextStart(const QString &password)
+{
+    Configuracion::cargar(platform::Folders::instance().documents() + u"/Qorvane"_s, QString());
+    Configuracion::configurarDatos(u"ana"_s, *Configuracion::getServerEspecifico(u"Local"_s), password, true,
+                                   Constants::STARTMODE_LOGIN, true);
+    QVERIFY(Configuracion::getChkPass());
+    useServerAt(m_server->port());
+}
+
+// Gives the window the keyboard, so that focus can be followed.
+void TestLoginView::activate()
+{
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
 
 void TestLoginView::signInOnline(const QString &user, const QString &password)
@@ -531,9 +567,13 @@ void TestLoginView::rememberMeAtNextStart()
     useServerAt(m_server->port());
     v = start();
     QCOMPARE(v->terminal()->text(), u"ana"_s);
-    QCOMPARE(v->pass()->text(), u"secreto"_s);
     QCOMPARE(v->rememberMeButton()->currentText(), u"SI"_s);
     QCOMPARE(v->serverButton()->currentText(), u"Local"_s);
+    // the form shows at once; the password and the run follow the secret store's answer
+    QVERIFY(v->isWaitingForStoredPass());
+    QVERIFY(!v->mPopUp());
+    QTRY_COMPARE(v->pass()->text(), u"secreto"_s);
+    QVERIFY(v->passNotice()->isHidden());
     if (everLogued) {
         QVERIFY(!v->mPopUp());
         QTest::qWait(50);
@@ -551,10 +591,13 @@ void TestLoginView::signatureKeptOnlyForTheSameAccount_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("otherServer");
     QTest::addColumn<QString>("signature");
-    QTest::newRow("same account") << "ana" << "secreto" << false << "KEEP";
-    QTest::newRow("other user") << "nada" << "secreto" << false << "";
-    QTest::newRow("other password") << "ana" << "otra" << false << "";
-    QTest::newRow("other server") << "ana" << "secreto" << true << "";
+    QTest::addColumn<bool>("nextStart"); // remember-me off: no password stored for the next start
+    QTest::newRow("same account") << "ana" << "secreto" << false << "KEEP" << false;
+    QTest::newRow("other user") << "nada" << "secreto" << false << "" << false;
+    QTest::newRow("other password") << "ana" << "otra" << false << "" << false;
+    QTest::newRow("other server") << "ana" << "secreto" << true << "" << false;
+    QTest::newRow("next start, same account") << "ana" << "secreto" << false << "KEEP" << true;
+    QTest::newRow("next start, other password") << "ana" << "otra" << false << "" << true;
 }
 
 void TestLoginView::signatureKeptOnlyForTheSameAccount()
@@ -563,9 +606,17 @@ void TestLoginView::signatureKeptOnlyForTheSameAccount()
     QFETCH(QString, password);
     QFETCH(bool, otherServer);
     QFETCH(QString, signature);
+    QFETCH(bool, nextStart);
     start();
     signInOnline(u"ana"_s, u"secreto"_s);
-    m_nav->popView();
+    if (nextStart) {
+        m_window.reset();
+        useServerAt(m_server->port());
+        start();
+        QVERIFY(!Configuracion::isPassKnown());
+    } else {
+        m_nav->popView();
+    }
     Configuracion::setFirmaServicio(u"KEEP"_s);
     // the answer is held back so that the signature can be seen before it
     QVERIFY(m_server->addFault(kQuery, u"delay"_s, 3000, 1));
@@ -679,6 +730,258 @@ void TestLoginView::loginViewScreenshot()
     // the theme's white background with the form drawn on it
     QCOMPARE(shot.pixelColor(2, 2), QColor(Qt::white));
     QVERIFY(v->terminal()->isVisible() && v->asignar()->isVisible());
+}
+
+void TestLoginView::storedPasswordUnreadable_data()
+{
+    QTest::addColumn<bool>("fail");
+    QTest::addColumn<bool>("entry");
+    QTest::newRow("store refuses") << true << true;
+    QTest::newRow("no entry") << false << false;
+}
+
+void TestLoginView::storedPasswordUnreadable()
+{
+    QFETCH(bool, fail);
+    QFETCH(bool, entry);
+    rememberedAccountAtNextStart(u"secreto"_s);
+    if (!entry)
+        m_secrets->remove(Configuracion::passwordEntry());
+    if (fail)
+        m_secrets->setReadMode(platform::SecretStoreFake::ReadMode::Fail);
+    LoginView *v = start();
+    QTRY_VERIFY(!v->isWaitingForStoredPass());
+    // remember-me acts as off for this start: the form with the stored account, no run
+    QCOMPARE(v->terminal()->text(), u"ana"_s);
+    QCOMPARE(v->serverButton()->currentText(), u"Local"_s);
+    QCOMPARE(v->pass()->text(), QString());
+    QVERIFY(v->passNotice()->isVisible());
+    QCOMPARE(v->passNotice()->text(), u"The stored password could not be read."_s);
+    QTest::qWait(50);
+    QVERIFY(!v->mPopUp());
+    QVERIFY(!v->syncHelper());
+    QVERIFY(m_server->requests().isEmpty());
+    QVERIFY(Configuracion::getChkPass()); // the choice stays for the next start
+
+    // the user types the password: the line goes with the run
+    m_secrets->setReadMode(platform::SecretStoreFake::ReadMode::Answer);
+    signIn(u"ana"_s, u"secreto"_s, true);
+    QVERIFY(v->passNotice()->isHidden());
+    QTRY_COMPARE(m_nav->activeViewName(), qorvanePlayerCatalogsHomeView::NAME);
+    QCOMPARE(m_secrets->value(Configuracion::passwordEntry()), u"secreto"_s);
+}
+
+void TestLoginView::storedPasswordNeverAnswers()
+{
+    rememberedAccountAtNextStart(u"secreto"_s);
+    m_secrets->setReadMode(platform::SecretStoreFake::ReadMode::Hold);
+    LoginView *v = start();
+    // the form is there at once and waits; nothing runs with an empty password
+    QVERIFY(v->isVisible());
+    QCOMPARE(v->terminal()->text(), u"ana"_s);
+    QTest::qWait(50);
+    QVERIFY(v->isWaitingForStoredPass());
+    QVERIFY(!v->mPopUp());
+    QCOMPARE(m_secrets->heldReads(), 1);
+
+    // the user signs in meanwhile; the answer that comes after the run started changes nothing
+    activate();
+    v->pass()->setFocus();
+    QTest::keyClicks(v->pass(), u"secreto"_s);
+    QVERIFY(!v->isWaitingForStoredPass());
+    QTest::keyClick(v->pass(), Qt::Key_Return);
+    QVERIFY(v->mPopUp());
+    QPointer<IndexSyncHelper> run = v->syncHelper();
+    m_secrets->setValue(Configuracion::passwordEntry(), u"older"_s);
+    m_secrets->answerHeld();
+    QTest::qWait(20);
+    QCOMPARE(v->pass()->text(), u"secreto"_s);
+    QVERIFY(!run || run == v->syncHelper());
+    QTRY_COMPARE(m_nav->activeViewName(), qorvanePlayerCatalogsHomeView::NAME);
+    QCOMPARE(Configuracion::getPass(), u"secreto"_s);
+}
+
+void TestLoginView::lateAnswerAfterTheViewIsGone()
+{
+    rememberedAccountAtNextStart(u"secreto"_s);
+    m_secrets->setReadMode(platform::SecretStoreFake::ReadMode::Hold);
+    QPointer<LoginView> v = start();
+    QVERIFY(v->isWaitingForStoredPass());
+    // the window closes before the keyring answers
+    m_window.reset();
+    QTRY_VERIFY(!v);
+    m_secrets->answerHeld();
+    QTRY_VERIFY(Configuracion::isPassKnown());
+    QTest::qWait(20);
+    QVERIFY(m_server->requests().isEmpty());
+
+    // a view made afterwards is answered from memory and signs in
+    LoginView *again = start();
+    QTRY_COMPARE(again->pass()->text(), u"secreto"_s);
+    QTRY_COMPARE(m_nav->activeViewName(), qorvanePlayerCatalogsHomeView::NAME);
+}
+
+void TestLoginView::rememberMeOffStoresNothing_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("home");
+    QTest::newRow("signed in") << "secreto" << true;
+    QTest::newRow("refused") << "mala" << false;
+}
+
+void TestLoginView::rememberMeOffStoresNothing()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, home);
+    m_secrets->setValue(Configuracion::passwordEntry(), u"earlier"_s);
+    LoginView *v = start();
+    QCOMPARE(v->rememberMeButton()->currentText(), u"NO"_s);
+    QCOMPARE(v->rememberMeButton()->currentIndex(), 0); // a value, not a placeholder
+    m_secrets->clearCalls();
+    signIn(u"ana"_s, password, false);
+    if (home)
+        QTRY_COMPARE(m_nav->activeViewName(), qorvanePlayerCatalogsHomeView::NAME);
+    else
+        QTRY_VERIFY(v->mPopUp() && v->mPopUp()->isAlertMode());
+    QCOMPARE(m_secrets->calls(), QStringList{u"remove:"_s + Configuracion::passwordEntry()});
+    QVERIFY(!m_secrets->contains(Configuracion::passwordEntry()));
+    // the run's queries still have it
+    QCOMPARE(Configuracion::getPass(), password);
+    QVERIFY(!Configuracion::getChkPass());
+}
+
+void TestLoginView::enterPressesLogin_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("user field") << "terminal";
+    QTest::newRow("password field") << "pass";
+    QTest::newRow("login button") << "asignar";
+    QTest::newRow("server button") << "serverButton";
+    QTest::newRow("remember-me button") << "rememberMeButton";
+}
+
+void TestLoginView::enterPressesLogin()
+{
+    QFETCH(QString, focus);
+    LoginView *v = start();
+    activate();
+    // focus lands in the first empty field
+    QCOMPARE(QApplication::focusWidget(), v->terminal());
+    QTest::keyClicks(v->terminal(), u"ana"_s);
+    QTest::keyClick(v->terminal(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), v->pass());
+    QTest::keyClicks(v->pass(), u"secreto"_s);
+    v->serverButton()->setFocus();
+    QTest::keyClick(v->serverButton(), Qt::Key_Home);
+    auto *target = v->findChild<QWidget *>(focus);
+    QVERIFY(target);
+    target->setFocus();
+    QCOMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(v->mPopUp());
+    QTRY_COMPARE(m_nav->activeViewName(), qorvanePlayerCatalogsHomeView::NAME);
+}
+
+void TestLoginView::messagePopUpKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+}
+
+void TestLoginView::messagePopUpKeys()
+{
+    QFETCH(int, key);
+    LoginView *v = start();
+    activate();
+    QTest::keyClick(v->terminal(), Qt::Key_Return); // nothing typed
+    QPointer<MessagePopUp> popup = v->fieldsPopUp();
+    QVERIFY(popup);
+    QCOMPARE(QApplication::focusWidget(), popup->closeButton());
+    // keys meant for the form behind it do not start a run
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(!v->mPopUp());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QVERIFY(!v->fieldsPopUp());
+    QTRY_VERIFY(!popup);
+    QVERIFY(!v->mPopUp());
+    // back where the user types
+    QCOMPARE(QApplication::focusWidget(), v->terminal());
+}
+
+void TestLoginView::progressPopUpKeys()
+{
+    LoginView *v = start();
+    activate();
+    QVERIFY(m_server->addFault(kQuery, u"delay"_s, 400, 1));
+    QTest::keyClicks(v->terminal(), u"ana"_s);
+    QTest::keyClick(v->serverButton(), Qt::Key_Home);
+    v->pass()->setFocus();
+    QTest::keyClicks(v->pass(), u"mala"_s);
+    QTest::keyClick(v->pass(), Qt::Key_Return);
+    QVERIFY(v->mPopUp());
+    QCOMPARE(QApplication::focusWidget(), v->mPopUp()->cancelButton());
+    // Enter does not cancel a run; Escape does
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(v->mPopUp() && v->syncHelper());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!v->mPopUp());
+    QVERIFY(!v->syncHelper());
+    QCOMPARE(QApplication::focusWidget(), v->pass());
+
+    // an alert takes Enter on its button
+    QTest::qWait(500);
+    QTest::keyClick(v->pass(), Qt::Key_Return);
+    QTRY_VERIFY(v->mPopUp() && v->mPopUp()->isAlertMode());
+    QCOMPARE(alertText(v), u"Datos de Acceso no válidos!"_s);
+    QCOMPARE(QApplication::focusWidget(), v->mPopUp()->cancelButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    QVERIFY(!v->mPopUp());
+    QCOMPARE(m_nav->activeViewName(), LoginView::NAME);
+}
+
+void TestLoginView::wholeFormAtMinimumSize_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::newRow("SMALL") << "SMALL";
+    QTest::newRow("MEDIUM") << "MEDIUM";
+}
+
+void TestLoginView::wholeFormAtMinimumSize()
+{
+    QFETCH(QString, size);
+    Public::currentSize = size;
+    // laid out as the player's window: the action bar above the views
+    m_window = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new QWidget(m_window.get());
+    bar->setFixedHeight(40);
+    m_nav = new ViewNavigator(m_window.get());
+    m_nav->setTransitionDuration(0);
+    m_nav->setActionBar(bar);
+    layout->addWidget(bar);
+    layout->addWidget(m_nav, 1);
+    m_window->resize(1024, 808);
+    m_window->show();
+    m_nav->pushView(LoginView::NAME);
+    LoginView *v = login();
+    QVERIFY(v);
+    // made as small as it gets
+    m_window->resize(100, 100);
+    QApplication::processEvents();
+    QVERIFY(m_window->height() < 700);
+    const QRect area = v->rect();
+    const QList<QWidget *> controls{v->logoLoginContainer(), v->terminal(),         v->pass(),
+                                    v->serverButton(),       v->rememberMeButton(), v->asignar()};
+    for (QWidget *w : controls) {
+        const QRect r(w->mapTo(v, QPoint(0, 0)), w->size());
+        QVERIFY2(area.contains(r), qPrintable(w->objectName()));
+    }
+    // the logo has its picture's height
+    QVERIFY(v->logoLoginContainer()->height() > 20);
 }
 
 QTEST_MAIN(TestLoginView)

@@ -7,6 +7,7 @@
 #include "components/PopupResource.h"
 #include "platform/NativeExtensions.h"
 #include "qzm_build_settings.h"
+#include "support/AccountFixture.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -435,7 +436,7 @@ void TestPublic::catalogSyncFlags()
 
 void TestPublic::backupExclusionGoesThroughPlugin()
 {
-    TempFolders folders;
+    AccountFixture account(QStringLiteral("ana"), QStringLiteral("pw"));
     auto fake = std::make_unique<platform::NativeExtensionsFake>();
     auto *ext = fake.get();
     platform::NativeExtensions::install(std::move(fake));
@@ -457,32 +458,50 @@ void TestPublic::backupExclusionGoesThroughPlugin()
 
 void TestPublic::backupExclusionOnlyInsideDownloads_data()
 {
+    QTest::addColumn<bool>("loaded"); // settings loaded, so the download folder is known
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("flagged");
-    QTest::newRow("plain") << "img/a.jpg" << true;
-    QTest::newRow("parent segment") << "../a.jpg" << false;
-    QTest::newRow("parent inside") << "img/../../a.jpg" << false;
-    QTest::newRow("absolute") << "/etc/passwd" << false;
-    QTest::newRow("backslash") << "img\\..\\a.jpg" << false;
-    QTest::newRow("empty") << "" << false;
+    QTest::newRow("plain") << true << "img/a.jpg" << true;
+    QTest::newRow("parent segment") << true << "../a.jpg" << false;
+    QTest::newRow("parent inside") << true << "img/../../a.jpg" << false;
+    QTest::newRow("absolute") << true << "/etc/passwd" << false;
+    QTest::newRow("backslash") << true << "img\\..\\a.jpg" << false;
+    QTest::newRow("empty") << true << "" << false;
+    QTest::newRow("download folder unknown") << false << "img/a.jpg" << false;
 }
 
 void TestPublic::backupExclusionOnlyInsideDownloads()
 {
+    QFETCH(bool, loaded);
     QFETCH(QString, name);
     QFETCH(bool, flagged);
-    TempFolders folders;
+    std::unique_ptr<AccountFixture> account;
+    std::unique_ptr<TempFolders> folders;
+    if (loaded) {
+        account = std::make_unique<AccountFixture>(QStringLiteral("ana"), QStringLiteral("pw"));
+    } else {
+        folders = std::make_unique<TempFolders>();
+        Configuracion::resetForTests();
+    }
     auto fake = std::make_unique<platform::NativeExtensionsFake>();
     auto *ext = fake.get();
     platform::NativeExtensions::install(std::move(fake));
 
     Public::setFilesToNoBackUp({name, QStringLiteral("ok.png")});
-    const QString base = QDir(Configuracion::getPathDescargas()).absolutePath() + QLatin1Char('/');
     QStringList paths;
     for (const auto &call : ext->calls)
         paths << QDir::fromNativeSeparators(call.args.value(0).toString());
     platform::NativeExtensions::install(nullptr);
+    if (!loaded) {
+        // Names are never resolved against the working folder.
+        QVERIFY2(paths.isEmpty(), qPrintable(paths.join(u',')));
+        return;
+    }
 
+    // The download folder lies in the account's temporary folders, not in
+    // the working folder.
+    const QString base = QDir(Configuracion::getPathDescargas()).absolutePath() + QLatin1Char('/');
+    QVERIFY(!base.startsWith(QDir::currentPath() + QLatin1Char('/')));
     QCOMPARE(paths.size(), flagged ? 2 : 1);
     for (const QString &path : paths)
         QVERIFY2(path.startsWith(base), qPrintable(path));

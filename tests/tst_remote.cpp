@@ -14,6 +14,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+// The arguments of a list query: signature, catalog, content filter.
+const QStringList kListQuery{QString(), QStringLiteral("-1"), QString()};
+
 XmlElement parsed(const QString &text)
 {
     QString why;
@@ -417,19 +420,19 @@ void TestRemote::listOutcomes()
     QFETCH(QString, prm);
     QFETCH(QString, rows);
     QFETCH(QStringList, expected);
-    std::optional<QList<XmlElement>> previous;
-    QCOMPARE(describe(ListAnswerNormalisation::handle(answer(rows, prm, result), previous)), expected);
+    std::optional<ListAnswerNormalisation::PreviousAnswer> previous;
+    QCOMPARE(describe(ListAnswerNormalisation::handle(answer(rows, prm, result), kListQuery, previous)), expected);
 }
 
 void TestRemote::pageGetsThumbnailInFront()
 {
-    std::optional<QList<XmlElement>> previous;
+    std::optional<ListAnswerNormalisation::PreviousAnswer> previous;
     const QString page = u"<row IDUNIVOCO=\"P1\" ESVENTANA=\"0\" TEXTO5=\"\" FILENAME=\"p.jpg\" PATHCONTENT=\"c/p.jpg\" "
                          "IDCONTENT=\"44\" NOMBRE=\"Page 1\" TIPOCONTENIDO=\"IMG\"/>"_s;
     const QString serverThumb = u"<row IDUNIVOCO=\"T1\" ESVENTANA=\"44\" TEXTO5=\"THUMBNAIL\" FILENAME=\"160_p.jpg\"/>"_s;
     const QString pdf = u"<row IDUNIVOCO=\"D1\" ESVENTANA=\"0\" TEXTO5=\"PDFDOCUMENT\" FILENAME=\"d.pdf\"/>"_s;
     const RowItemList items =
-        itemsOf(ListAnswerNormalisation::handle(answer(controlRow(u"OK"_s) + page + serverThumb + pdf), previous));
+        itemsOf(ListAnswerNormalisation::handle(answer(controlRow(u"OK"_s) + page + serverThumb + pdf), kListQuery, previous));
 
     QStringList order;
     for (const auto &i : items)
@@ -455,15 +458,18 @@ void TestRemote::pageWithoutFileNeedsNoDownload_data()
     QTest::newRow("empty") << "FILENAME=\"\"";
     QTest::newRow("missing") << "";
     QTest::newRow("undefined") << "FILENAME=\"undefined\"";
+    // A name the file-name rule refuses gives no thumbnail name ("160_..").
+    QTest::newRow("climbs") << "FILENAME=\"../x\"";
+    QTest::newRow("absolute") << "FILENAME=\"/etc/x\"";
+    QTest::newRow("too long for a thumbnail") << u"FILENAME=\"%1\""_s.arg(QString(253, u'a'));
 }
 
 void TestRemote::pageWithoutFileNeedsNoDownload()
 {
     QFETCH(QString, fileAttr);
-    std::optional<QList<XmlElement>> previous;
-    const RowItemList items = itemsOf(ListAnswerNormalisation::handle(
-        answer(controlRow(u"OK"_s) + u"<row IDUNIVOCO=\"P\" ESVENTANA=\"0\" IDCONTENT=\"5\" %1/>"_s.arg(fileAttr)),
-        previous));
+    std::optional<ListAnswerNormalisation::PreviousAnswer> previous;
+    const RowItemList items = itemsOf(ListAnswerNormalisation::handle(answer(controlRow(u"OK"_s) + u"<row IDUNIVOCO=\"P\" ESVENTANA=\"0\" IDCONTENT=\"5\" %1/>"_s.arg(fileAttr)),
+        kListQuery, previous));
     QCOMPARE(items.size(), 3);
     QCOMPARE(items.at(1).filename, QString());
     QVERIFY(items.at(1).row.contains(u"FILENAME=\"\""_s));
@@ -492,6 +498,11 @@ void TestRemote::headerCoverNames_data()
     QTest::newRow("undefined picture") << "-1" << "H" << "undefined" << "" << "" << true
                                        << "FILENAME=\"\" PATHCONTENT=\"\"";
     QTest::newRow("no file part") << "-1" << "H" << "B.jpg" << "" << "" << true << "FILENAME=\"\" PATHCONTENT=\"\"";
+    // A base name the file-name rule refuses gives no cover name ("200_..").
+    QTest::newRow("parent folder as file part") << "-1" << "H" << "fold/.." << "" << "" << true
+                                                << "FILENAME=\"\" PATHCONTENT=\"\"";
+    QTest::newRow("file part too long") << "-1" << "H" << u"fold/%1"_s.arg(QString(253, u'b')) << "" << "" << true
+                                        << "FILENAME=\"\" PATHCONTENT=\"\"";
     QTest::newRow("minus one as a number only") << " -1" << "H" << "fold/B.jpg" << "cat.zip" << "fold/B.jpg"
                                                 << false << "FILENAME=\"cat.zip\" PATHCONTENT=\"c/cat.zip\"";
     QTest::newRow("minus one with a fraction") << "-1.0" << "H" << "fold/B.jpg" << "cat.zip" << "fold/B.jpg"
@@ -507,11 +518,11 @@ void TestRemote::headerCoverNames()
     QFETCH(QString, pathSnapshot);
     QFETCH(bool, descargado);
     QFETCH(QString, rowFileAttrs);
-    std::optional<QList<XmlElement>> previous;
+    std::optional<ListAnswerNormalisation::PreviousAnswer> previous;
     const QString header = u"<row IDUNIVOCO=\"H1\" ESVENTANA=\"%1\" FILENAME=\"cat.zip\" PATHCONTENT=\"c/cat.zip\" "
                            "TEXTO8=\"%2\" PATHCONTENT_SNAPSHOT=\"%3\" APP=\"CATALOGOMULTIMEDIA\"/>"_s
                                .arg(esventana, texto8, snapshot);
-    const RowItemList items = itemsOf(ListAnswerNormalisation::handle(answer(controlRow(u"OK"_s) + header), previous));
+    const RowItemList items = itemsOf(ListAnswerNormalisation::handle(answer(controlRow(u"OK"_s) + header), kListQuery, previous));
     QCOMPARE(items.size(), 2);
     const RowItem &h = items.at(1);
     QVERIFY(h.esventana);
@@ -540,21 +551,19 @@ void TestRemote::downloadExemptRules()
 {
     QFETCH(QString, attrs);
     QFETCH(bool, descargado);
-    std::optional<QList<XmlElement>> previous;
-    const RowItemList items = itemsOf(ListAnswerNormalisation::handle(
-        answer(controlRow(u"OK"_s) + u"<row IDUNIVOCO=\"R\" ESVENTANA=\"3\" %1/>"_s.arg(attrs)), previous));
+    std::optional<ListAnswerNormalisation::PreviousAnswer> previous;
+    const RowItemList items = itemsOf(ListAnswerNormalisation::handle(answer(controlRow(u"OK"_s) + u"<row IDUNIVOCO=\"R\" ESVENTANA=\"3\" %1/>"_s.arg(attrs)), kListQuery, previous));
     QCOMPARE(items.size(), 2);
     QCOMPARE(items.at(1).descargado, descargado);
 }
 
 void TestRemote::controlRowItem()
 {
-    std::optional<QList<XmlElement>> previous;
-    const RowItemList items = itemsOf(ListAnswerNormalisation::handle(
-        answer(controlRow(u"OK"_s, u"ESVENTANA=\"-1\" PUB_HORAINI1=\"12\" PUB_HORAFIN1=\"34\" PUB_TRCOMERCIAL=\"9\" "
+    std::optional<ListAnswerNormalisation::PreviousAnswer> previous;
+    const RowItemList items = itemsOf(ListAnswerNormalisation::handle(answer(controlRow(u"OK"_s, u"ESVENTANA=\"-1\" PUB_HORAINI1=\"12\" PUB_HORAFIN1=\"34\" PUB_TRCOMERCIAL=\"9\" "
                                    "HORAINI=\"77\""_s)
                + u"<row IDUNIVOCO=\"R\"/>"_s),
-        previous));
+        kListQuery, previous));
     QCOMPARE(items.size(), 2);
     const RowItem &c = items.at(0);
     QCOMPARE(c.esventana, false);
@@ -599,25 +608,37 @@ void TestRemote::repeatedAnswer()
     const QString complete = u"<row IDUNIVOCO=\"P\" ESVENTANA=\"0\" FILENAME=\"p.jpg\" IDCONTENT=\"1\" "
                              "TIPOCONTENIDO=\"\" TIPODESCARGA=\"\" APP=\"\"/>"_s;
     const QString controlFull = controlRow(u"OK"_s, u"TIPOCONTENIDO=\"\" TIPODESCARGA=\"\""_s);
-    std::optional<QList<XmlElement>> previous;
+    std::optional<ListAnswerNormalisation::PreviousAnswer> previous;
     const XmlElement same = answer(controlFull + complete);
-    QCOMPARE(describe(ListAnswerNormalisation::handle(same, previous)),
+    QCOMPARE(describe(ListAnswerNormalisation::handle(same, kListQuery, previous)),
              (QStringList{u"SERVICIO_EXITOSO"_s, u"SERVICIO_EVENT[3]SIG9|1|0"_s}));
     // The same rows again still end in a list event, without items.
-    QCOMPARE(describe(ListAnswerNormalisation::handle(same, previous)),
+    QCOMPARE(describe(ListAnswerNormalisation::handle(same, kListQuery, previous)),
              (QStringList{u"SERVICIO_EXITOSO"_s, u"NO_NEW_DATA_EVENT[0]SIG9|1|0"_s}));
     // Refused the second time: the refusal is still reported.
     const XmlElement refused = answer(controlRow(u"NOK_SESSION"_s, u"TIPOCONTENIDO=\"\" TIPODESCARGA=\"\""_s) + complete);
-    ListAnswerNormalisation::handle(refused, previous);
-    QCOMPARE(describe(ListAnswerNormalisation::handle(refused, previous)),
+    ListAnswerNormalisation::handle(refused, kListQuery, previous);
+    QCOMPARE(describe(ListAnswerNormalisation::handle(refused, kListQuery, previous)),
              (QStringList{u"SERVICIO_EXITOSO"_s, u"LOGIN_FAILED:NOK_SESSION"_s}));
+
+    // The same rows for another query (a body asked after a header, from a
+    // server that ignores the content filter) are a new answer.
+    std::optional<ListAnswerNormalisation::PreviousAnswer> updater;
+    const QStringList header{QString(), u"7"_s, u"HEADER"_s};
+    const QStringList body{QString(), u"7"_s, u"BODY"_s};
+    QCOMPARE(describe(ListAnswerNormalisation::handle(same, header, updater)),
+             (QStringList{u"SERVICIO_EXITOSO"_s, u"SERVICIO_EVENT[3]SIG9|1|0"_s}));
+    QCOMPARE(describe(ListAnswerNormalisation::handle(same, body, updater)),
+             (QStringList{u"SERVICIO_EXITOSO"_s, u"SERVICIO_EVENT[3]SIG9|1|0"_s}));
+    QCOMPARE(describe(ListAnswerNormalisation::handle(same, body, updater)),
+             (QStringList{u"SERVICIO_EXITOSO"_s, u"NO_NEW_DATA_EVENT[0]SIG9|1|0"_s}));
 
     // Rows that lacked the three attributes are kept with them added, so the
     // same text again counts as new.
-    std::optional<QList<XmlElement>> other;
+    std::optional<ListAnswerNormalisation::PreviousAnswer> other;
     const XmlElement bare = answer(controlRow(u"OK"_s) + u"<row IDUNIVOCO=\"P\" ESVENTANA=\"0\" FILENAME=\"p.jpg\"/>"_s);
-    ListAnswerNormalisation::handle(bare, other);
-    QCOMPARE(describe(ListAnswerNormalisation::handle(bare, other)),
+    ListAnswerNormalisation::handle(bare, kListQuery, other);
+    QCOMPARE(describe(ListAnswerNormalisation::handle(bare, kListQuery, other)),
              (QStringList{u"SERVICIO_EXITOSO"_s, u"SERVICIO_EVENT[3]SIG9|1|0"_s}));
 }
 

@@ -39,6 +39,8 @@ private slots:
     void childTextHelpers();
     void escapeAllReadsBack_data();
     void escapeAllReadsBack();
+    void attributeControlsSurvive_data();
+    void attributeControlsSurvive();
 };
 
 void TestXmlElement::compactWriting_data()
@@ -204,6 +206,7 @@ void TestXmlElement::escapeAllReadsBack_data()
     QTest::newRow("all five") << u"a&b<c>d'e\"f"_s << u"a&amp;b&lt;c&gt;d&apos;e&quot;f"_s;
     QTest::newRow("already escaped") << u"&amp;"_s << u"&amp;amp;"_s;
     QTest::newRow("non-ascii") << u"\u00f1and\u00fa"_s << u"\u00f1and\u00fa"_s;
+    QTest::newRow("line ends and tab") << u"a\r\nb\tc\nd"_s << u"a&#xD;&#xA;b&#x9;c&#xA;d"_s;
 }
 
 void TestXmlElement::escapeAllReadsBack()
@@ -220,6 +223,38 @@ void TestXmlElement::escapeAllReadsBack()
     QCOMPARE(e->attribute(u"s"_s), value);
     QCOMPARE(e->attribute(u"d"_s), value);
     QCOMPARE(e->text(), value);
+}
+
+// A value with CR, LF or TAB in an attribute reads back as it was, through
+// both writers and through a document carried in an attribute of another
+// (as a query travels in the request envelope).
+void TestXmlElement::attributeControlsSurvive_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("LF") << u"pa\nss"_s;
+    QTest::newRow("CR") << u"pa\rss"_s;
+    QTest::newRow("CR LF") << u"\r\npass\r\n"_s;
+    QTest::newRow("TAB") << u"\tpa ss\t"_s;
+    QTest::newRow("with entities") << u"a&\n<\"'>\tb"_s;
+}
+
+void TestXmlElement::attributeControlsSurvive()
+{
+    QFETCH(QString, value);
+    const XmlElement e = element(u"srv"_s, {{u"PASS"_s, value}});
+    const auto indented = XmlElement::parse(e.toString());
+    QVERIFY(indented);
+    QCOMPARE(indented->attribute(u"PASS"_s), value);
+    const auto compact = XmlElement::parse(e.toCompactXml(), nullptr, Reading::Settings);
+    QVERIFY(compact);
+    QCOMPARE(compact->attribute(u"PASS"_s), value);
+
+    const XmlElement outer = element(u"prms"_s, {{u"xmlParam"_s, element(u"srvs"_s, {}, {}, {e}).toString()}});
+    const auto envelope = XmlElement::parse(outer.toString());
+    QVERIFY(envelope);
+    const auto query = XmlElement::parse(envelope->attribute(u"xmlParam"_s));
+    QVERIFY(query);
+    QCOMPARE(query->firstChild(u"srv"_s).attribute(u"PASS"_s), value);
 }
 
 QTEST_GUILESS_MAIN(TestXmlElement)

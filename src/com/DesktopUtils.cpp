@@ -4,6 +4,8 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcDesktopUtils, "com.DesktopUtils")
 
 QRectF DesktopUtils::fitWindow(const QSizeF &content, const QSize &frame, const QSize &screen)
@@ -29,6 +31,19 @@ QRectF DesktopUtils::fitWindow(const QSizeF &content, const QSize &frame, const 
     return {(sx - width) / 2, (sy - height) / 2 - 20, width, height};
 }
 
+QRectF DesktopUtils::clampToArea(const QRectF &window, const QSizeF &minimum, const QRectF &available)
+{
+    QRectF r(window.topLeft(), window.size().expandedTo(minimum));
+    if (!available.isValid())
+        return r;
+    const auto clamp = [](double pos, double size, double start, double length) {
+        return std::max(start, std::min(pos, start + length - size));
+    };
+    r.moveLeft(clamp(r.x(), r.width(), available.x(), available.width()));
+    r.moveTop(clamp(r.y(), r.height(), available.y(), available.height()));
+    return r;
+}
+
 void DesktopUtils::apply(const QSizeF &content)
 {
     platform::Stage *stage = platform::Stage::instance();
@@ -38,8 +53,9 @@ void DesktopUtils::apply(const QSizeF &content)
     const QSizeF inner = stage->stageSize();
     const QSize frame(int(window.width() - inner.width()), int(window.height() - inner.height()));
     const QRectF fitted = fitWindow(content, frame, stage->screenResolution());
-    qCDebug(lcDesktopUtils) << "window" << fitted;
-    stage->setWindowGeometry(fitted);
+    const QRectF placed = clampToArea(fitted, QSizeF(stage->minimumWindowSize()), QRectF(stage->availableScreenArea()));
+    qCDebug(lcDesktopUtils) << "window" << fitted << "placed" << placed;
+    stage->setWindowGeometry(placed);
 }
 
 void DesktopUtils::setHorizontal() { apply({1024, 768}); }

@@ -4,7 +4,8 @@
 #include <QSize>
 #include <QSizeF>
 
-// Sizes and centres the desktop window for landscape or portrait content.
+// Sizes and centres the desktop window for landscape or portrait content,
+// keeping it on the screen.
 class DesktopUtils {
 public:
     DesktopUtils() = delete;
@@ -15,6 +16,10 @@ public:
     // The window rectangle for content of the given size on a screen, the
     // window's decorations being frame (window size minus stage size).
     static QRectF fitWindow(const QSizeF &content, const QSize &frame, const QSize &screen);
+    // The window grown to its minimum size and moved, at its size, into the
+    // available area: its top left corner never leaves it, and the rest only
+    // when the window is larger than the area.
+    static QRectF clampToArea(const QRectF &window, const QSizeF &minimum, const QRectF &available);
 
 private:
     static void apply(const QSizeF &content);

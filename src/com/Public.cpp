@@ -104,6 +104,11 @@ platform::ExtensionContext *Public::backupExclusion()
 void Public::setFilesToNoBackUp(const QStringList &names)
 {
     const QString base = Configuracion::getPathDescargas();
+    if (base.isEmpty()) {
+        // Names would resolve against the working folder.
+        qCWarning(lcPublic) << "download folder unknown, nothing flagged for backup exclusion";
+        return;
+    }
     for (const QString &name : names) {
         // the names come from a synchronisation step, so from the server
         const QString path = SafePath::resolve(base, name);

@@ -5,6 +5,8 @@
 #include "components/BusyIndicator.h"
 #include "components/DownloadCatalogPopUpSkin.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -96,12 +98,16 @@ void DownloadCatalogPopUp::setAlertMode(const QString &text, const QString &butt
     if (!buttonLabel.isNull())
         m_cancelButton->setText(buttonLabel);
     refresh();
+    if (isVisible())
+        focusButton();
 }
 
 void DownloadCatalogPopUp::refresh()
 {
     m_messageLabel->setText(m_alert ? m_alertText : tittle());
     m_cancelButton->setVisible(botonCancelarVisible());
+    // focus given to the popup lands on its button while there is one
+    setFocusProxy(botonCancelarVisible() ? m_cancelButton : nullptr);
     if (m_alert)
         return;
     const bool counters = cantidadDescargasVisible();
@@ -138,4 +144,51 @@ void DownloadCatalogPopUp::resizeEvent(QResizeEvent *event)
     m_skin->setGeometry(rect());
     layoutGroup();
     PopUpContainer::resizeEvent(event);
+}
+
+void DownloadCatalogPopUp::focusButton()
+{
+    if (botonCancelarVisible())
+        m_cancelButton->setFocus(Qt::PopupFocusReason);
+    else
+        setFocus(Qt::PopupFocusReason);
+}
+
+void DownloadCatalogPopUp::showEvent(QShowEvent *event)
+{
+    QWidget *current = QApplication::focusWidget();
+    if (current && current != this && !isAncestorOf(current))
+        m_returnFocus = current;
+    focusButton();
+    PopUpContainer::showEvent(event);
+}
+
+void DownloadCatalogPopUp::hideEvent(QHideEvent *event)
+{
+    PopUpContainer::hideEvent(event);
+    if (m_returnFocus && m_returnFocus->isVisible() && m_returnFocus->isEnabled())
+        m_returnFocus->setFocus(Qt::PopupFocusReason);
+    m_returnFocus = nullptr;
+}
+
+void DownloadCatalogPopUp::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (key != Qt::Key_Escape && !enter) {
+        PopUpContainer::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // Enter would cancel a run by a key held a moment too long: it presses
+    // the button only to dismiss an alert
+    if (event->isAutoRepeat() || !botonCancelarVisible() || (enter && !m_alert))
+        return;
+    m_cancelButton->click();
+}
+
+bool DownloadCatalogPopUp::focusNextPrevChild(bool)
+{
+    // Tab keeps the focus in the popup: the form behind it is not for the keyboard now
+    return true;
 }

@@ -3,6 +3,8 @@
 #include "com/util/Observable.h"
 #include "components/PopUpContainer.h"
 
+#include <QPointer>
+
 class BusyIndicator;
 class DownloadCatalogPopUpSkin;
 class QLabel;
@@ -12,6 +14,9 @@ class QPushButton;
 // The progress box of a long operation: message line, busy indicator,
 // progress bar, counters line and one button. The button only dispatches a
 // bubbling "DOWNLOAD_CANCEL_REQUEST" on the popup; its owner decides.
+// Shown, it takes the keyboard focus on its button; Escape presses the
+// button, and so does Enter once the popup is an alert. Hidden, it gives the
+// focus back to where it was.
 class DownloadCatalogPopUp : public PopUpContainer {
     Q_OBJECT
     QZM_OBSERVABLE(QString, tittle, setTittle)
@@ -42,10 +47,15 @@ public:
 protected:
     void applyState() override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void refresh();
     void layoutGroup();
+    void focusButton();
 
     DownloadCatalogPopUpSkin *m_skin;
     QWidget *m_group;
@@ -54,6 +64,7 @@ private:
     QProgressBar *m_downloadProgress;
     QLabel *m_downloadedLabel;
     QPushButton *m_cancelButton;
+    QPointer<QWidget> m_returnFocus;
     QString m_alertText;
     bool m_alert = false;
 };

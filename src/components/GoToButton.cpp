@@ -2,9 +2,10 @@
 
 #include "com/Resource.h"
 #include "com/core/BubblingEvent.h"
+#include "com/share/events/ItemSelectEvent.h"
 #include "components/IconTapArea.h"
 
-#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
 #include <QLoggingCategory>
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,13 @@ Q_LOGGING_CATEGORY(lcGoToButton, "components.GoToButton")
 
 GoToButton::GoToButton(QGraphicsItem *parent) : PageComponent(parent), m_buttonContainer(new IconTapArea(this))
 {
+    setRelaysPresses(true);
+    connect(m_buttonContainer, &IconTapArea::pressed, this, [this](QGraphicsSceneMouseEvent *event) {
+        relayPress(this, ItemSelectEvent::ITEM_MOUSE_DOWN, event->scenePos());
+    });
+    connect(m_buttonContainer, &IconTapArea::released, this, [this](QGraphicsSceneMouseEvent *event) {
+        relayPress(this, ItemSelectEvent::ITEM_MOUSE_UP, event->scenePos());
+    });
     connect(m_buttonContainer, &IconTapArea::tapped, this, [this] {
         qCDebug(lcGoToButton) << "go to page" << (resource ? resource->url_mail() : QString());
         BubblingEvent event(GO_TO_PAGE, {}, true);
@@ -29,16 +37,8 @@ int GoToButton::iconSide(double width, double height)
     return std::min(std::min(w, h), 45);
 }
 
-QVariant GoToButton::itemChange(GraphicsItemChange change, const QVariant &value)
+void GoToButton::creationComplete()
 {
-    if (change == ItemSceneHasChanged && value.value<QGraphicsScene *>() && !m_initialized)
-        initialize();
-    return PageComponent::itemChange(change, value);
-}
-
-void GoToButton::initialize()
-{
-    m_initialized = true;
     realButtonWidth = realButtonHeight = iconSide(buttonWidth, buttonHeight);
     m_buttonContainer->setPos(buttonX, buttonY);
     m_buttonContainer->setSize(buttonWidth, buttonHeight);

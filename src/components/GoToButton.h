@@ -38,13 +38,9 @@ public:
     IconItem *img() const;
 
 protected:
-    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+    void creationComplete() override;
 
 private:
-    // Reads the fields once, when the button first joins the display.
-    void initialize();
-
-    bool m_initialized = false;
     IconTapArea *m_buttonContainer;
     int realButtonWidth = 0;
     int realButtonHeight = 0;

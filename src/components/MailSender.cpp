@@ -7,7 +7,6 @@
 #include "components/share/IOSShareHelper.h"
 #include "platform/MailLink.h"
 
-#include <QGraphicsScene>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcMailSender, "components.MailSender")
@@ -33,16 +32,8 @@ void MailSender::sendMail()
     }
 }
 
-QVariant MailSender::itemChange(GraphicsItemChange change, const QVariant &value)
+void MailSender::creationComplete()
 {
-    if (change == ItemSceneHasChanged && value.value<QGraphicsScene *>() && !m_initialized)
-        initialize();
-    return PageComponent::itemChange(change, value);
-}
-
-void MailSender::initialize()
-{
-    m_initialized = true;
     realButtonWidth = realButtonHeight = GoToButton::iconSide(buttonWidth, buttonHeight);
     // the face fills the element, which stands at the scaled rectangle
     m_buttonContainer->setSize(buttonWidth, buttonHeight);

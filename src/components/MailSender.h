@@ -34,13 +34,10 @@ public:
     void sendMail();
 
 protected:
-    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+    void creationComplete() override;
 
 private:
-    void initialize();
-
     IconTapArea *m_buttonContainer;
-    bool m_initialized = false;
     int realButtonWidth = 0;
     int realButtonHeight = 0;
 };

@@ -4,6 +4,8 @@
 #include "com/core/BubblingEvent.h"
 #include "components/DownloadCatalogPopUpSkin.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -26,6 +28,8 @@ MessagePopUp::MessagePopUp(QWidget *parent) : PopUpContainer(parent), m_skin(new
         BubblingEvent request(Constants::CLOSE_MESSAGE_REQUEST, {}, true);
         EventListeners::dispatch(this, request);
     });
+    // focus given to the popup lands on its button
+    setFocusProxy(m_closeButton);
     connect(this, &MessagePopUp::firstMessageChanged, this, &MessagePopUp::refresh);
     connect(this, &MessagePopUp::secondMessageChanged, this, &MessagePopUp::refresh);
     connect(this, &MessagePopUp::secondMessageVisibleChanged, this, &MessagePopUp::refresh);
@@ -73,4 +77,42 @@ void MessagePopUp::resizeEvent(QResizeEvent *event)
     m_skin->setGeometry(rect());
     layoutControls();
     PopUpContainer::resizeEvent(event);
+}
+
+void MessagePopUp::showEvent(QShowEvent *event)
+{
+    QWidget *current = QApplication::focusWidget();
+    if (current && current != m_closeButton && !isAncestorOf(current))
+        m_returnFocus = current;
+    m_closeButton->setFocus(Qt::PopupFocusReason);
+    PopUpContainer::showEvent(event);
+}
+
+void MessagePopUp::hideEvent(QHideEvent *event)
+{
+    PopUpContainer::hideEvent(event);
+    if (m_returnFocus && m_returnFocus->isVisible() && m_returnFocus->isEnabled())
+        m_returnFocus->setFocus(Qt::PopupFocusReason);
+    m_returnFocus = nullptr;
+}
+
+void MessagePopUp::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        event->accept();
+        if (!event->isAutoRepeat() && m_closeButton->isVisible())
+            m_closeButton->click();
+        return;
+    default:
+        PopUpContainer::keyPressEvent(event);
+    }
+}
+
+bool MessagePopUp::focusNextPrevChild(bool)
+{
+    // Tab keeps the focus in the popup: the form behind it is not for the keyboard now
+    return true;
 }

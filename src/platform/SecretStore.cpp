@@ -2,8 +2,6 @@
 
 #include "qzm_build_settings.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
@@ -29,6 +27,23 @@ bool isUnreachable(QKeychain::Error e)
 }
 } // namespace
 
+void SecretReadReply::finish(Status status, const QString &value, const QString &error)
+{
+    if (isFinished() || status == Status::Pending)
+        return;
+    m_status = status;
+    m_value = value;
+    m_error = error;
+    // never before read() has returned, so that its caller is connected
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            emit finished();
+            deleteLater();
+        },
+        Qt::QueuedConnection);
+}
+
 SecretStore &SecretStore::instance()
 {
     auto &s = slot();
@@ -50,44 +65,42 @@ void SecretStoreDesktop::State::markUnavailable(const QString &why)
                              << why;
 }
 
-SecretStore::ReadResult SecretStoreDesktop::read(const QString &key)
+SecretReadReply *SecretStoreDesktop::read(const QString &key)
 {
-    ReadResult r;
+    auto *reply = new SecretReadReply;
     if (m_state->unavailable) {
-        r.available = false;
-        return r;
+        reply->finish(SecretReadReply::Status::Failed, QString(), QStringLiteral("no secret service"));
+        return reply;
     }
+    // The job deletes itself once the keychain has answered, however late;
+    // deleting it earlier would leave the keychain answering a freed job.
     auto *job = new QKeychain::ReadPasswordJob(m_service);
-    job->setAutoDelete(false);
+    job->setAutoDelete(true);
     job->setInsecureFallback(false);
     job->setKey(key);
-    QEventLoop loop;
-    bool done = false;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&] {
-        done = true;
-        loop.quit();
+    QObject::connect(job, &QKeychain::Job::finished, reply, [state = m_state, reply, job] {
+        const QKeychain::Error error = job->error();
+        if (error == QKeychain::NoError) {
+            reply->finish(SecretReadReply::Status::Found, job->textData());
+        } else if (error == QKeychain::EntryNotFound) {
+            reply->finish(SecretReadReply::Status::NotFound);
+        } else {
+            if (isUnreachable(error))
+                state->markUnavailable(job->errorString());
+            else
+                qCWarning(lcSecretStore) << "reading a secret failed:" << job->errorString();
+            reply->finish(SecretReadReply::Status::Failed, QString(), job->errorString());
+        }
     });
-    QTimer::singleShot(m_readTimeout, &loop, &QEventLoop::quit);
+    QTimer::singleShot(m_readTimeout, reply, [reply, ms = m_readTimeout] {
+        if (reply->isFinished())
+            return;
+        qCWarning(lcSecretStore) << "the keychain did not answer a read within" << ms << "ms";
+        reply->finish(SecretReadReply::Status::Failed, QString(),
+                      QStringLiteral("no answer within %1 ms").arg(ms));
+    });
     job->start();
-    if (!done)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!done) {
-        m_state->markUnavailable(QStringLiteral("no answer within %1 ms").arg(m_readTimeout));
-        r.available = false;
-        job->deleteLater();
-        return r;
-    }
-    if (job->error() == QKeychain::NoError) {
-        r.value = job->textData();
-    } else if (job->error() != QKeychain::EntryNotFound) {
-        if (isUnreachable(job->error()))
-            m_state->markUnavailable(job->errorString());
-        else
-            qCWarning(lcSecretStore) << "reading a secret failed:" << job->errorString();
-        r.available = !m_state->unavailable;
-    }
-    delete job;
-    return r;
+    return reply;
 }
 
 void SecretStoreDesktop::write(const QString &key, const QString &value)
@@ -127,27 +140,53 @@ void SecretStoreDesktop::remove(const QString &key)
     job->start();
 }
 
-SecretStore::ReadResult SecretStoreFake::read(const QString &key)
+SecretStoreFake::~SecretStoreFake()
+{
+    // replies that never answered
+    for (const Held &h : std::as_const(m_held))
+        delete h.reply.data();
+}
+
+SecretReadReply *SecretStoreFake::read(const QString &key)
 {
     m_calls << QStringLiteral("read:") + key;
-    ReadResult r;
-    r.available = m_available;
-    if (m_available)
-        r.value = m_values.value(key);
-    return r;
+    auto *reply = new SecretReadReply;
+    if (m_mode == ReadMode::Hold)
+        m_held.append({key, reply});
+    else
+        answer(reply, key);
+    return reply;
+}
+
+void SecretStoreFake::answer(SecretReadReply *reply, const QString &key)
+{
+    if (m_mode == ReadMode::Fail)
+        reply->finish(SecretReadReply::Status::Failed, QString(), QStringLiteral("refused"));
+    else if (m_values.contains(key))
+        reply->finish(SecretReadReply::Status::Found, m_values.value(key));
+    else
+        reply->finish(SecretReadReply::Status::NotFound);
+}
+
+void SecretStoreFake::answerHeld()
+{
+    const QList<Held> held = std::exchange(m_held, {});
+    for (const Held &h : held)
+        if (h.reply)
+            answer(h.reply, h.key);
 }
 
 void SecretStoreFake::write(const QString &key, const QString &value)
 {
     m_calls << QStringLiteral("write:") + key;
-    if (m_available)
+    if (m_mode != ReadMode::Fail)
         m_values.insert(key, value);
 }
 
 void SecretStoreFake::remove(const QString &key)
 {
     m_calls << QStringLiteral("remove:") + key;
-    if (m_available)
+    if (m_mode != ReadMode::Fail)
         m_values.remove(key);
 }
 

@@ -1,24 +1,54 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 namespace platform {
 
-// The protected store for small secrets (the account password). Reading waits
-// for the answer; writes and removals are handed to the store and finish
-// later. When the store cannot be reached its users keep the value in memory.
-class SecretStore {
+// The answer to one read of the secret store. It answers once, always after
+// read() has returned, with finished(); then it deletes itself. Connect to
+// finished() with a receiver, so that an answer that comes after the receiver
+// is gone reaches nobody.
+class SecretReadReply : public QObject {
+    Q_OBJECT
 public:
-    struct ReadResult {
-        bool available = true; // false: no store could be reached
-        QString value;         // "" when the entry is empty or missing
+    enum class Status {
+        Pending,
+        Found,    // value() holds the entry (it may be "")
+        NotFound, // the store answered: no such entry
+        Failed,   // no answer that can be trusted: no store, refused, locked, timed out
     };
 
+    Status status() const { return m_status; }
+    bool isFinished() const { return m_status != Status::Pending; }
+    QString value() const { return m_value; }
+    QString errorString() const { return m_error; }
+
+    // Gives the answer; a second answer is dropped.
+    void finish(Status status, const QString &value = QString(), const QString &error = QString());
+
+signals:
+    void finished();
+
+private:
+    Status m_status = Status::Pending;
+    QString m_value;
+    QString m_error;
+};
+
+// The protected store for small secrets (the account password). Every
+// operation is asynchronous: reads answer through their reply, writes and
+// removals finish later without an answer.
+class SecretStore {
+public:
     virtual ~SecretStore() = default;
-    virtual ReadResult read(const QString &key) = 0;
+    // A new reply that has not answered yet.
+    virtual SecretReadReply *read(const QString &key) = 0;
     virtual void write(const QString &key, const QString &value) = 0;
     virtual void remove(const QString &key) = 0;
 
@@ -27,16 +57,19 @@ public:
 };
 
 // The desktop store: the system keychain through QtKeychain (libsecret on
-// Linux). After the first failure to reach a secret service it logs one
+// Linux). A read that has not answered within the read timeout answers
+// Failed; the keychain's own answer may still come later and then changes
+// nothing. After the first sign that no secret service exists it logs one
 // warning and stops asking for the rest of the run.
 class SecretStoreDesktop : public SecretStore {
 public:
     explicit SecretStoreDesktop(const QString &service);
-    ReadResult read(const QString &key) override;
+    SecretReadReply *read(const QString &key) override;
     void write(const QString &key, const QString &value) override;
     void remove(const QString &key) override;
 
-    // How long read() waits for the keychain.
+    // How long a read waits for the keychain before it answers Failed (30 s:
+    // time enough to unlock a keyring at its prompt).
     void setReadTimeout(int ms) { m_readTimeout = ms; }
     bool unavailable() const { return m_state->unavailable; }
 
@@ -48,19 +81,31 @@ private:
     };
 
     QString m_service;
-    int m_readTimeout = 5000;
+    int m_readTimeout = 30000;
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 // Memory store for tests; records every call as "read:key", "write:key",
-// "remove:key" (values are never recorded).
+// "remove:key" (values are never recorded). Reads answer on the next turn of
+// the event loop by default; a test can hold them back and answer them later
+// (answerHeld), never answer them, or make them fail.
 class SecretStoreFake : public SecretStore {
 public:
-    ReadResult read(const QString &key) override;
+    enum class ReadMode { Answer, Hold, Fail };
+
+    ~SecretStoreFake() override;
+    SecretReadReply *read(const QString &key) override;
     void write(const QString &key, const QString &value) override;
     void remove(const QString &key) override;
 
-    void setAvailable(bool available) { m_available = available; }
+    // Fail also makes writes and removals do nothing, like a store that
+    // cannot be reached.
+    void setReadMode(ReadMode mode) { m_mode = mode; }
+    void setAvailable(bool available) { m_mode = available ? ReadMode::Answer : ReadMode::Fail; }
+    // Answers every held read from the values as they are now.
+    void answerHeld();
+    int heldReads() const { return int(m_held.size()); }
+
     bool contains(const QString &key) const { return m_values.contains(key); }
     QString value(const QString &key) const { return m_values.value(key); }
     void setValue(const QString &key, const QString &value) { m_values.insert(key, value); }
@@ -68,9 +113,16 @@ public:
     void clearCalls() { m_calls.clear(); }
 
 private:
-    bool m_available = true;
+    struct Held {
+        QString key;
+        QPointer<SecretReadReply> reply;
+    };
+    void answer(SecretReadReply *reply, const QString &key);
+
+    ReadMode m_mode = ReadMode::Answer;
     QHash<QString, QString> m_values;
     QStringList m_calls;
+    QList<Held> m_held;
 };
 
 } // namespace platform

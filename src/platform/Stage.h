@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QRect>
 #include <QRectF>
 #include <QSize>
 #include <QSizeF>
@@ -84,6 +85,12 @@ public:
     virtual void setWindowBackground(quint32 rgb) = 0;
     virtual void setWindowVisible(bool visible) = 0;
     virtual QSize screenResolution() const = 0;
+    // The part of the screen a window may use (without task bars), in the
+    // coordinates of windowGeometry; the whole screen by default.
+    virtual QRect availableScreenArea() const { return QRect(QPoint(0, 0), screenResolution()); }
+    // The smallest native window (frame included) that shows the content
+    // whole; empty when there is no such bound.
+    virtual QSize minimumWindowSize() const { return {}; }
 
     // nullptr until a stage is installed
     static Stage *instance();
@@ -118,6 +125,8 @@ public:
     QSize screen{1920, 1080};
     quint32 background = 0xFFFFFFFF;
     bool visible = false;
+    QRect available; // invalid: the whole screen
+    QSize minimumWindow;
     // the keys whose default action ran (none of the listeners prevented it)
     QList<DeviceKeyEvent::Key> keysToDefault;
 
@@ -139,6 +148,8 @@ public:
     void setWindowBackground(quint32 rgb) override { background = rgb; }
     void setWindowVisible(bool v) override { visible = v; }
     QSize screenResolution() const override { return screen; }
+    QRect availableScreenArea() const override { return available.isValid() ? available : QRect(QPoint(0, 0), screen); }
+    QSize minimumWindowSize() const override { return minimumWindow; }
 
     // The device turns: the stage reports changing, takes the new turn and
     // size, and reports changed.

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -105,6 +106,12 @@ void qorvaneSyncMobConfiguracion::buildForm()
     m_pass->setObjectName(QStringLiteral("pass"));
     m_pass->setEchoMode(QLineEdit::Password);
     column->addWidget(m_pass);
+    m_passNotice = new QLabel(QStringLiteral("The stored password could not be read."), m_form);
+    m_passNotice->setObjectName(QStringLiteral("passNotice"));
+    m_passNotice->setTextFormat(Qt::PlainText);
+    m_passNotice->setStyleSheet(QStringLiteral("color: #c00000;"));
+    m_passNotice->hide();
+    column->addWidget(m_passNotice);
 
     m_serverRow = new QWidget(m_form);
     auto *serverColumn = new QVBoxLayout(m_serverRow);
@@ -141,6 +148,8 @@ void qorvaneSyncMobConfiguracion::buildForm()
     outer->addStretch(2);
 
     connect(m_asignar, &QPushButton::clicked, this, &qorvaneSyncMobConfiguracion::configurarDatos);
+    // a password typed while the stored one is still being read wins
+    connect(m_pass, &QLineEdit::textEdited, this, [this] { m_waitingForPass = false; });
     connect(m_serverButton, &QComboBox::activated, this, &qorvaneSyncMobConfiguracion::pickServer);
     connect(m_rememberMeButton, &QComboBox::activated, this, &qorvaneSyncMobConfiguracion::pickRememberMe);
 }
@@ -241,8 +250,7 @@ void qorvaneSyncMobConfiguracion::creationComplete()
     m_rememberMeButton->clear();
     for (const RememberMeOption &o : std::as_const(m_rememberMeOptions))
         m_rememberMeButton->addItem(o.label, o.value);
-    m_rememberMeButton->setPlaceholderText(m_rememberMeOptions.constFirst().label);
-    m_rememberMeButton->setCurrentIndex(-1);
+    m_rememberMeButton->setCurrentIndex(0); // "NO", the value of rememberMeValue
     // 4. full screen off the desktop
     if (Public::DEVICE_OS.get() != Public::OS_DESKTOP.get())
         if (platform::Stage *stage = platform::Stage::instance())
@@ -258,6 +266,38 @@ void qorvaneSyncMobConfiguracion::creationComplete()
         return;
     }
     cargarModelo();
+    focusFirstEmptyField();
+}
+
+void qorvaneSyncMobConfiguracion::focusFirstEmptyField()
+{
+    if (m_terminal->text().isEmpty())
+        m_terminal->setFocus(Qt::OtherFocusReason);
+    else if (m_pass->text().isEmpty())
+        m_pass->setFocus(Qt::OtherFocusReason);
+    else
+        m_asignar->setFocus(Qt::OtherFocusReason);
+}
+
+void qorvaneSyncMobConfiguracion::keyPressEvent(QKeyEvent *event)
+{
+    // Enter in a field or on a focused control of the form presses the login
+    // button; the fields and buttons leave the key to their parent
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        event->accept();
+        if (m_asignar->isVisible() && m_asignar->isEnabled())
+            m_asignar->click();
+        return;
+    }
+    NavigatorView::keyPressEvent(event);
+}
+
+QSize qorvaneSyncMobConfiguracion::minimumSizeHint() const
+{
+    // the whole form stays visible: the window cannot be made smaller
+    if (QLayout *layout = m_skin->contentGroup()->layout())
+        return layout->minimumSize();
+    return NavigatorView::minimumSizeHint();
 }
 
 void qorvaneSyncMobConfiguracion::cargarModelo()
@@ -302,12 +342,31 @@ void qorvaneSyncMobConfiguracion::modeloConfigurado()
     m_rememberMeValue = m_loginHelper->getChkPass();
     if (m_rememberMeValue) {
         m_rememberMeButton->setCurrentIndex(1);
-        m_pass->setText(m_loginHelper->getPass());
-        if (!Public::everLogued)
-            configurarDatos();
+        // the secret store answers later; the form shows meanwhile
+        m_pass->clear();
+        m_waitingForPass = true;
+        m_loginHelper->loadPass(this, [this](bool read) { onStoredPass(read); });
     } else {
         m_pass->clear();
     }
+}
+
+void qorvaneSyncMobConfiguracion::onStoredPass(bool read)
+{
+    if (!m_waitingForPass)
+        return; // a run started or a password was typed meanwhile
+    m_waitingForPass = false;
+    if (!read) {
+        // remember-me acts as off for this start: no run with an empty password
+        m_pass->clear();
+        m_passNotice->show();
+        focusFirstEmptyField();
+        return;
+    }
+    m_pass->setText(m_loginHelper->getPass());
+    focusFirstEmptyField();
+    if (!Public::everLogued)
+        configurarDatos();
 }
 
 void qorvaneSyncMobConfiguracion::habilitarConfiguracion()
@@ -358,6 +417,7 @@ void qorvaneSyncMobConfiguracion::configurarDatos()
 {
     if (m_syncHelper || m_mPopUp || m_fieldsPopUp)
         return; // a run or a message is showing
+    m_waitingForPass = false;
     // 1.
     m_connectionError = false;
     m_validarIndiceVacio = false;
@@ -381,8 +441,14 @@ void qorvaneSyncMobConfiguracion::configurarDatos()
     // 4.
     const QString user = m_terminal->text();
     const QString password = m_pass->text();
-    if (user != m_loginHelper->getTerminal() || password != m_loginHelper->getPass() || cambioServidor())
+    // without a password known for the run the offline verifier tells
+    // whether it is the one of the last sign-in
+    const bool otherPassword = m_loginHelper->isPassKnown()
+        ? password != m_loginHelper->getPass()
+        : !PassManager::checkPass(user, m_selectedServer->label, password);
+    if (user != m_loginHelper->getTerminal() || otherPassword || cambioServidor())
         Configuracion::setFirmaServicio(QString());
+    m_passNotice->hide();
     // 5.
     auto *popup = new DownloadCatalogPopUp(this);
     popup->resize(popUpSize());

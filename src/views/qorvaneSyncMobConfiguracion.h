@@ -50,6 +50,8 @@ public:
     QComboBox *rememberMeButton() const { return m_rememberMeButton; }
     QPushButton *asignar() const { return m_asignar; }
     QLabel *error() const { return m_error; }
+    // the line saying that the stored password could not be read
+    QLabel *passNotice() const { return m_passNotice; }
     QWidget *formColumn() const { return m_form; }
     QList<QLabel *> captions() const { return m_captions; }
     ViewBackGroundStyle *skin() const { return m_skin; }
@@ -66,12 +68,17 @@ public:
     bool validarIndiceVacio() const { return m_validarIndiceVacio; }
     QString currentState() const { return m_state; }
     bool isOfflineWaitRunning() const { return m_offlineWait.isActive(); }
+    // remember-me is on and the stored password has not answered yet
+    bool isWaitingForStoredPass() const { return m_waitingForPass; }
+
+    QSize minimumSizeHint() const override;
 
 protected:
     void activate() override;
     void deactivate() override;
     QString viewTitle() const override { return {}; }
     QWidget *createNavigationContent(QWidget *parent) const override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildForm();
@@ -81,6 +88,8 @@ private:
     void modeloConfigurado();
     void habilitarConfiguracion();
     void fillServers();
+    void onStoredPass(bool read);
+    void focusFirstEmptyField();
     void configurarDatos();
     [[nodiscard]] bool cambioServidor() const;
     void mostrarMensajeErrorDescarga(const QString &text, const QString &buttonLabel = QString(),
@@ -113,6 +122,7 @@ private:
     QComboBox *m_rememberMeButton = nullptr;
     QPushButton *m_asignar = nullptr;
     QLabel *m_error = nullptr;
+    QLabel *m_passNotice = nullptr;
     QWidget *m_serverRow = nullptr;
     QList<QLabel *> m_captions;
 
@@ -128,6 +138,7 @@ private:
     bool m_connectionError = false;
     bool m_validarIndiceVacio = false;
     bool m_created = false;
+    bool m_waitingForPass = false;
     QString m_state = QStringLiteral("SMALL");
     QString m_lastOrientation;
 

@@ -5,7 +5,9 @@
 bool FaultTable::isKnownKind(const QString &kind)
 {
     static const QStringList kinds = {"delay", "status", "drop", "wrong-length",
-                                      "no-length", "bad-zlib", "not-xml", "no-result", "no-range", "refuse"};
+                                      "no-length", "bad-zlib", "not-xml", "no-result", "no-range", "refuse",
+                                      "stray-reply", "chunked", "redirect", "no-content-range",
+                                      "ignore-if-range"};
     return kinds.contains(kind);
 }
 

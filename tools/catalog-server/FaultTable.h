@@ -7,7 +7,9 @@
 // `match` or whose query name equals it, `count` times (-1: always).
 struct Fault {
     QString match;
-    QString kind; // delay, status, drop, wrong-length, no-length, bad-zlib, not-xml, no-result, no-range, refuse
+    // delay, status, drop, wrong-length, no-length, bad-zlib, not-xml, no-result, no-range, refuse,
+    // stray-reply, chunked, redirect, no-content-range, ignore-if-range
+    QString kind;
     qint64 value = 0;
     int count = -1;
 };

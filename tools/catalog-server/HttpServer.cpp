@@ -2,7 +2,10 @@
 
 #include "com/util/SafePath.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -25,6 +28,9 @@ QByteArray reason(int status)
     switch (status) {
     case 200: return "OK";
     case 206: return "Partial Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 307: return "Temporary Redirect";
     case 400: return "Bad Request";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
@@ -135,6 +141,8 @@ void HttpServer::handle(QTcpSocket *socket, const HttpRequest &request)
                 replyFaults.noResult = true;
             else if (f.kind == u"refuse")
                 replyFaults.refuse = true;
+            else if (f.kind == u"stray-reply")
+                replyFaults.stray = true;
         }
         if (request.method != "POST") {
             response = plain(405, "POST only\n");
@@ -149,11 +157,22 @@ void HttpServer::handle(QTcpSocket *socket, const HttpRequest &request)
     } else if (request.path.startsWith(webPrefix) && request.method == "GET") {
         faults = m_faults.take(request.path, {});
         HttpRequest asked = request;
+        const Fault *redirect = nullptr;
         for (const Fault &f : faults) {
             if (f.kind == u"no-range")
                 asked.headers.remove("range");
+            else if (f.kind == u"ignore-if-range")
+                asked.headers.remove("if-range");
+            else if (f.kind == u"redirect")
+                redirect = &f;
         }
-        response = contentFile(asked, request.path.mid(webPrefix.size()));
+        if (redirect) {
+            // The same file under an address of its own.
+            response = plain(int(redirect->value ? redirect->value : 302), "moved\n");
+            response.headers.append(Header("Location", QUrl::toPercentEncoding(request.path, "/") + "?moved"));
+        } else {
+            response = contentFile(asked, request.path.mid(webPrefix.size()));
+        }
     } else {
         faults = m_faults.take(request.path, {});
         response = plain(404, "not found\n");
@@ -161,6 +180,7 @@ void HttpServer::handle(QTcpSocket *socket, const HttpRequest &request)
     QJsonObject entry{{"method", QString::fromLatin1(request.method)},
                       {"path", request.path},
                       {"range", QString::fromLatin1(request.headers.value("range"))},
+                      {"ifRange", QString::fromLatin1(request.headers.value("if-range"))},
                       {"query", queries.join(u',')},
                       {"cookie", QString::fromLatin1(request.headers.value("cookie"))}};
     m_requests.append(entry);
@@ -182,14 +202,31 @@ HttpResponse HttpServer::contentFile(const HttpRequest &request, const QString &
 {
     const QString decoded = QUrl::fromPercentEncoding(relative.toUtf8());
     const QString path = SafePath::resolve(m_fixture.contentDir(), decoded);
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    // The real path, symbolic links resolved, must lie inside the content folder too.
+    const QString real = path.isEmpty() ? QString() : QFileInfo(path).canonicalFilePath();
+    const QString folder = QFileInfo(m_fixture.contentDir()).canonicalFilePath();
+    QFile file(real);
+    if (real.isEmpty() || folder.isEmpty() || !real.startsWith(folder + u'/') || !QFileInfo(real).isFile()
+        || !file.open(QIODevice::ReadOnly))
         return plain(404, "not found\n");
     const QByteArray data = file.readAll();
     const qint64 total = data.size();
-    const QByteArray range = request.headers.value("range").trimmed();
+    // Validators of this version of the file: a strong ETag made from its
+    // bytes, and its modification time.
+    const QByteArray etag = '"' + QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex().left(20) + '"';
+    const QByteArray lastModified = QLocale::c()
+                                        .toString(QFileInfo(real).lastModified().toUTC(),
+                                                  QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+                                        .toLatin1();
+    QByteArray range = request.headers.value("range").trimmed();
+    // If-Range: the range holds only for the version the client names.
+    const QByteArray ifRange = request.headers.value("if-range").trimmed();
+    if (!ifRange.isEmpty() && ifRange != etag && ifRange != lastModified)
+        range.clear();
     HttpResponse r;
     r.headers.append(Header("Content-Type", "application/octet-stream"));
+    r.headers.append(Header("ETag", etag));
+    r.headers.append(Header("Last-Modified", lastModified));
     if (range.isEmpty()) {
         r.body = data;
         return r;
@@ -202,6 +239,7 @@ HttpResponse HttpServer::contentFile(const HttpRequest &request, const QString &
     qint64 last = m.captured(2).isEmpty() ? total - 1 : qMin(m.captured(2).toLongLong(), total - 1);
     if (first >= total || last < first) {
         r = plain(416, {});
+        r.headers.append(Header("ETag", etag));
         r.headers.append(Header("Content-Range", "bytes */" + QByteArray::number(total)));
         return r;
     }
@@ -255,6 +293,7 @@ void HttpServer::send(QTcpSocket *socket, const HttpResponse &response, const QL
     qint64 announced = body.size();
     bool announce = true;
     qint64 dropAfter = -1;
+    bool chunked = false;
     for (const Fault &f : faults) {
         if (f.kind == u"status") {
             status = int(f.value);
@@ -267,7 +306,26 @@ void HttpServer::send(QTcpSocket *socket, const HttpResponse &response, const QL
             announced = body.size() + (f.value != 0 ? f.value : 100);
         } else if (f.kind == u"no-length") {
             announce = false;
+        } else if (f.kind == u"chunked") {
+            chunked = true;
+        } else if (f.kind == u"no-content-range") {
+            headers.removeIf([](const Header &h) { return h.first == "Content-Range"; });
         }
+    }
+    if (chunked) {
+        // Chunks of 16 KiB; a dropped body loses its last chunk as well.
+        const QByteArray sent = dropAfter >= 0 ? body.left(dropAfter) : body;
+        QByteArray encoded;
+        for (qsizetype at = 0; at < sent.size(); at += 16384) {
+            const QByteArray piece = sent.mid(at, 16384);
+            encoded += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        }
+        if (dropAfter < 0)
+            encoded += "0\r\n\r\n";
+        headers.append(Header("Transfer-Encoding", "chunked"));
+        body = encoded;
+        announce = false;
+        dropAfter = -1;
     }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
     for (const auto &h : headers)
@@ -277,11 +335,12 @@ void HttpServer::send(QTcpSocket *socket, const HttpResponse &response, const QL
     out += "Connection: close\r\n\r\n";
     out += dropAfter >= 0 ? body.left(dropAfter) : body;
     socket->write(out);
+    const bool chunkedComplete = chunked && body.endsWith("0\r\n\r\n");
     // A body that ends with the connection, or is cut short, is closed a
     // while after its last byte: a close that reaches the client before it
     // has noted its own request as sent makes its HTTP layer send the request
     // again, which would hide the fault.
-    const bool endsByClose = !announce || dropAfter >= 0 || announced > body.size();
+    const bool endsByClose = (!announce && !chunkedComplete) || dropAfter >= 0 || announced > body.size();
     if (!endsByClose) {
         socket->disconnectFromHost();
         return;

@@ -223,7 +223,10 @@ QByteArray QueryService::handle(const QByteArray &amfRequest, const ReplyFaults 
         return replyPacket(call, {}, QStringLiteral("Server.Processing"), error);
     const QByteArray answer = answerQueries(queries, faults);
     const QByteArray bytes = faults.badZlib ? QByteArray("this is not a zlib stream") : ZlibStream::compress(answer);
-    return replyPacket(call, bytes, {}, {});
+    Call answered = call;
+    if (faults.stray)
+        answered.messageId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return replyPacket(answered, bytes, {}, {});
 }
 
 QByteArray QueryService::answerQueries(const QList<Query> &queries, const ReplyFaults &faults)

@@ -18,6 +18,7 @@ public:
         bool notXml = false;
         bool noResult = false;
         bool refuse = false; // the answer element's result is not "ok"; nothing is stored
+        bool stray = false;  // the acknowledge names another message as the one it answers
     };
     // One query srv of the envelope: its attributes in order.
     using Query = FixtureRow;

@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QRandomGenerator>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcConfiguracion, "com.config.Configuracion")
 
@@ -31,6 +33,8 @@ struct State {
     QList<ServerRecord> servers;
     QString terminal, pass, firmaServicio, tipoAcceso, deviceID;
     bool chkPass = false, sendStatistics = false, notShare = false;
+    bool passKnown = false;
+    QPointer<platform::SecretReadReply> passRead;
     QString pathAbsoluto, pathDescargas;
     std::optional<QString> builtInOverride;
 };
@@ -40,6 +44,10 @@ State &state()
     static State s;
     return s;
 }
+
+// Counts the resets of the state, so that a read started before a reset
+// leaves the new state alone.
+int s_generation = 0;
 
 QString flag(bool b) { return b ? kTrue : kFalse; }
 
@@ -172,7 +180,12 @@ void mergeBuiltIn()
             const QString legacy = top[i].text();
             if (!legacy.isEmpty()) {
                 st.pass = legacy;
-                platform::SecretStore::instance().write(Configuracion::passwordEntry(), legacy);
+                st.passKnown = true;
+                // the secret store keeps it only for an account that asked to be remembered
+                if (doc.childText(QStringLiteral("chkPass")) == kTrue)
+                    platform::SecretStore::instance().write(Configuracion::passwordEntry(), legacy);
+                else
+                    platform::SecretStore::instance().remove(Configuracion::passwordEntry());
             }
             top.removeAt(i);
             qCInfo(lcConfiguracion) << "stored password moved out of config.xml";
@@ -259,9 +272,6 @@ void Configuracion::cargar(const QString &folder, const QString &preloadUser)
     st.pathAbsoluto = folder;
     st.pathDescargas = folder + QStringLiteral("/uploads");
 
-    const platform::SecretStore::ReadResult stored = platform::SecretStore::instance().read(passwordEntry());
-    st.pass = stored.value;
-
     bool created = false;
     readOrCreate(filePath(), preloadUser, &created);
     if (!created) {
@@ -292,6 +302,40 @@ std::optional<ServerRecord> Configuracion::getServerEspecifico(const QString &la
 
 QString Configuracion::getTerminal() { return state().terminal; }
 QString Configuracion::getPass() { return state().pass; }
+bool Configuracion::isPassKnown() { return state().passKnown; }
+
+void Configuracion::loadPass(QObject *context, std::function<void(bool)> done)
+{
+    State &st = state();
+    if (st.passKnown) {
+        QTimer::singleShot(0, context, [done = std::move(done)] { done(true); });
+        return;
+    }
+    if (!st.passRead) {
+        platform::SecretReadReply *reply = platform::SecretStore::instance().read(passwordEntry());
+        st.passRead = reply;
+        // connected first, so that the state is set before any requester hears the answer
+        QObject::connect(reply, &platform::SecretReadReply::finished, reply, [reply, generation = s_generation] {
+            if (generation != s_generation)
+                return;
+            State &st = state();
+            st.passRead = nullptr;
+            if (reply->status() != platform::SecretReadReply::Status::Found) {
+                qCWarning(lcConfiguracion) << "the stored password could not be read:"
+                                           << (reply->status() == platform::SecretReadReply::Status::NotFound
+                                                   ? QStringLiteral("no entry")
+                                                   : reply->errorString());
+                return;
+            }
+            if (st.passKnown)
+                return; // a sign-in of this run set it meanwhile
+            st.pass = reply->value();
+            st.passKnown = true;
+        });
+    }
+    QObject::connect(st.passRead.data(), &platform::SecretReadReply::finished, context,
+                     [done = std::move(done)] { done(state().passKnown); }, Qt::SingleShotConnection);
+}
 bool Configuracion::getChkPass() { return state().chkPass; }
 QString Configuracion::getFirmaServicio() { return state().firmaServicio; }
 QString Configuracion::getTipoAcceso() { return state().tipoAcceso; }
@@ -319,7 +363,11 @@ void Configuracion::configurarDatos(const QString &user, const ServerRecord &ser
     st.sendStatistics = statistics;
     st.notShare = notShare;
     st.pass = password;
-    platform::SecretStore::instance().write(passwordEntry(), password);
+    st.passKnown = true;
+    if (remember)
+        platform::SecretStore::instance().write(passwordEntry(), password);
+    else
+        platform::SecretStore::instance().remove(passwordEntry());
 
     XmlElement &doc = st.doc;
     doc.setChildText(QStringLiteral("terminal"), user);
@@ -362,6 +410,7 @@ void Configuracion::resetAccountData()
     State &st = state();
     st.terminal.clear();
     st.pass.clear();
+    st.passKnown = true;
     st.chkPass = false;
     st.firmaServicio.clear();
     platform::SecretStore::instance().remove(passwordEntry());
@@ -379,6 +428,10 @@ void Configuracion::resetAccountData()
     rewrite();
 }
 
-void Configuracion::resetForTests() { state() = State(); }
+void Configuracion::resetForTests()
+{
+    ++s_generation;
+    state() = State();
+}
 
 void Configuracion::setBuiltInServersForTests(const QString &list) { state().builtInOverride = list; }

@@ -4,12 +4,16 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
+
+class QObject;
 
 // The device's settings for the run, kept in config.xml in the application
 // storage folder: device id, account, index signature, access type, the two
 // server switches and the server list. Loaded once per run; every change
-// rewrites the whole file. The account password lives in the secret store.
+// rewrites the whole file. The account password is kept for the run in
+// memory and, when remember-me is on, in the secret store.
 class Configuracion {
 public:
     Configuracion() = delete;
@@ -21,7 +25,17 @@ public:
     static std::optional<ServerRecord> getServerSeleccionado();
     static std::optional<ServerRecord> getServerEspecifico(const QString &label);
     static QString getTerminal();
+    // The account password for the run: "" until it has been read from the
+    // secret store (loadPass) or set by configurarDatos.
     static QString getPass();
+    // True once getPass() holds the account's password for this run.
+    static bool isPassKnown();
+    // Reads the stored password from the secret store when it is not known
+    // yet in this run. done(true) once getPass() holds it; done(false) when
+    // the store could not give it (no service, refused, locked, timed out, no
+    // entry). done runs later, never inside this call, and only while
+    // context lives. Requests made while a read runs share its answer.
+    static void loadPass(QObject *context, std::function<void(bool read)> done);
     static bool getChkPass();
     static QString getFirmaServicio();
     static QString getTipoAcceso();
@@ -35,6 +49,9 @@ public:
     // server + ":" + port + "/" + web of the selected server ("" without one).
     static QString getServerPath();
 
+    // The password is kept in memory for the run; it goes into the secret
+    // store only with remember on, and without it an entry stored earlier is
+    // removed.
     static void configurarDatos(const QString &user, const ServerRecord &server, const QString &password,
                                 bool remember, const QString &accessType, bool statistics,
                                 bool notShare = false);

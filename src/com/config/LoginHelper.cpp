@@ -30,6 +30,11 @@ void LoginHelper::configurarDatos(const QString &user, const ServerRecord &serve
 
 QString LoginHelper::getTerminal() const { return Configuracion::getTerminal(); }
 QString LoginHelper::getPass() const { return Configuracion::getPass(); }
+bool LoginHelper::isPassKnown() const { return Configuracion::isPassKnown(); }
+void LoginHelper::loadPass(QObject *context, std::function<void(bool)> done)
+{
+    Configuracion::loadPass(context, std::move(done));
+}
 bool LoginHelper::getChkPass() const { return Configuracion::getChkPass(); }
 QList<ServerRecord> LoginHelper::getServers() const { return Configuracion::getServers(); }
 std::optional<ServerRecord> LoginHelper::getServerSeleccionado() const { return Configuracion::getServerSeleccionado(); }

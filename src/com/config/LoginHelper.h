@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The facade through which the start views load the settings and learn
@@ -24,6 +25,9 @@ public:
                          const QString &accessType, bool statistics, bool notShare = false);
     QString getTerminal() const;
     QString getPass() const;
+    bool isPassKnown() const;
+    // As Configuracion::loadPass.
+    void loadPass(QObject *context, std::function<void(bool read)> done);
     bool getChkPass() const;
     QList<ServerRecord> getServers() const;
     std::optional<ServerRecord> getServerSeleccionado() const;

@@ -25,7 +25,8 @@ void CatalogCheckerHelper::getCatalogUndownloadedFiles(const QString &scheduler)
         const QString name = attributes.value("FILENAME"_L1).toString();
         if (name.trimmed().isEmpty() || name.compare("NULL"_L1, Qt::CaseInsensitive) == 0 || fileInDownloads(name))
             continue;
-        arrayDescargas.append(Entry{name, attributes.value("PATHCONTENT"_L1).toString(), name});
+        if (const auto entry = downloadEntry(name, attributes.value("PATHCONTENT"_L1).toString(), name))
+            arrayDescargas.append(*entry);
     }
     if (arrayDescargas.isEmpty()) {
         complete();

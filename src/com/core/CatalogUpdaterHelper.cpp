@@ -75,8 +75,10 @@ void CatalogUpdaterHelper::descargarActualizarCatalogo(const QVariantMap &item)
     QXmlStreamAttributes attributes;
     RowText::readElement(item.value(u"row"_s).toString(), &attributes);
     const QString name = attributes.value("FILENAME"_L1).toString();
-    if (!name.isEmpty() && !fileInDownloads(name))
-        cover.append(Entry{name, attributes.value("PATHCONTENT"_L1).toString(), name});
+    if (!name.isEmpty() && !fileInDownloads(name)) {
+        if (const auto entry = downloadEntry(name, attributes.value("PATHCONTENT"_L1).toString(), name))
+            cover.append(*entry);
+    }
     runContentSync(item.value(u"idscheduler"_s).toString(), item.value(u"catalogid"_s).toString(), CONTENTFILTER_BODY,
                    cover, false);
 }

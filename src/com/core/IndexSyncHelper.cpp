@@ -107,7 +107,7 @@ void IndexSyncHelper::onIndexAnswer(const ServicioXMLEvent &answer)
             updates.append(c);
         } else {
             const QString cover = afterFirstSlash(c.pathcontentsnapshot);
-            if (!cover.isEmpty() && !fileInDownloads(cover)) {
+            if (!cover.isEmpty() && Downloader::acceptsFileName(cover) && !fileInDownloads(cover)) {
                 // Rewritten only to fetch the cover again: the catalog's
                 // has-updates flag stays as stored.
                 c.actualizaciones = found->value(u"ACTUALIZACIONES"_s).toBool();
@@ -127,13 +127,18 @@ void IndexSyncHelper::onIndexAnswer(const ServicioXMLEvent &answer)
         QXmlStreamAttributes attributes;
         RowText::readElement(c.row, &attributes);
         const QString name = attributes.value("FILENAME"_L1).toString();
-        covers.append(Entry{name, attributes.value("PATHCONTENT"_L1).toString(), name});
+        if (!name.isEmpty() && !fileInDownloads(name)) {
+            if (const auto entry = downloadEntry(name, attributes.value("PATHCONTENT"_L1).toString(), name))
+                covers.append(*entry);
+        }
     }
     for (const IndexItem &c : std::as_const(updates)) {
         const QString name = afterFirstSlash(c.pathcontentsnapshot);
-        covers.append(Entry{name, c.pathcontentsnapshot, name});
+        if (!name.isEmpty() && !fileInDownloads(name)) {
+            if (const auto entry = downloadEntry(name, c.pathcontentsnapshot, name))
+                covers.append(*entry);
+        }
     }
-    covers.removeIf([](const Entry &e) { return e.fileName.isEmpty() || fileInDownloads(e.fileName); });
     covers = withoutRepeats(covers);
     qCDebug(lcIndexSyncHelper) << "index written:" << inserts.size() << "new," << updates.size() << "rewritten,"
                                << deletes.size() << "removed," << covers.size() << "covers to fetch";

@@ -205,6 +205,21 @@ bool TaskObject::fileInDownloads(const QString &fileName)
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
+std::optional<TaskObject::Entry> TaskObject::downloadEntry(const QString &rowFileName, const QString &pathContent,
+                                                          const QString &fileName)
+{
+    QString why;
+    if (!Downloader::acceptsFileName(rowFileName, &why) || !Downloader::acceptsFileName(fileName, &why)) {
+        qCWarning(lcTaskObject) << "file name refused, the row has no file:" << rowFileName.left(300) << why;
+        return std::nullopt;
+    }
+    if (!Downloader::acceptsContentPath(pathContent, &why)) {
+        qCWarning(lcTaskObject) << "content path refused, the row has no file:" << pathContent.left(300) << why;
+        return std::nullopt;
+    }
+    return Entry{rowFileName, pathContent, fileName};
+}
+
 QString TaskObject::valueKey(const QVariant &value)
 {
     const QString text = value.toString();
@@ -313,8 +328,12 @@ void TaskObject::runContentSync(const QString &scheduler, const QString &catalog
             }
             QXmlStreamAttributes attributes;
             RowText::readElement(item.row, &attributes);
-            arrayDescargas.append(Entry{attributes.value("FILENAME"_L1).toString(),
-                                        attributes.value("PATHCONTENT"_L1).toString(), item.filename});
+            const auto entry = downloadEntry(attributes.value("FILENAME"_L1).toString(),
+                                             attributes.value("PATHCONTENT"_L1).toString(), item.filename);
+            if (entry)
+                arrayDescargas.append(*entry);
+            else
+                item.descargado = true;
         }
         arrayDescargas = withoutRepeats(arrayDescargas);
         if (!runDb([this](DataBaseHelper &db) { db.insertarContenidos(arrayResultadoSRV); })) {

@@ -82,6 +82,12 @@ protected:
 
     TaskObject(bool withInvoker, QObject *parent);
 
+    // The entry of a row's file when its FILENAME passes the file-name rule
+    // and its PATHCONTENT the content-path rule; nothing (and a log line)
+    // when either fails, and the row counts as having no file.
+    static std::optional<Entry> downloadEntry(const QString &rowFileName, const QString &pathContent,
+                                              const QString &fileName);
+
     void complete(const std::optional<QVariantList> &result = std::nullopt);
     void fail(const QString &errorType);
 

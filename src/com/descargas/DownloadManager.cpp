@@ -16,7 +16,7 @@ DownloadManager::DownloadManager(const QString &filesLocation, QObject *parent)
     : IDownloader(parent), m_filesLocation(filesLocation),
       m_filesTempLocation(QDir(filesLocation).filePath(TEMP_FOLDER)), m_network(new QNetworkAccessManager(this))
 {
-    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     m_speedTimer.setInterval(2000);
     connect(&m_speedTimer, &QTimer::timeout, this, &DownloadManager::onSpeedTick);
 }
@@ -158,6 +158,13 @@ void DownloadManager::onComplete(FileDownloader *file)
 
 void DownloadManager::onError(FileDownloader *file)
 {
+    if (file->unwritable()) {
+        // No retry can create a file the file system refuses: it counts as
+        // having no file, like one the server does not have.
+        qCWarning(lcDownloadManager) << "file cannot be written here, not fetched:" << finalNameOf(file->fileName());
+        onNotFound(file);
+        return;
+    }
     const QString tempName = file->fileName();
     const QString url = file->fileURL();
     const qint64 estimate = file->fileSize();
@@ -210,6 +217,7 @@ void DownloadManager::moveIntoPlace(const QString &tempName)
     if (QFileInfo::exists(finalPath)) {
         // Someone else put it in place meanwhile: that copy counts.
         QFile::remove(tempPath);
+        QFile::remove(FileDownloader::validatorPath(tempPath));
     } else {
         QDir().mkpath(QFileInfo(finalPath).absolutePath());
         if (!QFile::rename(tempPath, finalPath)) {
@@ -217,6 +225,7 @@ void DownloadManager::moveIntoPlace(const QString &tempName)
             scheduleMove(tempName, m_moveRetryInterval);
             return;
         }
+        QFile::remove(FileDownloader::validatorPath(tempPath));
     }
     const quint64 generation = m_generation;
     dispatchStatus(DownloaderEventStatus::DOWNLOADER_FILE_DOWNLOADED, finalName);

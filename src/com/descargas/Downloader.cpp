@@ -25,7 +25,52 @@ Downloader::Downloader(const QString &downloadsFolder, const QString &endPoint, 
     static const QString servlet = QStringLiteral("JvtServlet");
     if (m_endPoint.endsWith(servlet))
         m_endPoint.chop(servlet.size());
+    m_base = QUrl(m_endPoint);
     connect(m_downloadHelper, &DownloadManager::statusEvent, this, &Downloader::onStatus);
+}
+
+bool Downloader::acceptsFileName(const QString &fileName, QString *why)
+{
+    return SafePath::isSafeRelative(fileName, why)
+        && SafePath::isSafeRelative(fileName + DownloadManager::TEMP_SUFFIX, why);
+}
+
+std::optional<QUrl> Downloader::contentUrl(const QUrl &base, const QString &pathContent, QString *why)
+{
+    auto refuse = [why](const char *reason) -> std::optional<QUrl> {
+        if (why)
+            *why = QString::fromLatin1(reason);
+        return std::nullopt;
+    };
+    const QString path = QUrl::fromPercentEncoding(pathContent.toUtf8());
+    if (path.isEmpty())
+        return refuse("empty path");
+    if (path.contains(QChar(u'\0')) || path.contains(u'\\'))
+        return refuse("NUL or backslash");
+    if (path.startsWith(u'/'))
+        return refuse("absolute path");
+    for (const QString &segment : path.split(u'/')) {
+        if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+            return refuse("dot segment");
+    }
+    if (!base.isValid() || base.scheme().isEmpty() || base.host().isEmpty())
+        return refuse("no content base address");
+    QString folder = base.path();
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    QUrl url = base;
+    url.setQuery(QString());
+    url.setFragment(QString());
+    url.setPath(folder + path, QUrl::DecodedMode);
+    if (!url.isValid() || url.scheme() != base.scheme() || url.host() != base.host() || url.port() != base.port()
+        || !url.path().startsWith(folder))
+        return refuse("the address leaves the content folder");
+    return url;
+}
+
+bool Downloader::acceptsContentPath(const QString &pathContent, QString *why)
+{
+    return contentUrl(QUrl(QStringLiteral("http://127.0.0.1/content/")), pathContent, why).has_value();
 }
 
 Downloader::~Downloader() = default;
@@ -40,11 +85,18 @@ void Downloader::start(const QList<DownloadItem> &items)
         if (seen.contains(item.filename))
             continue;
         seen.insert(item.filename);
-        if (!SafePath::isSafeRelative(item.pathContent)) {
-            qCWarning(lcDownloader) << "content path refused, not fetched:" << item.pathContent;
+        QString why;
+        if (!acceptsFileName(item.filename, &why)) {
+            qCWarning(lcDownloader) << "file name refused, not fetched:" << item.filename.left(300) << why;
             continue;
         }
-        files.insert(item.filename, FileToDownloadDefinition(item.filename, m_endPoint + item.pathContent, 0));
+        const auto url = contentUrl(m_base, item.pathContent, &why);
+        if (!url) {
+            qCWarning(lcDownloader) << "content path refused, not fetched:" << item.pathContent.left(300) << why;
+            continue;
+        }
+        files.insert(item.filename,
+                     FileToDownloadDefinition(item.filename, url->toString(QUrl::FullyEncoded), 0));
     }
     m_downloadHelper->downloadFiles(files);
 }

@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
+
+#include <optional>
 
 class DownloadManager;
 class DownloaderEvent;
@@ -38,6 +41,15 @@ public:
     void dispose();
 
     QString endPoint() const { return m_endPoint; }
+
+    // The file-name rule of FILENAME: a safe relative path whose temporary
+    // file can be named too.
+    static bool acceptsFileName(const QString &fileName, QString *why = nullptr);
+    // The address of a content file: PATHCONTENT percent-decoded and set as
+    // a path below base, so that it never changes scheme, host or port nor
+    // climbs above base's folder; nothing when it would.
+    static std::optional<QUrl> contentUrl(const QUrl &base, const QString &pathContent, QString *why = nullptr);
+    static bool acceptsContentPath(const QString &pathContent, QString *why = nullptr);
     DownloadManager *downloadHelper() const { return m_downloadHelper; }
 
 signals:
@@ -50,4 +62,5 @@ private:
 
     QPointer<DownloadManager> m_downloadHelper;
     QString m_endPoint;
+    QUrl m_base;
 };

@@ -64,6 +64,32 @@ void markDownloaded(const QString &path)
 
 } // namespace
 
+QString FileDownloader::validatorPath(const QString &tempPath) { return tempPath + QStringLiteral(".validator"); }
+
+std::optional<FileDownloader::Validator> FileDownloader::readValidator(const QString &tempPath)
+{
+    QFile file(validatorPath(tempPath));
+    if (tempPath.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> lines = file.read(4096).split('\n');
+    Validator v;
+    v.value = lines.value(0);
+    bool ok = false;
+    v.length = lines.value(1).toLongLong(&ok);
+    if (v.value.isEmpty() || !ok || v.length < 0)
+        return std::nullopt;
+    return v;
+}
+
+bool FileDownloader::writeValidator(const QString &tempPath, const Validator &validator)
+{
+    QFile file(validatorPath(tempPath));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray text = validator.value + '\n' + QByteArray::number(validator.length) + '\n';
+    return file.write(text) == text.size();
+}
+
 FileDownloader::FileDownloader(const QString &fileURL, const QString &fileName, const QString &tempFolder,
                                qint64 fileSize, QNetworkAccessManager *network, QObject *parent)
     : QObject(parent), m_fileURL(fileURL), m_fileName(fileName),
@@ -71,7 +97,14 @@ FileDownloader::FileDownloader(const QString &fileURL, const QString &fileName, 
 {
     const QFileInfo info(m_filePath);
     const qint64 have = (!m_filePath.isEmpty() && info.isFile()) ? info.size() : 0;
-    m_headers.append({QByteArrayLiteral("range"), "bytes=" + QByteArray::number(have) + '-'});
+    // Resumed only with the validator of the answer that began the file:
+    // without it the rest might belong to another version.
+    if (have > 0)
+        m_resume = readValidator(m_filePath);
+    m_held = m_resume ? have : 0;
+    m_headers.append({QByteArrayLiteral("range"), "bytes=" + QByteArray::number(m_held) + '-'});
+    if (m_resume)
+        m_headers.append({QByteArrayLiteral("If-Range"), m_resume->value});
     m_file.setFileName(m_filePath);
 }
 
@@ -86,7 +119,9 @@ void FileDownloader::downloadFile()
     QNetworkRequest request{QUrl(m_fileURL)};
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Redirects are followed, never from https to http; the headers go along.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(MAX_REDIRECTS);
     request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     for (const auto &h : std::as_const(m_headers))
         request.setRawHeader(h.first, h.second);
@@ -122,8 +157,11 @@ void FileDownloader::onHeaders()
     const QVariant statusAttr = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusAttr.isValid())
         return; // not yet: a transport error ends in onFinished
-    m_headersSeen = true;
     const int status = statusAttr.toInt();
+    if (status >= 300 && status < 400 && m_reply->isRunning()
+        && m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
+        return; // being followed; a redirect that is refused ends in onFinished
+    m_headersSeen = true;
 
     if (status == 404) {
         qCDebug(lcFileDownloader) << "not found" << m_fileURL;
@@ -143,53 +181,102 @@ void FileDownloader::onHeaders()
     const QVariant lengthHeader = m_reply->header(QNetworkRequest::ContentLengthHeader);
     m_declaredLength = lengthHeader.isValid() ? lengthHeader.toLongLong() : -1;
     qint64 offset = 0;
-    if (status == 206 && m_reply->hasRawHeader("Content-Range")) {
+    qint64 wholeLength = -1;
+    if (status == 206) {
+        // A part without its place in the file cannot be written anywhere.
+        if (!m_reply->hasRawHeader("Content-Range")) {
+            fail(QStringLiteral("206 without Content-Range"));
+            return;
+        }
         const ContentRange range = parseContentRange(m_reply->rawHeader("Content-Range"));
         if (!range.valid || range.start < 0) {
             fail(QStringLiteral("unreadable Content-Range"));
             return;
         }
+        if (range.start > 0 && (!m_resume || range.length != m_resume->length)) {
+            restartFromZero(QStringLiteral("the file's length changed from %1 to %2")
+                                .arg(m_resume ? m_resume->length : -1)
+                                .arg(range.length));
+            return;
+        }
         offset = range.start;
+        wholeLength = range.length;
         m_totalKnown = true;
         total = range.length >= 0 ? range.length - range.start : range.end - range.start + 1;
     } else {
         m_totalKnown = m_declaredLength >= 0;
         total = m_totalKnown ? m_declaredLength : 0;
+        wholeLength = m_declaredLength;
     }
     if (total < 0) {
         fail(QStringLiteral("negative transfer length"));
         return;
     }
+    const bool chunked = m_reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
+    m_endsByClose = !m_totalKnown && !chunked;
 
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    if (!m_file.open(QIODevice::ReadWrite)) {
-        fail(QStringLiteral("cannot open %1: %2").arg(m_filePath, m_file.errorString()));
+    if (!openTemporaryFile())
         return;
-    }
-    // A full answer replaces the file; a partial one continues it at its offset.
     if (offset > m_file.size()) {
         fail(QStringLiteral("range starts at %1 past the %2 bytes held").arg(offset).arg(m_file.size()));
         return;
     }
-    // A file already of that size is left alone: truncating a new, empty
-    // file makes the file system flush it to disk when it is closed.
+    // A full answer replaces the file and its validator; a resumed one
+    // continues it at its offset. A file already of that size is left
+    // alone: truncating a new, empty file makes the file system flush it to
+    // disk when it is closed.
     if ((m_file.size() != offset && !m_file.resize(offset)) || !m_file.seek(offset)) {
         fail(QStringLiteral("cannot position %1: %2").arg(m_filePath, m_file.errorString()));
         return;
+    }
+    if (offset == 0) {
+        Validator validator;
+        const QByteArray etag = m_reply->rawHeader("ETag").trimmed();
+        validator.value = !etag.isEmpty() && !etag.startsWith("W/") ? etag
+                                                                    : m_reply->rawHeader("Last-Modified").trimmed();
+        validator.length = wholeLength;
+        if (validator.value.isEmpty() || validator.length < 0 || !writeValidator(m_filePath, validator))
+            QFile::remove(validatorPath(m_filePath));
     }
     initialPosition = offset;
     dispatch(FileDownloaderEvent::FILE_DOWNLOAD_PREVIEW_EVENT);
 }
 
-// 416: the temporary file is complete when the server's length equals its size;
-// otherwise it is useless and the next attempt starts from 0.
+bool FileDownloader::openTemporaryFile()
+{
+    const QFileInfo info(m_filePath);
+    QDir().mkpath(info.absolutePath());
+    if (m_file.open(QIODevice::ReadWrite))
+        return true;
+    const QFileInfo folder(info.absolutePath());
+    // A folder that takes files but not this one: the name itself is refused.
+    m_unwritable = folder.isDir() && folder.isWritable() && !info.exists();
+    fail(QStringLiteral("cannot open %1: %2").arg(m_filePath, m_file.errorString()));
+    return false;
+}
+
+// The partial file belongs to another version of the file: it goes, and the
+// next attempt fetches the file from 0.
+void FileDownloader::restartFromZero(const QString &why)
+{
+    stopDownload();
+    QFile::remove(m_filePath);
+    QFile::remove(validatorPath(m_filePath));
+    fail(why + QStringLiteral("; temporary file discarded"));
+}
+
+// 416: the temporary file is complete when the server's length equals its
+// size and the one first seen; otherwise it is useless and the next attempt
+// starts from 0.
 void FileDownloader::rangeNotSatisfiable()
 {
     const ContentRange range = parseContentRange(m_reply->rawHeader("Content-Range"));
     const QFileInfo info(m_filePath);
     const qint64 have = info.isFile() ? info.size() : 0;
     stopDownload();
-    if (range.valid && range.length >= 0 && range.length == have) {
+    const bool complete = range.valid && range.length >= 0 && range.length == have
+        && (have == 0 ? m_held == 0 : m_resume && m_resume->length == have);
+    if (complete) {
         if (!info.isFile()) {
             QDir().mkpath(info.absolutePath());
             QFile empty(m_filePath);
@@ -206,8 +293,7 @@ void FileDownloader::rangeNotSatisfiable()
         dispatch(FileDownloaderEvent::FILE_DOWNLOAD_COMPLETE_EVENT);
         return;
     }
-    QFile::remove(m_filePath);
-    fail(QStringLiteral("range not satisfiable; temporary file discarded"));
+    restartFromZero(QStringLiteral("range not satisfiable"));
 }
 
 bool FileDownloader::writeAvailable()
@@ -249,6 +335,11 @@ void FileDownloader::onFinished()
     }
     if (!m_file.isOpen()) {
         fail(QStringLiteral("no answer"));
+        return;
+    }
+    if (m_endsByClose) {
+        // Without a length or chunked framing a cut connection looks like the end.
+        fail(QStringLiteral("the body ended with the connection and no declared length (%1 bytes)").arg(bytes));
         return;
     }
     if ((m_totalKnown && bytes != total) || (m_declaredLength >= 0 && bytes != m_declaredLength)) {

@@ -10,14 +10,20 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
 // One HTTP transfer into one temporary file, resumed from the bytes that file
-// holds already. Used for one attempt only.
+// holds already. A resumed request carries If-Range with the validator of
+// the answer that began the file (kept beside it), so that the bytes of two
+// versions of a file are never joined. Used for one attempt only.
 class FileDownloader : public QObject {
     Q_OBJECT
 public:
+    static constexpr int MAX_REDIRECTS = 5;
+
     FileDownloader(const QString &fileURL, const QString &fileName, const QString &tempFolder, qint64 fileSize,
                    QNetworkAccessManager *network, QObject *parent = nullptr);
     ~FileDownloader() override;
@@ -26,8 +32,23 @@ public:
     QString fileName() const { return m_fileName; } // the temporary name
     qint64 fileSize() const { return m_fileSize; }  // the estimate
     QString filePath() const { return m_filePath; } // the temporary file, empty when the name is unsafe
-    // The request headers, made at construction: one "range" header.
+    // The request headers, made at construction: "range", and "If-Range"
+    // when a partial file is resumed.
     QList<QPair<QByteArray, QByteArray>> headers() const { return m_headers; }
+    // True after a failure that no retry can mend: the temporary file cannot
+    // be created under its name although its folder is writable.
+    bool unwritable() const { return m_unwritable; }
+
+    // What the answer that began a temporary file said about the file: its
+    // validator (a strong ETag, else Last-Modified) and its whole length.
+    struct Validator {
+        QByteArray value;
+        qint64 length = -1;
+    };
+    // The file beside a temporary file that keeps its validator.
+    static QString validatorPath(const QString &tempPath);
+    static std::optional<Validator> readValidator(const QString &tempPath);
+    static bool writeValidator(const QString &tempPath, const Validator &validator);
 
     // Bytes of the current transfer (0 while unknown) and bytes received of it.
     qint64 total = 0;
@@ -47,6 +68,8 @@ private:
     void onFinished();
     bool writeAvailable();
     void rangeNotSatisfiable();
+    bool openTemporaryFile();
+    void restartFromZero(const QString &why);
     void fail(const QString &why);
     void dispatch(const QString &type);
 
@@ -60,5 +83,9 @@ private:
     QFile m_file;
     bool m_headersSeen = false;
     bool m_totalKnown = false;
+    bool m_endsByClose = false; // neither a length nor chunked framing: the end is not seen
+    bool m_unwritable = false;
     qint64 m_declaredLength = -1;
+    qint64 m_held = 0;                  // bytes of the temporary file asked to be kept
+    std::optional<Validator> m_resume;  // the validator sent, when a partial file is resumed
 };

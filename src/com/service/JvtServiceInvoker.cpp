@@ -191,7 +191,7 @@ void JvtServiceInvoker::onAnswer(const JvtSrvInvokeOK &event)
     retryCount = 0;
     switch (kind) {
     case Kind::Invoke:
-        for (const auto &outcome : ListAnswerNormalisation::handle(event.xmlResult, resultadoOld)) {
+        for (const auto &outcome : ListAnswerNormalisation::handle(event.xmlResult, tmpParameters.invokeArgs, resultadoOld)) {
             if (const auto *s = std::get_if<ServicioEvent>(&outcome))
                 emit servicio(*s);
             else

@@ -3,6 +3,7 @@
 #include "com/service/events/JvtSrvInvokeERROR.h"
 #include "com/service/events/JvtSrvInvokeOK.h"
 #include "com/service/events/ServicioEvent.h"
+#include "com/service/ListAnswerNormalisation.h"
 #include "com/service/events/ServicioXMLEvent.h"
 #include "com/util/XmlElement.h"
 
@@ -48,7 +49,8 @@ public:
     int requestTimeout() const;
     void setRequestTimeout(int ms);
 
-    std::optional<QList<XmlElement>> resultadoOld;
+    // The previous list answer: its query and its rows.
+    std::optional<ListAnswerNormalisation::PreviousAnswer> resultadoOld;
     uint retryCount = 0;
     uint maxRetryCount = 3;
     QString lastCalledMethod;

@@ -40,15 +40,23 @@ qint64 JvtSrv::getXmlParamCompress(QByteArray &buffer) const
 
 std::optional<XmlElement> JvtSrv::getXmlResult(const QByteArray &buffer, QString *why) const
 {
+    const auto inflated = ZlibStream::inflate(buffer, qsizetype(m_maxReplyBytes));
+    if (!inflated) {
+        if (why)
+            *why = u"the reply cannot be inflated within %1 bytes"_s.arg(m_maxReplyBytes);
+        return std::nullopt;
+    }
+    return answerFromText(*inflated, why);
+}
+
+std::optional<XmlElement> JvtSrv::answerFromText(const QByteArray &inflated, QString *why)
+{
     auto fail = [why](const QString &reason) -> std::optional<XmlElement> {
         if (why)
             *why = reason;
         return std::nullopt;
     };
-    const auto inflated = ZlibStream::inflate(buffer, qsizetype(m_maxReplyBytes));
-    if (!inflated)
-        return fail(u"the reply cannot be inflated within %1 bytes"_s.arg(m_maxReplyBytes));
-    const QString text = QString::fromUtf8(*inflated);
+    const QString text = QString::fromUtf8(inflated);
     if (text.size() <= kSkippedReplyChars)
         return fail(u"the reply is too short"_s);
     QString error;

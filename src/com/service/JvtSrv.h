@@ -49,6 +49,9 @@ public:
     // The answer element of a reply: inflated, the first 30 characters
     // dropped, the first child of "result" under the root.
     std::optional<XmlElement> getXmlResult(const QByteArray &buffer, QString *why = nullptr) const;
+    // The answer element of an inflated reply: UTF-8 text, the first 30
+    // characters dropped, the first child of "result" under the root.
+    static std::optional<XmlElement> answerFromText(const QByteArray &inflated, QString *why = nullptr);
 
     // Sends one request through channel; false when it cannot be handed over.
     bool send(const QString &destination, AmfChannel *channel, const QByteArray &bytes, qint64 length);

@@ -1,6 +1,7 @@
 #include "com/service/ListAnswerNormalisation.h"
 
 #include "com/service/JvtAnswer.h"
+#include "com/util/SafePath.h"
 
 #include <cmath>
 #include <limits>
@@ -15,6 +16,13 @@ const QString kImgTmp = u"imgTmp/"_s;
 bool isMissingName(const QString &v)
 {
     return v.isEmpty() || v == "undefined"_L1;
+}
+
+// A name made from a server value is made only when the value and the name
+// both pass the file-name rule.
+bool derivable(const QString &source, const QString &derived)
+{
+    return SafePath::isSafeRelative(source) && SafePath::isSafeRelative(derived);
 }
 
 double readNumber(const QString &text)
@@ -127,7 +135,8 @@ ListAnswerNormalisation::Rows ListAnswerNormalisation::normalise(QList<XmlElemen
         if (esventana == "0"_L1 && texto5 != "PDFDOCUMENT"_L1) {
             RowItem thumb = item;
             const QString idContent = row.attribute(u"IDCONTENT"_s);
-            const bool noFile = isMissingName(item.filename);
+            const bool noFile =
+                isMissingName(item.filename) || !derivable(item.filename, u"160_"_s + item.filename);
             const QString name = noFile ? QString() : u"160_"_s + item.filename;
             thumb.filename = name;
             thumb.nombre = kThumbnail;
@@ -147,15 +156,16 @@ ListAnswerNormalisation::Rows ListAnswerNormalisation::normalise(QList<XmlElemen
             const QString snapshot = row.attribute(u"PATHCONTENT_SNAPSHOT"_s);
             const QString base = snapshot.section(QLatin1Char('/'), 1, 1);
             XmlElement copy = row;
-            if (isMissingName(snapshot) || base.isEmpty()) {
-                // No picture, or a path without a file part: nothing to fetch.
+            const QString cover = (row.attribute(u"TEXTO8"_s) == "H"_L1 ? u"200_"_s : u"113_"_s) + base;
+            if (isMissingName(snapshot) || base.isEmpty() || !derivable(base, cover)) {
+                // No picture, a path without a file part, or a name that may
+                // not be used: nothing to fetch.
                 item.filename.clear();
                 item.pathcontentsnapshot.clear();
                 item.descargado = true;
                 copy.setAttribute(u"FILENAME"_s, QString());
                 copy.setAttribute(u"PATHCONTENT"_s, QString());
             } else {
-                const QString cover = (row.attribute(u"TEXTO8"_s) == "H"_L1 ? u"200_"_s : u"113_"_s) + base;
                 item.filename = cover;
                 item.pathcontentsnapshot = kImgTmp + cover;
                 copy.setAttribute(u"FILENAME"_s, cover);
@@ -188,14 +198,15 @@ bool ListAnswerNormalisation::rowsEqual(const QList<XmlElement> &a, const QList<
 }
 
 QList<ListAnswerNormalisation::Outcome> ListAnswerNormalisation::handle(const XmlElement &answer,
-                                                                        std::optional<QList<XmlElement>> &previousRows)
+                                                                        const QStringList &query,
+                                                                        std::optional<PreviousAnswer> &previous)
 {
     if (auto refusal = judge(answer))
         return {*refusal};
 
     QList<Outcome> out{ServicioEvent(ServicioEvent::SERVICIO_EXITOSO)};
     QList<XmlElement> rows = answer.firstChild(u"data"_s).children(u"row"_s);
-    if (previousRows && rowsEqual(*previousRows, rows)) {
+    if (previous && previous->query == query && rowsEqual(previous->rows, rows)) {
         // Nothing changed since the previous answer: the same status, no items.
         Rows unchanged = normalise(rows);
         unchanged.items.clear();
@@ -203,7 +214,7 @@ QList<ListAnswerNormalisation::Outcome> ListAnswerNormalisation::handle(const Xm
         return out;
     }
     Rows normalised = normalise(rows);
-    previousRows = rows;
+    previous = PreviousAnswer{query, rows};
     out.append(dispatch(normalised));
     return out;
 }

@@ -5,6 +5,8 @@
 #include "com/service/events/ServicioXMLEvent.h"
 #include "com/util/XmlElement.h"
 
+#include <QStringList>
+
 #include <optional>
 #include <variant>
 
@@ -25,9 +27,18 @@ public:
         QString notShare;
     };
 
-    // The events an answer ends in, in order. previousRows holds the rows of
-    // the previous answer on the same invoker and takes the new ones.
-    static QList<Outcome> handle(const XmlElement &answer, std::optional<QList<XmlElement>> &previousRows);
+    // The previous list answer of an invoker: the query's arguments and the
+    // rows it brought.
+    struct PreviousAnswer {
+        QStringList query;
+        QList<XmlElement> rows;
+    };
+
+    // The events an answer to query ends in, in order. previous holds the
+    // previous answer on the same invoker and takes this one; an answer is a
+    // repeat only when both its query and its rows equal the previous ones.
+    static QList<Outcome> handle(const XmlElement &answer, const QStringList &query,
+                                 std::optional<PreviousAnswer> &previous);
 
     // Nothing when the answer is ok; else the refusal to report.
     static std::optional<ServicioEvent> judge(const XmlElement &answer);

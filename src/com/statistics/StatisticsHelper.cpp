@@ -264,8 +264,10 @@ public:
         }
         m_running = true;
         m_count = count;
-        if (!m_invoker)
+        if (!m_invoker) {
             m_invoker = new JvtServiceInvoker(this);
+            m_invoker->setRequestTimeout(requestTimeout);
+        }
         next();
     }
 
@@ -279,6 +281,7 @@ public:
     }
 
     static inline int guardInterval = 45000;
+    static inline int requestTimeout = 10000;
 
 private:
     explicit StatisticsSender(QObject *parent) : QObject(parent)
@@ -432,6 +435,10 @@ bool StatisticsHelper::isSending() { return StatisticsSender::instance()->runnin
 void StatisticsHelper::setSendGuardInterval(int ms) { StatisticsSender::guardInterval = ms; }
 
 int StatisticsHelper::sendGuardInterval() { return StatisticsSender::guardInterval; }
+
+void StatisticsHelper::setRequestTimeout(int ms) { StatisticsSender::requestTimeout = ms; }
+
+int StatisticsHelper::requestTimeout() { return StatisticsSender::requestTimeout; }
 
 QString StatisticsHelper::statisticsFolder()
 {

@@ -37,6 +37,10 @@ public:
     // margin).
     static void setSendGuardInterval(int ms);
     static int sendGuardInterval();
+    // Request timeout of the sender's invoker (default 10000 ms); taken by
+    // the invoker of the next pass.
+    static void setRequestTimeout(int ms);
+    static int requestTimeout();
 
     // Time source of the recording calls and of the file names; an empty
     // function restores the system clock.

@@ -1,6 +1,7 @@
 #include "com/util/SafePath.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcSafePath, "com.util.SafePath")
@@ -28,6 +29,8 @@ bool SafePath::isSafeRelative(const QString &name, QString *why)
     for (const QString &s : segments) {
         if (s == QStringLiteral(".."))
             return fail("parent folder segment");
+        if (s.size() > kMaxSegmentBytes || QFile::encodeName(s).size() > kMaxSegmentBytes)
+            return fail("name segment longer than 255 bytes");
     }
     return true;
 }
@@ -36,13 +39,17 @@ QString SafePath::resolve(const QString &base, const QString &name)
 {
     QString why;
     if (!isSafeRelative(name, &why)) {
-        qCWarning(lcSafePath) << "refused path" << name << ":" << why;
+        qCWarning(lcSafePath) << "refused path" << name.left(300) << ":" << why;
         return {};
     }
     const QString cleanBase = QDir::cleanPath(QDir(base).absolutePath());
     const QString full = QDir::cleanPath(cleanBase + u'/' + name);
     if (full == cleanBase || !full.startsWith(cleanBase + u'/')) {
         qCWarning(lcSafePath) << "refused path" << name << ": outside" << cleanBase;
+        return {};
+    }
+    if (QFile::encodeName(full).size() > kMaxPathBytes) {
+        qCWarning(lcSafePath) << "refused path" << name.left(300) << ": longer than" << kMaxPathBytes << "bytes";
         return {};
     }
     return full;

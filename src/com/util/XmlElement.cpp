@@ -207,7 +207,7 @@ QString XmlElement::escapeText(const QString &value)
 
 QString XmlElement::escapeAll(const QString &value)
 {
-    return escape(value, Gt | Quot | Apos);
+    return escape(value, Gt | Quot | Apos | Controls);
 }
 
 QByteArray XmlElement::toCompactXml() const

@@ -70,7 +70,8 @@ public:
     // hexadecimal references, > as is.
     static QString escapeAttribute(const QString &value);
     static QString escapeText(const QString &value);
-    // All of & < > ' " as entities: safe in text and in attribute values in
+    // All of & < > ' " as entities and LF CR TAB as hexadecimal references:
+    // safe, and read back as written, in text and in attribute values in
     // either quote.
     static QString escapeAll(const QString &value);
 

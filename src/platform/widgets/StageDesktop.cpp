@@ -82,6 +82,24 @@ QSize StageDesktop::screenResolution() const
     return s ? s->geometry().size() * s->devicePixelRatio() : QSize();
 }
 
+QRect StageDesktop::availableScreenArea() const
+{
+    QScreen *s = m_window && m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+QSize StageDesktop::minimumWindowSize() const
+{
+    if (!m_window)
+        return {};
+    const QSize client = m_window->minimumSizeHint().expandedTo(m_window->minimumSize());
+    if (!client.isValid() || client.isEmpty())
+        return {};
+    const QRect frame = m_window->frameGeometry();
+    const QRect inner = m_window->geometry();
+    return client + QSize(frame.width() - inner.width(), frame.height() - inner.height());
+}
+
 bool StageDesktop::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_window)

@@ -34,6 +34,8 @@ public:
     void setWindowBackground(quint32 rgb) override;
     void setWindowVisible(bool visible) override;
     QSize screenResolution() const override;
+    QRect availableScreenArea() const override;
+    QSize minimumWindowSize() const override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

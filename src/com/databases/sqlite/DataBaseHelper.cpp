@@ -3,6 +3,7 @@
 #include "platform/Folders.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QSet>
 #include <QLoggingCategory>
 
@@ -81,6 +82,9 @@ QString insertContentStatement()
 
 const QString kDeleteUnfinished = QStringLiteral(
     "DELETE FROM tbl_qor_contents WHERE " CATALOG " AND (DESCARGADO = FALSE OR SHOWING = FALSE)");
+// The control row of an answer replaces the one stored before.
+const QString kDeleteControlRows =
+    QStringLiteral("DELETE FROM tbl_qor_contents WHERE " ACCOUNT " AND IDUNIVOCO = 'TERMINALCONTROL'");
 const QString kMarkDownloaded =
     QStringLiteral("UPDATE tbl_qor_contents SET DESCARGADO = TRUE WHERE " ACCOUNT " AND FILENAME = :FILENAME");
 const QString kDeleteShown =
@@ -378,6 +382,11 @@ void DataBaseHelper::insertarContenidos(const RowItemList &items)
     write("insertarContenidos", [this, &items] {
         if (items.isEmpty())
             return true;
+        if (std::any_of(items.cbegin(), items.cend(), [](const RowItem &i) { return i.idunivoco == u"TERMINALCONTROL"; })) {
+            SqliteStatement del = prepareForAccount(kDeleteControlRows);
+            if (!del || del.step() != SqliteStatement::Step::Done)
+                return false;
+        }
         static const QString sql = insertContentStatement();
         SqliteStatement st = prepareForAccount(sql);
         if (!st)

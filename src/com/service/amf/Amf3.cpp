@@ -167,8 +167,13 @@ void Amf3Writer::writeTyped(const TypedObject &object)
         return;
     }
     out() += Object;
-    QStringList names;
+    // A dynamic member with an empty name would end the member list early.
+    QList<QPair<QString, QVariant>> members;
     for (const auto &m : object.members)
+        if (!object.dynamic || !m.first.isEmpty())
+            members.append(m);
+    QStringList names;
+    for (const auto &m : std::as_const(members))
         names.append(m.first);
     const QString key = object.className + u'\x01' + (object.dynamic ? u'd' : u's') + names.join(u'\x01');
     const bool sealed = !object.dynamic;
@@ -181,7 +186,7 @@ void Amf3Writer::writeTyped(const TypedObject &object)
                 writeStringData(name);
         }
     }
-    for (const auto &m : object.members) {
+    for (const auto &m : std::as_const(members)) {
         if (!sealed)
             writeStringData(m.first);
         writeValue(m.second);
@@ -411,7 +416,10 @@ QVariant Amf3Reader::readValueOfType(quint8 marker)
             double ms;
             if (!readDouble(&ms))
                 return {};
-            v = QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC);
+            const auto date = dateFromMilliseconds(ms);
+            if (!date)
+                return fail(QStringLiteral("date out of range"));
+            v = *date;
         } else {
             const qsizetype length = header >> 1;
             if (m_data.size() - m_pos < length)

@@ -2,6 +2,7 @@
 
 #include "com/service/amf/AmfPacket.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
@@ -16,10 +17,22 @@ namespace {
 constexpr qint64 kMaxReplyBytes = 64 * 1024 * 1024;
 }
 
+QNetworkCookieJar *AmfChannel::cookieJar()
+{
+    // Owned by the application object, so it outlives every channel.
+    static QPointer<QNetworkCookieJar> jar;
+    if (!jar)
+        jar = new QNetworkCookieJar(QCoreApplication::instance());
+    return jar;
+}
+
 AmfChannel::AmfChannel(const QUrl &endpoint, QObject *parent)
     : QObject(parent), m_endpoint(endpoint), m_nam(new QNetworkAccessManager(this))
 {
-    m_nam->setCookieJar(new QNetworkCookieJar(m_nam));
+    QNetworkCookieJar *jar = cookieJar();
+    QObject *owner = jar->parent();
+    m_nam->setCookieJar(jar);
+    jar->setParent(owner); // the manager takes the jar as its child; it stays shared
 }
 
 AmfChannel::~AmfChannel()
@@ -35,6 +48,7 @@ AmfChannel::~AmfChannel()
 int AmfChannel::invoke(const QString &destination, const QString &operation, const QVariantList &args)
 {
     const int id = ++m_lastId;
+    const QString messageId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     amf::TypedObject message;
     message.className = amf::kRemotingMessage;
     message.members = {
@@ -43,7 +57,7 @@ int AmfChannel::invoke(const QString &destination, const QString &operation, con
         {QStringLiteral("destination"), destination},
         {QStringLiteral("headers"), QVariantMap{{QStringLiteral("DSEndpoint"), kChannelId},
                                                 {QStringLiteral("DSId"), m_dsId}}},
-        {QStringLiteral("messageId"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+        {QStringLiteral("messageId"), messageId},
         {QStringLiteral("operation"), operation},
         {QStringLiteral("source"), QVariant()},
         {QStringLiteral("timeToLive"), 0},
@@ -58,6 +72,7 @@ int AmfChannel::invoke(const QString &destination, const QString &operation, con
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     QNetworkReply *reply = m_nam->post(request, amf::encodePacket(packet));
     m_pending.insert(id, reply);
+    m_messageIds.insert(id, messageId);
     connect(reply, &QNetworkReply::finished, this, [this, id, reply] { onFinished(id, reply); });
     QTimer::singleShot(m_timeoutMs, reply, [this, id] { onTimeout(id); });
     qCDebug(lcAmfChannel) << "request" << id << destination << operation;
@@ -67,6 +82,7 @@ int AmfChannel::invoke(const QString &destination, const QString &operation, con
 void AmfChannel::abort(int requestId)
 {
     const QPointer<QNetworkReply> reply = m_pending.take(requestId);
+    m_messageIds.remove(requestId);
     if (reply) {
         reply->disconnect(this);
         reply->abort();
@@ -94,6 +110,7 @@ void AmfChannel::onFinished(int requestId, QNetworkReply *reply)
     reply->deleteLater();
     if (m_pending.take(requestId) != reply)
         return;
+    const QString messageId = m_messageIds.take(requestId);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status != 200) {
         const QString why = status != 0 && status != 200 ? QStringLiteral("HTTP: Status %1").arg(status)
@@ -103,6 +120,16 @@ void AmfChannel::onFinished(int requestId, QNetworkReply *reply)
     }
     if (reply->bytesAvailable() > kMaxReplyBytes) {
         failRequest(requestId, kCallFailedFault, QStringLiteral("reply too large"));
+        return;
+    }
+    // The HTTP layer may end a reply at a closed connection before its
+    // announced length; such a reply is cut, whatever it holds.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (announced.isValid() && (encoding.isEmpty() || encoding == "identity")
+        && reply->bytesAvailable() != announced.toLongLong()) {
+        failRequest(requestId, kCallFailedFault,
+                    QStringLiteral("reply of %1 bytes, %2 announced").arg(reply->bytesAvailable()).arg(announced.toLongLong()));
         return;
     }
     amf::Packet packet;
@@ -116,11 +143,18 @@ void AmfChannel::onFinished(int requestId, QNetworkReply *reply)
         if (!m.target.startsWith(prefix))
             continue;
         const amf::TypedObject message = m.body.value<amf::TypedObject>();
-        const QString dsId = message.value(QStringLiteral("headers")).toMap().value(QStringLiteral("DSId")).toString();
-        if (!dsId.isEmpty())
-            m_dsId = dsId;
         const QString kind = m.target.mid(prefix.size());
         if (kind == u"onResult" && m.body.canConvert<amf::TypedObject>()) {
+            const QString correlationId = message.value(QStringLiteral("correlationId")).toString();
+            if (correlationId != messageId) {
+                failRequest(requestId, kCallFailedFault,
+                            QStringLiteral("the answer is for another message (%1)").arg(correlationId));
+                return;
+            }
+            const QString dsId =
+                message.value(QStringLiteral("headers")).toMap().value(QStringLiteral("DSId")).toString();
+            if (!dsId.isEmpty())
+                m_dsId = dsId;
             emit result(requestId, message.value(QStringLiteral("body")));
             return;
         }

@@ -7,14 +7,17 @@
 #include <QVariant>
 
 class QNetworkAccessManager;
+class QNetworkCookieJar;
 class QNetworkReply;
 
 // One AMF remoting channel ("my-amf") to one endpoint. Each invoke POSTs one
 // RemotingMessage (fresh messageId, headers DSEndpoint and DSId, response URI
 // "/N" counting per channel) and answers with result() for an acknowledge or
-// fault() for an error message, a timeout or a failed exchange. Cookies and
-// the server's DSId are kept for the channel's life. Values map to QVariant
-// as told in AmfTypes.h.
+// fault() for an error message, a timeout or a failed exchange. An
+// acknowledge counts only when its correlationId is the messageId of the
+// request; any other is a failed exchange. All channels of the process keep
+// their cookies in one jar; the server's DSId is kept for the channel's life.
+// Values map to QVariant as told in AmfTypes.h.
 class AmfChannel : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +33,8 @@ public:
     int requestTimeout() const { return m_timeoutMs; }
     // The id the server gave this client ("nil" until its first answer).
     QString dsId() const { return m_dsId; }
+    // The cookie jar that every channel of the process shares.
+    static QNetworkCookieJar *cookieJar();
 
     // Returns the request id, the N of the response URI "/N".
     int invoke(const QString &destination, const QString &operation, const QVariantList &args);
@@ -51,4 +56,5 @@ private:
     int m_lastId = 0;
     QString m_dsId = QStringLiteral("nil");
     QHash<int, QPointer<QNetworkReply>> m_pending;
+    QHash<int, QString> m_messageIds;
 };

@@ -110,6 +110,8 @@ public:
             u8(Object);
             const QVariantMap map = v.toMap();
             for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+                if (it.key().isEmpty())
+                    continue; // an empty name is the end marker: it cannot be written
                 utf8(it.key());
                 value(it.value());
             }
@@ -120,6 +122,8 @@ public:
             u8(TypedObjectMarker);
             utf8(object.className);
             for (const auto &m : object.members) {
+                if (m.first.isEmpty())
+                    continue; // an empty name is the end marker: it cannot be written
                 utf8(m.first);
                 value(m.second);
             }
@@ -332,7 +336,12 @@ private:
             quint16 zone;
             if (!number(&ms) || !u16(&zone))
                 return {};
-            return QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC);
+            const auto date = dateFromMilliseconds(ms);
+            if (!date) {
+                m_error = QStringLiteral("date out of range");
+                return {};
+            }
+            return *date;
         }
         case AvmPlus: {
             m_amf3.setPos(m_pos);

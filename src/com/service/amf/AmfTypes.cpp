@@ -1,5 +1,7 @@
 #include "com/service/amf/AmfTypes.h"
 
+#include <cmath>
+
 namespace amf {
 
 QVariant TypedObject::value(const QString &name) const
@@ -34,6 +36,14 @@ void TypedObject::set(const QString &name, const QVariant &value)
 bool TypedObject::operator==(const TypedObject &other) const
 {
     return className == other.className && dynamic == other.dynamic && members == other.members;
+}
+
+std::optional<QDateTime> dateFromMilliseconds(double ms)
+{
+    constexpr double kLimit = 8.64e15;
+    if (!std::isfinite(ms) || ms < -kLimit || ms > kLimit)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC);
 }
 
 } // namespace amf

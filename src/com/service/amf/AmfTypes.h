@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QMetaType>
 #include <QPair>
 #include <QString>
 #include <QVariant>
+
+#include <optional>
 
 // How AMF values map to QVariant (both ways unless told):
 //   undefined, null             <-> invalid QVariant (written as null)
@@ -37,6 +40,11 @@ struct TypedObject {
     void set(const QString &name, const QVariant &value);
     bool operator==(const TypedObject &other) const;
 };
+
+// The time of an AMF date: milliseconds since the epoch, UTC. Nothing when
+// they are not finite or lie outside the range of an ActionScript date
+// (100,000,000 days either side of the epoch).
+std::optional<QDateTime> dateFromMilliseconds(double ms);
 
 inline const QString kAcknowledgeMessage = QStringLiteral("flex.messaging.messages.AcknowledgeMessage");
 inline const QString kAsyncMessage = QStringLiteral("flex.messaging.messages.AsyncMessage");
