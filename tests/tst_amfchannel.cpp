@@ -169,6 +169,15 @@ void TestAmfChannel::replies_data()
     QTest::newRow("status without a fault code")
         << reply("/1/onStatus", object(amf::kErrorMessage, {})) << "Channel.Call.Failed" << "";
     QTest::newRow("HTTP 500") << http("oops", 500) << "Channel.Call.Failed" << "HTTP: Status 500";
+    {
+        // A whole AMF answer, but ten bytes fewer than announced before the close.
+        QByteArray cut = reply("/1/onResult", object(amf::kCompactAcknowledge, {{"body", QByteArray("ok")}}));
+        const QByteArray length = "Content-Length: ";
+        const qsizetype at = cut.indexOf(length) + length.size();
+        const qsizetype end = cut.indexOf("\r\n", at);
+        cut.replace(at, end - at, QByteArray::number(cut.mid(at, end - at).toInt() + 10));
+        QTest::newRow("body shorter than announced") << cut << "Channel.Call.Failed" << "";
+    }
     QTest::newRow("not AMF") << http("<html>") << "Channel.Call.Failed" << "";
     QTest::newRow("answer for another request")
         << reply("/7/onResult", object(amf::kAcknowledgeMessage, {{"body", 1}})) << "Channel.Call.Failed" << "";

@@ -122,6 +122,16 @@ void AmfChannel::onFinished(int requestId, QNetworkReply *reply)
         failRequest(requestId, kCallFailedFault, QStringLiteral("reply too large"));
         return;
     }
+    // The HTTP layer may end a reply at a closed connection before its
+    // announced length; such a reply is cut, whatever it holds.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (announced.isValid() && (encoding.isEmpty() || encoding == "identity")
+        && reply->bytesAvailable() != announced.toLongLong()) {
+        failRequest(requestId, kCallFailedFault,
+                    QStringLiteral("reply of %1 bytes, %2 announced").arg(reply->bytesAvailable()).arg(announced.toLongLong()));
+        return;
+    }
     amf::Packet packet;
     QString error;
     if (!amf::decodePacket(reply->readAll(), &packet, &error)) {
