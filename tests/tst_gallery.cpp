@@ -13,13 +13,27 @@
 #include "components/HorizontalScroller.h"
 #include "components/LinkResource.h"
 #include "components/MultimediaGroup.h"
+#include "components/GroupContainer.h"
+#include "components/ImageContainer.h"
 #include "components/PopupResource.h"
+#include "components/SliderContainer.h"
+#include "components/SwfContainer.h"
+#include "com/Catalog.h"
+#include "com/PageRendererGroup.h"
+#include "components/ImageCoverGroup.h"
+#include "platform/Folders.h"
+#include "support/CatalogServer.h"
 #include "support/PageFixture.h"
+#include "support/RowFixtures.h"
+#include "support/TestSupport.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QScrollArea>
 #include <QTest>
+#include <QXmlStreamReader>
 
 namespace {
 struct PageArea {
@@ -86,6 +100,37 @@ QStringList pageRows(const GalleryPresenterContainer *g)
 }
 
 PopUpLayer *layerOf(QWidget *w) { return PopUpLayer::of(w->window()); }
+
+// The stored row texts of the body of a sample catalog.
+QStringList sampleBodyRows(const QString &catalogId)
+{
+    QFile in(CatalogServer::sampleFixtures() + QStringLiteral("/catalogs/") + catalogId + QStringLiteral(".xml"));
+    QStringList rows;
+    if (!in.open(QIODevice::ReadOnly))
+        return rows;
+    QXmlStreamReader xml(&in);
+    bool body = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"body") {
+            body = true;
+        } else if (xml.isEndElement() && xml.name() == u"body") {
+            body = false;
+        } else if (body && xml.isStartElement() && xml.name() == u"row") {
+            RowFixtures::Attributes attrs;
+            for (const QXmlStreamAttribute &a : xml.attributes())
+                attrs.append({a.name().toString(), a.value().toString()});
+            rows << RowFixtures::rowXml(attrs);
+        }
+    }
+    return rows;
+}
+
+bool near(QColor a, QColor b, int tolerance = 24)
+{
+    return qAbs(a.red() - b.red()) < tolerance && qAbs(a.green() - b.green()) < tolerance
+           && qAbs(a.blue() - b.blue()) < tolerance;
+}
 } // namespace
 
 class TestGallery : public QObject {
@@ -98,6 +143,7 @@ private slots:
     void stripOpensAtTheTappedPicture();
     void removalClosesTheStripAndEmptiesTheGallery();
     void relaysNoPress();
+    void samplePageOfSlidersGalleryAndGroup();
 };
 
 void TestGallery::pagesOfRowsAndColumns_data()
@@ -265,6 +311,103 @@ void TestGallery::relaysNoPress()
     QVERIFY(seen.isEmpty());
     delete g;
     delete item;
+}
+
+void TestGallery::samplePageOfSlidersGalleryAndGroup()
+{
+    // the generated sample catalog, its content laid where the player keeps it
+    TempFolders folders;
+    const QString uploads = folders.folders().documents() + QStringLiteral("/Qorvane/uploads");
+    QVERIFY(QDir().mkpath(uploads));
+    for (QDirIterator it(CatalogServer::sampleFixtures() + QStringLiteral("/content/uploads"), QDir::Files);
+         it.hasNext();) {
+        const QString file = it.next();
+        QVERIFY(QFile::copy(file, uploads + u'/' + QFileInfo(file).fileName()));
+    }
+    PageFixture fixture;
+    Public::widthScreenReference = 1024;
+    Public::heightScreenReference = 768;
+    fixture.catalog->buildStructure(sampleBodyRows(QStringLiteral("201")));
+    Page *page = fixture.catalog->pagesMap().value(QStringLiteral("5191"));
+    QVERIFY(page);
+
+    PageArea area;
+    auto *slot = new PageRendererGroup;
+    slot->setSize(1024, 768);
+    slot->setParentItem(&area.layer);
+    bool painted = false;
+    QObject listener;
+    EventListeners::listen(slot, PageRendererGroup::GRUPO_MULTIMEDIA_UPDATE_COMPLETE, &listener,
+                           [&](BubblingEvent &) { painted = true; });
+    slot->initiaizePage(page);
+    QTRY_VERIFY(painted);
+    area.show();
+    page->notificarPaginaVisible(true);
+    auto shown = [page](const QString &id) { return page->getResource(id)->displayObject(); };
+
+    // the swipe slider: three photos and a movie, the text child left out
+    auto *swipe = qobject_cast<SliderContainer *>(shown(QStringLiteral("19010")));
+    QVERIFY(swipe);
+    QCOMPARE(swipe->state(), SliderContainer::STATE_RUNNING);
+    QCOMPARE(swipe->cantidadItems(), 4);
+    QVERIFY(qobject_cast<SwfContainer *>(swipe->arrayImagenes().constLast()));
+    QCOMPARE(swipe->dots().size(), 4);
+    auto *turn = qobject_cast<SliderContainer *>(shown(QStringLiteral("19040")));
+    QVERIFY(turn && turn->swiper());
+    QCOMPARE(turn->cantidadItems(), 12);
+    auto *timed = qobject_cast<SliderContainer *>(shown(QStringLiteral("19030")));
+    QVERIFY(timed && timed->autoplayTimer().isActive());
+    QCOMPARE(page->slidersArray().size(), 3);
+    QTRY_VERIFY(!swipe->loader() && !turn->loader() && !timed->loader());
+
+    // the gallery: nine pictures in pages of 2 x 3
+    auto *gallery = qobject_cast<GalleryPresenterContainer *>(shown(QStringLiteral("19020")));
+    QVERIFY(gallery);
+    QCOMPARE(gallery->pageCount(), 2);
+    QCOMPARE(gallery->galleryItemsArray().size(), 9);
+    for (GalleryItemRenderer *t : gallery->galleryItemsArray()) {
+        QVERIFY(t->imagenThumb()->hasPicture());
+        QCOMPARE(t->boundingRect().size(), QSizeF(460.0 / 3, 150));
+    }
+
+    // the nested group and the group inside it
+    auto *group = qobject_cast<GroupContainer *>(shown(QStringLiteral("19060")));
+    QVERIFY(group && group->groupContainer);
+    QCOMPARE(page->groupArray().size(), 1);
+    Resource *innerGroup = nullptr;
+    for (Resource *r : page->getResource(QStringLiteral("19060"))->resourcesArr())
+        if (r->idContent() == QLatin1String("19063"))
+            innerGroup = r;
+    QVERIFY(innerGroup);
+    auto *deep = qobject_cast<ImageContainer *>(innerGroup->resourcesArr().constFirst()->displayObject());
+    QVERIFY(deep && deep->img()->hasPicture());
+    QCOMPARE(deep->scenePos(), QPointF(684 + 150, 440 + 100));
+
+    const QString shots = QStringLiteral(QZM_BIN_DIR "/..");
+    const QImage shot = area.view.grab().toImage();
+    QVERIFY(shot.save(QDir(shots).filePath(QStringLiteral("screenshot-sliders-gallery.png"))));
+    // the first photo of the swipe slider and the first thumbnail are drawn
+    const QColor slide = qobject_cast<GraphicsBitmap *>(swipe->arrayImagenes().constFirst())
+                             ->picture()
+                             .scaled(460, 300)
+                             .pixelColor(20, 150);
+    QVERIFY2(near(shot.pixelColor(40 + 20, 90 + 150), slide), qPrintable(shot.pixelColor(60, 240).name()));
+    const QColor thumb = gallery->galleryItemsArray().constFirst()->imagenThumb()->picture().scaled(153, 150).pixelColor(10, 75);
+    QVERIFY2(near(shot.pixelColor(524 + 10, 90 + 75), thumb), qPrintable(shot.pixelColor(534, 165).name()));
+
+    // a tap on the fifth thumbnail opens the strip at its picture
+    area.click({524 + 460.0 / 3 + 40, 90 + 150 + 40});
+    GalleryStripPopUp *strip = gallery->popUpScroller();
+    QVERIFY(strip && strip->isOpen());
+    QCOMPARE(strip->horizontalScrollPosition(), 4 * 720);
+    QImage withStrip = area.view.window()->grab().toImage();
+    QVERIFY(withStrip.save(QDir(shots).filePath(QStringLiteral("screenshot-gallery-strip.png"))));
+    const QColor big = gallery->stripPictures()[4]->grab().toImage().pixelColor(360, 60);
+    QVERIFY2(near(withStrip.pixelColor(strip->geometry().center().x(), strip->geometry().top() + 60), big),
+             qPrintable(big.name()));
+
+    slot->removeAllResourcesAndCovers();
+    QVERIFY(layerOf(&area.view)->popUps().isEmpty());
 }
 
 QTEST_MAIN(TestGallery)
