@@ -3,12 +3,15 @@
 #include "com/Page.h"
 #include "com/Public.h"
 #include "com/Resource.h"
+#include "com/RowDocument.h"
 #include "com/core/BubblingEvent.h"
 #include "com/share/events/ItemSelectEvent.h"
 #include "components/ComponentFactory.h"
 #include "components/CustomLabel.h"
 #include "components/GoToButton.h"
 #include "components/GroupButton.h"
+#include "components/GroupButtonContainer.h"
+#include "components/GroupContainer.h"
 #include "components/ImageContainer.h"
 #include "components/LinkResource.h"
 #include "components/MailSender.h"
@@ -19,6 +22,7 @@
 #include "components/SwfContainer.h"
 #include "platform/MovieLoader.h"
 #include "support/PageFixture.h"
+#include "support/RowFixtures.h"
 #include "util/MultimediaReadyEvent.h"
 
 #include <QGraphicsScene>
@@ -73,6 +77,12 @@ public:
     }
 };
 
+class RecordingPopup : public PopupResource {
+public:
+    int closes = 0;
+    void closePopUp() override { ++closes; }
+};
+
 class RecordingSlider : public SliderContainer {
 public:
     int starts = 0;
@@ -98,6 +108,8 @@ private slots:
     void componentByTypeModeAndDevice();
     void placeholdersAreNamedAndDrawBounds();
     void layoutItemsAreScaledIntoTheirLayer();
+    void storedLayersPlaceEachShowMode_data();
+    void storedLayersPlaceEachShowMode();
     void popupItemsGetALinkButtonAndAFrame();
     void ordenDescendingPutsTheLowestInFront();
     void readyIsReportedOnceBubblingFromTheGroup();
@@ -110,6 +122,8 @@ private slots:
     void visiblePageStartsSlidersAndOpensOpenedContent();
     void closeOutsideAndRepeatAnimationPickTheirButtons();
     void pressesRelayAsItemSelectEventsInStageCoordinates();
+    void nestedPagesCloseTheirWebContentAndHearTheNotification();
+    void removeAllPopUpsClosesEveryLinkButtonsPopup();
 
 private:
     std::unique_ptr<PageFixture> m_fixture;
@@ -220,6 +234,9 @@ void TestPagePainter::placeholdersAreNamedAndDrawBounds()
     page.setIdContent(QStringLiteral("501"));
     Resource *r = PageFixture::placed(QStringLiteral("601"), QStringLiteral("PAGE_GAL"), QStringLiteral("LAYOUT"),
                                       {0, 0, 200, 100});
+    ComponentFactory::setMaker(QStringLiteral("PAGE_GAL"), [](Resource *) {
+        return new PlaceholderComponent(QStringLiteral("GalleryPresenterContainer"));
+    });
     page.addResource(r);
     page.setViewContainer(&group);
     QTest::ignoreMessage(QtInfoMsg, "placeholder GalleryPresenterContainer for PAGE_GAL item 601");
@@ -273,6 +290,49 @@ void TestPagePainter::layoutItemsAreScaledIntoTheirLayer()
     const QList<QGraphicsItem *> hits = scene.items(QPointF(60, 40));
     QVERIFY(hits.indexOf(image) >= 0 && hits.indexOf(image) < hits.indexOf(label));
     scene.removeItem(&group);
+}
+
+void TestPagePainter::storedLayersPlaceEachShowMode_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("layer");
+    QTest::newRow("layout takes layer") << "IMAGE" << "LAYOUT" << "<s layer=\"2\" popUpLayer=\"-1\"/>" << "2";
+    QTest::newRow("popup button takes popUpLayer") << "IMAGE" << "POPUP" << "<s layer=\"2\" popUpLayer=\"-1\"/>"
+                                                   << "-1";
+    QTest::newRow("group button takes layer") << "IMAGE" << "GROUPS" << "<s layer=\"-2\" popUpLayer=\"1\"/>"
+                                              << "-2";
+    QTest::newRow("go-to in popup mode takes popUpLayer") << "GOTO" << "POPUP" << "<s layer=\"1\" popUpLayer=\"-2\"/>"
+                                                          << "-2";
+    QTest::newRow("layer out of range is 0") << "TEXT" << "LAYOUT" << "<s layer=\"3\"/>" << "0";
+    QTest::newRow("no settings is 0") << "SWF" << "LAYOUT" << "" << "0";
+}
+
+void TestPagePainter::storedLayersPlaceEachShowMode()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, mode);
+    QFETCH(QString, settings);
+    QFETCH(QString, layer);
+    platform::MovieLoader::setFactory([] { return std::make_unique<platform::MovieLoaderFake>(); });
+    const RowDocument doc({RowFixtures::resourceRow(QStringLiteral("7201"), QStringLiteral("601"),
+                                                    QStringLiteral("501"), type, QStringLiteral("uploads/a.png"),
+                                                    settings, {{QStringLiteral("TEXTO7"), mode}})});
+    QCOMPARE(doc.size(), 1);
+    auto *r = new Resource;
+    r->setIdScheduler(QStringLiteral("7201"));
+    r->loadResourceInfo(doc.at(0));
+    MultimediaGroup group;
+    Page page;
+    page.setIdContent(QStringLiteral("501"));
+    page.addResource(r);
+    page.setViewContainer(&group);
+    page.paintResources();
+    for (MultimediaLayer *l : group.layers()) {
+        const bool expected = l == group.layer(layer);
+        QCOMPARE(l->childItems().size(), expected ? 1 : 0);
+    }
 }
 
 void TestPagePainter::popupItemsGetALinkButtonAndAFrame()
@@ -672,6 +732,94 @@ void TestPagePainter::pressesRelayAsItemSelectEventsInStageCoordinates()
     QVERIFY(heard.isEmpty());
     scene.removeItem(holder);
     delete holder;
+}
+
+void TestPagePainter::nestedPagesCloseTheirWebContentAndHearTheNotification()
+{
+    QList<RecordingGroupButton *> buttons;
+    ComponentFactory::setMaker(ComponentFactory::GROUP_BUTTON, [&buttons](Resource *) {
+        buttons << new RecordingGroupButton;
+        return buttons.constLast();
+    });
+    auto byId = [&](const char *id) {
+        for (RecordingGroupButton *b : buttons)
+            if (b->resource && b->resource->idContent() == QLatin1String(id))
+                return b;
+        return static_cast<RecordingGroupButton *>(nullptr);
+    };
+    // a nested group page with a web page and an opening overlay of its own
+    MultimediaGroup nestedGroup;
+    Page nested;
+    nested.setGroupPage(true);
+    nested.addResource(PageFixture::resource(QStringLiteral("nh"), QStringLiteral("HTML"), QStringLiteral("GROUPS")));
+    nested.addResource(PageFixture::resource(QStringLiteral("no"), QStringLiteral("IMAGE"), QStringLiteral("GROUPS"), 0,
+                                             QStringLiteral("<s opened=\"1\"/>")));
+    nested.setViewContainer(&nestedGroup);
+    nested.paintResources();
+    // and one inside the open overlay of a group button
+    MultimediaGroup overlayGroup;
+    Page overlayPage;
+    overlayPage.setGroupPage(true);
+    overlayPage.addResource(PageFixture::resource(QStringLiteral("ov"), QStringLiteral("VIDEO"),
+                                                  QStringLiteral("GROUPS")));
+    overlayPage.setViewContainer(&overlayGroup);
+    overlayPage.paintResources();
+
+    MultimediaGroup group;
+    Page page;
+    page.setIdContent(QStringLiteral("501"));
+    Resource *inPlace = PageFixture::resource(QStringLiteral("gro"), QStringLiteral("PAGE_GRO"), QStringLiteral("LAYOUT"));
+    Resource *asButton = PageFixture::resource(QStringLiteral("grb"), QStringLiteral("PAGE_GRO"),
+                                               QStringLiteral("GROUPS"));
+    page.addResource(inPlace);
+    page.addResource(asButton);
+    page.setViewContainer(&group);
+    page.paintResources();
+    QCOMPARE(page.groupArray().size(), 1);
+    page.groupArray().constFirst()->groupContainer = &nested;
+    // the button's content is open: the item shows its overlay container
+    GroupButtonContainer open;
+    GroupContainer overlayContainer;
+    overlayContainer.groupContainer = &overlayPage;
+    open.media = &overlayContainer;
+    asButton->setDisplayObject(&open);
+
+    page.removeAllHTMLGroupResources();
+    QCOMPARE(byId("nh")->removes.size(), 1);
+    QCOMPARE(byId("ov")->removes.size(), 1);
+    QVERIFY(byId("no")->removes.isEmpty());
+
+    // the notification reaches the nested page without the page-change flag
+    page.notificarPaginaVisible(true);
+    QCOMPARE(byId("no")->opens, 0);
+    nested.notificarPaginaVisible(true);
+    QCOMPARE(byId("no")->opens, 1);
+    asButton->setDisplayObject(nullptr);
+}
+
+void TestPagePainter::removeAllPopUpsClosesEveryLinkButtonsPopup()
+{
+    QList<RecordingPopup *> popups;
+    ComponentFactory::setMaker(ComponentFactory::POPUP_FRAME, [&popups](Resource *) {
+        popups << new RecordingPopup;
+        return popups.constLast();
+    });
+    MultimediaGroup group;
+    Page page;
+    page.setIdContent(QStringLiteral("501"));
+    Resource *a = PageFixture::resource(QStringLiteral("a"), QStringLiteral("IMAGE"), QStringLiteral("POPUP"));
+    a->setCapa(QStringLiteral("-2"));
+    Resource *b = PageFixture::resource(QStringLiteral("b"), QStringLiteral("TEXT"), QStringLiteral("POPUP"));
+    b->setCapa(QStringLiteral("2"));
+    page.addResource(a);
+    page.addResource(b);
+    page.setViewContainer(&group);
+    page.paintResources();
+    QCOMPARE(popups.size(), 2);
+    page.removeAllPopUps();
+    page.removeAllPopUps(); // closing a closed popup again is harmless
+    for (RecordingPopup *p : popups)
+        QCOMPARE(p->closes, 2);
 }
 
 QTEST_MAIN(TestPagePainter)
