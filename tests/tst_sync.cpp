@@ -86,6 +86,7 @@ private slots:
     void updaterChecksHeaderAndUpdates();
     void checkerFetchesOnlyMissingFiles();
     void hostileRowsNeverLeaveTheFolders();
+    void updaterWithServerIgnoringTheFilter();
     void indexWithoutHeadersEmptiesTheIndex();
 
     void logout_data();
@@ -777,6 +778,37 @@ void TestSync::hostileRowsNeverLeaveTheFolders()
     syncCatalog(c105);
     QCOMPARE(ContentDb::column(u"SELECT COUNT(*) FROM tbl_qor_contents WHERE IDUNIVOCO = 'TERMINALCONTROL'"_s),
              QVariantList({1}));
+}
+
+// The header and then the body query on one invoker get the same rows from
+// a server that ignores CONTENT_FILTER: the body answer is still a new one,
+// stored, fetched and shown.
+void TestSync::updaterWithServerIgnoringTheFilter()
+{
+    const Catalog c107 = catalog(u"107"_s, u"1"_s, u"c107.png"_s, 2);
+    serveIndex(u"nofilter"_s, u"100"_s, {c107});
+    signIn();
+    QVERIFY(m_server->addFault(JvtServiceInvoker::QUERY_LIST, u"ignore-filter"_s, 0, -1));
+    // Rows that already hold every attribute the reading adds, so that the
+    // second answer's text equals the first's.
+    QVERIFY(m_server->addFault(JvtServiceInvoker::QUERY_LIST, u"complete-rows"_s, 0, -1));
+    CatalogUpdaterHelper *updater = nullptr;
+    auto header = run<CatalogUpdaterHelper>(
+        [&](CatalogUpdaterHelper &t) { t.downloadSingleCatalog(c107.scheduler, c107.scheduler); }, &updater);
+    const auto items = header->onlyResult();
+    QVERIFY(items && items->size() == 1);
+
+    TaskAnswers update(updater);
+    updater->descargarActualizarCatalogo(items->first().toMap());
+    QTRY_VERIFY_WITH_TIMEOUT(update.answers() > 0, 20000);
+    QCOMPARE(update.errors, QStringList());
+    QCOMPARE(names(update.onlyResult()), QStringList({"160_c107_p1.jpg", "c107_p1.jpg", "160_c107_p2.jpg", "c107_p2.jpg"}));
+    const QStringList shown = ContentDb::fileNames(c107.scheduler, true);
+    for (const QString &f : SyncFixture::contentFiles(c107)) {
+        QVERIFY2(shown.contains(f), qPrintable(f));
+        QCOMPARE(readFileBytes(uploads() + u'/' + f), SyncFixture::bytesOf(c107, f));
+    }
+    QCOMPARE(ContentDb::index(c107.scheduler, "SINCRONIZADO"), QVariant(1));
 }
 
 // An answer whose rows hold no catalog header of the player's application
