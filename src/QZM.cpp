@@ -9,7 +9,9 @@
 #include "com/update/Updater.h"
 #include "platform/DeviceFacts.h"
 #include "platform/Stage.h"
+#include "platform/WebView.h"
 #include "platform/widgets/StageDesktop.h"
+#include "platform/widgets/WebViewDesktop.h"
 #include "qzm_build_settings.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
 #include "themes/DumoSelkoClientes/skins/CustomActionBarSkin.h"
@@ -109,6 +111,13 @@ void QZM::preInit(std::unique_ptr<ITheme> theme)
         platform::Stage::install(std::move(stage));
     }
     installGraphicsBubbling();
+    // web views over the main window
+    QPointer<QWidget> host = m_window.get();
+    platform::WebView::setFactory([host]() -> std::unique_ptr<platform::WebView> {
+        if (!host)
+            return std::make_unique<platform::WebViewFake>();
+        return std::make_unique<platform::WebViewDesktop>(host);
+    });
 
     // 5. theme and its start mode
     Public::loadTheme(theme ? theme.release() : new QzmTheme(startModeOfBuild()));

@@ -31,8 +31,11 @@ QStringList fetchedPaths(const QString &catalogFile)
             continue;
         const auto a = xml.attributes();
         if (a.value("ESVENTANA") == u"-1") {
+            // a catalog without a cover names none
+            const QString picture = a.value("PATHCONTENT_SNAPSHOT").toString().section('/', 1, 1);
             const QString prefix = a.value("TEXTO8") == u"H" ? "200_" : "113_";
-            paths.append("imgTmp/" + prefix + a.value("PATHCONTENT_SNAPSHOT").toString().section('/', 1, 1));
+            if (!picture.isEmpty())
+                paths.append("imgTmp/" + prefix + picture);
             continue;
         }
         if (a.value("TIPOCONTENIDO").toString().toUpper() == u"HTML"
@@ -101,7 +104,8 @@ void TestCatalogServerSample::everyNamedFileIsServed()
     testquery::Answer a = testquery::ask(channel, {testquery::catalogQuery("demo", "demo", "DEV")}, doc);
     QVERIFY2(a.ok, qPrintable(a.problem));
     QCOMPARE(a.control().attribute("TEXTO6"), QStringLiteral("OK"));
-    QCOMPARE(a.rowIds(), QStringList({"TERMINALCONTROL", "C201", "C202"}));
+    QCOMPARE(a.rowIds(), QStringList({"TERMINALCONTROL", "C201", "C202", "C203", "C204", "C205", "C206", "C207",
+                                       "C208", "C209", "C210"}));
     a = testquery::ask(channel, {testquery::catalogQuery("cliente", "qorvane", "DEV")}, doc);
     QCOMPARE(a.rowIds(), QStringList({"TERMINALCONTROL", "C202"}));
     a = testquery::ask(channel, {testquery::catalogQuery("demo", "demo", "DEV", "201", "BODY")}, doc);

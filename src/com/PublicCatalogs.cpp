@@ -1,5 +1,6 @@
 // Public's helpers over the catalog list and the open catalog.
 #include "com/Catalog.h"
+#include "com/CatalogFrame.h"
 #include "com/Public.h"
 
 #include <QCollator>
@@ -9,32 +10,17 @@ namespace {
 QString text(const QObject *o, const char *name) { return o ? o->property(name).toString() : QString(); }
 double number(const QObject *o, const char *name) { return o ? o->property(name).toDouble() : 0.0; }
 
-struct Frame {
-    double width, height;
-};
-
-Frame currentFrame()
-{
-    const Catalog *c = Public::catalogCurrent.get();
-    double cw = c ? c->catalogWidth() : 0;
-    double ch = c ? c->catalogHeight() : 0;
-    if (!(cw > 0) || !(ch > 0)) {
-        // a catalog without a frame is authored in the default one of its orientation
-        const bool horizontal = c && c->orientation() == QLatin1String("H");
-        cw = horizontal ? 1024 : 768;
-        ch = horizontal ? 768 : 1024;
-    }
-    return {cw, ch};
-}
-
 template <typename Set>
 void scale(const QObject *resource, Set set)
 {
     if (!resource)
         return;
-    const Frame f = currentFrame();
     const double W = Public::widthScreenReference, H = Public::heightScreenReference;
-    const double cw = f.width, ch = f.height;
+    // a catalog without any frame is laid out in the page area itself
+    QSizeF frame = CatalogFrame::of(Public::catalogCurrent.get());
+    if (frame.isEmpty())
+        frame = QSizeF(W, H);
+    const double cw = frame.width(), ch = frame.height();
     // multiplication first, as the frame values are authored
     set("x", number(resource, "x") * W / cw);
     set("width", number(resource, "w") * W / cw);

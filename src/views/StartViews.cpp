@@ -1,6 +1,7 @@
 #include "views/StartViews.h"
 
 #include "com/Constants.h"
+#include "views/CatalogContentView.h"
 #include "views/QzmAutologinConfigView.h"
 #include "views/SingleCatalogConfigView.h"
 #include "views/qorvanePlayerCatalogsHomeView.h"
@@ -12,6 +13,7 @@ void registerStartViews()
     ViewNavigator::registerView(QzmAutologinConfigView::NAME, [] { return new QzmAutologinConfigView; });
     ViewNavigator::registerView(SingleCatalogConfigView::NAME, [] { return new SingleCatalogConfigView; });
     ViewNavigator::registerView(qorvanePlayerCatalogsHomeView::NAME, [] { return new qorvanePlayerCatalogsHomeView; });
+    ViewNavigator::registerView(CatalogContentView::NAME, [] { return new CatalogContentView; });
 }
 
 QString firstViewFor(const QString &tipoAcceso)

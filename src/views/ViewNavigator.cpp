@@ -180,6 +180,21 @@ void ViewNavigator::popToFirstView(Transition transition)
     slide(from, transition);
 }
 
+void ViewNavigator::removeView(NavigatorView *view)
+{
+    for (qsizetype i = 0; i + 1 < m_stack.size(); ++i) {
+        if (m_stack[i].view != view)
+            continue;
+        Entry e = m_stack.takeAt(i);
+        if (e.view) {
+            e.view->setActive(false);
+            removeWidget(e.view);
+            e.view->deleteLater();
+        }
+        return;
+    }
+}
+
 QPixmap ViewNavigator::snapshot() const
 {
     QWidget *current = currentWidget();
@@ -252,6 +267,10 @@ void ViewNavigator::fillActionBar(NavigatorView *view)
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title, 1);
     m_barContent << title;
+    if (QWidget *actions = view->createActionContent(m_actionBar)) {
+        layout->addWidget(actions, 0, Qt::AlignVCenter);
+        m_barContent << actions;
+    }
 }
 
 void ViewNavigator::setActionBarVisible(bool visible, bool animate)

@@ -47,6 +47,12 @@ public:
         Q_UNUSED(parent);
         return nullptr;
     }
+    // What the action bar shows after the title (the view's action buttons).
+    virtual QWidget *createActionContent(QWidget *parent) const
+    {
+        Q_UNUSED(parent);
+        return nullptr;
+    }
 
 signals:
     void viewActivate();
@@ -86,6 +92,8 @@ public:
     NavigatorView *pushView(const QString &name, Factory factory, Transition transition = Transition::None);
     void popView(Transition transition = Transition::None);
     void popToFirstView(Transition transition = Transition::None);
+    // Takes a view that is not on top out of the stack and deletes it later.
+    void removeView(NavigatorView *view);
 
     // Slide duration in ms (default 300); 0 switches at once.
     void setTransitionDuration(int ms) { m_transitionDuration = ms; }

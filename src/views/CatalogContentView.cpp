@@ -1,0 +1,1096 @@
+#include "views/CatalogContentView.h"
+
+#include "com/Catalog.h"
+#include "com/CatalogFrame.h"
+#include "com/Constants.h"
+#include "com/DesktopUtils.h"
+#include "com/Page.h"
+#include "com/PageRendererGroup.h"
+#include "com/Public.h"
+#include "com/Resource.h"
+#include "com/config/Configuracion.h"
+#include "com/core/BubblingEvent.h"
+#include "com/initializer/ITheme.h"
+#include "com/nativeutils/NativeUtilsInterface.h"
+#include "com/renderer/ImageIndexItemRenderer.h"
+#include "com/statistics/StatisticsHelper.h"
+#include "com/ui/GraphicsBubbling.h"
+#include "components/GoToButton.h"
+#include "components/ImageCoverGroup.h"
+#include "components/PageComponent.h"
+#include "components/ViewBackGroundStyle.h"
+#include "platform/Stage.h"
+#if __has_include("components/BuildingCatalogPopUp.h")
+#include "components/BuildingCatalogPopUp.h"
+#define QZM_HAS_BUILDING_POPUP 1
+#endif
+
+#include <QApplication>
+#include <QDateTime>
+#include <QGraphicsOpacityEffect>
+#include <QGraphicsScene>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QScrollEvent>
+#include <QScrollPrepareEvent>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcCatalogView, "views.CatalogContentView")
+
+namespace {
+const QString SLIDER_TOUCH_BEGIN = QStringLiteral("SLIDER__TOUCH_BEGIN");
+const QString SLIDER_TOUCH_END = QStringLiteral("SLIDER__TOUCH_END");
+const QString GROUP_CONTAINER_CLICKED = QStringLiteral("groupContainerClicked");
+
+bool isDesktop() { return Public::DEVICE_OS.get() == Public::OS_DESKTOP.get(); }
+bool isAndroid() { return Public::DEVICE_OS.get() == Public::OS_ANDROID.get(); }
+bool isIos() { return Public::DEVICE_OS.get() == Public::OS_IOS.get(); }
+} // namespace
+
+// ---------------------------------------------------------------- pager
+
+CatalogPager::CatalogPager(QWidget *parent)
+    : QGraphicsView(parent), m_scene(new QGraphicsScene(this)), m_row(new PageComponent)
+{
+    setObjectName(QStringLiteral("listaScroller"));
+    setScene(m_scene);
+    setFrameStyle(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setRenderHint(QPainter::SmoothPixmapTransform);
+    setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    setBackgroundBrush(Qt::NoBrush);
+    setStyleSheet(QStringLiteral("background: transparent;"));
+    m_row->setObjectName(QStringLiteral("listaGrupo"));
+    m_scene->addItem(m_row);
+
+    QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
+    QScroller *scroller = QScroller::scroller(viewport());
+    QScrollerProperties props = scroller->scrollerProperties();
+    props.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
+                          QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    props.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
+                          QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    props.setScrollMetric(QScrollerProperties::SnapTime, 0.25);
+    props.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0.15);
+    scroller->setScrollerProperties(props);
+    connect(scroller, &QScroller::stateChanged, this, &CatalogPager::scrollerState);
+}
+
+void CatalogPager::setPageGeometry(double pageWidth, double pageHeight, int pageCount)
+{
+    m_pageWidth = pageWidth;
+    m_pageHeight = pageHeight;
+    m_pageCount = pageCount;
+    m_scene->setSceneRect(0, 0, pageWidth, pageHeight);
+    if (pageWidth > 0)
+        QScroller::scroller(viewport())->setSnapPositionsX(0, pageWidth);
+    if (!m_layoutPending) {
+        // the layout is complete once the event loop has laid out the view
+        m_layoutPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_layoutPending = false;
+            emit layoutCompleted();
+        });
+    }
+}
+
+double CatalogPager::maxScrollPosition() const { return std::max(0.0, (m_pageCount - 1) * m_pageWidth); }
+
+void CatalogPager::setScrollPosition(double position)
+{
+    if (m_pageWidth > 0) {
+        // the snapping's arithmetic may miss a page boundary by a hair
+        const double pages = std::round(position / m_pageWidth);
+        if (std::abs(position - pages * m_pageWidth) < 1e-3)
+            position = pages * m_pageWidth;
+    }
+    if (position == m_position)
+        return;
+    m_position = position;
+    m_row->setX(-position);
+    emit positionChanged(position);
+}
+
+void CatalogPager::setHorizontalScrolling(bool on)
+{
+    if (on == m_scrolling)
+        return;
+    m_scrolling = on;
+    if (on) {
+        QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
+    } else {
+        QScroller *scroller = QScroller::scroller(viewport());
+        if (scroller->state() != QScroller::Inactive)
+            // a drag under way comes to rest on its nearest page
+            scroller->scrollTo(QPointF(std::round(m_position / std::max(1.0, m_pageWidth)) * m_pageWidth, 0), 0);
+        QScroller::ungrabGesture(viewport());
+    }
+}
+
+bool CatalogPager::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ScrollPrepare: {
+        auto *se = static_cast<QScrollPrepareEvent *>(event);
+        if (!m_scrolling) {
+            se->ignore();
+            return true;
+        }
+        se->setViewportSize(QSizeF(m_pageWidth, m_pageHeight));
+        se->setContentPosRange(QRectF(0, 0, maxScrollPosition(), 0));
+        se->setContentPos(QPointF(m_position, 0));
+        se->accept();
+        return true;
+    }
+    case QEvent::Scroll: {
+        auto *se = static_cast<QScrollEvent *>(event);
+        setScrollPosition(se->contentPos().x() + se->overshootDistance().x());
+        return true;
+    }
+    default:
+        return QGraphicsView::viewportEvent(event);
+    }
+}
+
+void CatalogPager::scrollerState(QScroller::State state)
+{
+    if (state == QScroller::Dragging || state == QScroller::Scrolling) {
+        if (!m_userScrolling) {
+            m_userScrolling = true;
+            emit userScrollStarted();
+        }
+    } else if (state == QScroller::Inactive && m_userScrolling) {
+        m_userScrolling = false;
+        emit cameToRest();
+    }
+}
+
+void CatalogPager::resizeEvent(QResizeEvent *event)
+{
+    QGraphicsView::resizeEvent(event);
+    // a real change of the viewport, not the rounding of a fractional page
+    if (std::abs(width() - m_pageWidth) >= 1) {
+        m_pageWidth = width();
+        emit positionChanged(m_position);
+    }
+}
+
+void CatalogPager::mousePressEvent(QMouseEvent *event)
+{
+    emit pressed(event->pos());
+    QGraphicsView::mousePressEvent(event);
+}
+
+void CatalogPager::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    emit doubleTapped(mapToScene(event->pos()));
+    QGraphicsView::mouseDoubleClickEvent(event);
+}
+
+// ---------------------------------------------------------------- view
+
+struct CatalogContentView::Rebuild {
+    quint64 generation;
+    int centre, from, to;
+    enum Phase { Centre, Teardown, Build } phase = Centre;
+    int next = 0;
+    // the slot whose "grupoMultimediaUpdateComplete" the rebuild waits for
+    PageRendererGroup *waitingFor = nullptr;
+};
+
+CatalogContentView::CatalogContentView(QWidget *parent) : NavigatorView(parent)
+{
+    setObjectName(NAME);
+    installGraphicsBubbling();
+    m_catalog = Public::catalogCurrent.get();
+    // created fully transparent; it fades in after the first layout
+    auto *opacity = new QGraphicsOpacityEffect(this);
+    opacity->setOpacity(0);
+    setGraphicsEffect(opacity);
+
+    preinitializeHandler();
+
+    auto *skin = new ViewBackGroundStyle(this);
+    m_background = skin->background();
+    m_backgroun = skin->backgroun();
+    m_scrollerContainer = new QWidget(skin->contentGroup());
+    m_scrollerContainer->setObjectName(QStringLiteral("scrollerContainer"));
+    m_listaScroller = new CatalogPager(m_scrollerContainer);
+    m_scrollBlocker = new QWidget(m_scrollerContainer);
+    m_scrollBlocker->setObjectName(QStringLiteral("scrollBlocker"));
+    m_scrollBlocker->hide();
+    buildIndexBar();
+    layoutParts();
+
+    connect(m_listaScroller, &CatalogPager::userScrollStarted, this, [this] { changeOnScrollBar(true); });
+    connect(m_listaScroller, &CatalogPager::cameToRest, this, [this] { changeOnScrollBar(false); });
+    connect(m_listaScroller, &CatalogPager::pressed, this, &CatalogContentView::listaScroller_mouseDownHandler);
+    connect(m_listaScroller, &CatalogPager::doubleTapped, this, &CatalogContentView::listaGrupo_doubleClickHandler);
+
+    UpdatesTimerHelper::setCatalogViewResolver(
+        []() -> UpdatesTimerHelper::CatalogView * { return Public::currentCataogContentView.data(); });
+
+    creationCompleteHandler();
+}
+
+CatalogContentView::~CatalogContentView()
+{
+    ++m_generation;
+    delete m_rebuild;
+    m_rebuild = nullptr;
+    qApp->removeEventFilter(this);
+    if (Public::currentCataogContentView == this)
+        Public::currentCataogContentView = nullptr;
+    UpdatesTimerHelper::setCatalogViewResolver({});
+    // removal from the display
+    Public::pageIndex = 0;
+    if (m_indexModel)
+        m_indexModel->clear();
+}
+
+void CatalogContentView::preinitializeHandler()
+{
+    Public::groupClicEnabled = true;
+    platform::Stage *stage = platform::Stage::instance();
+    double w = Public::widthDeviceScreen, h = Public::heightDeviceScreen;
+    if (!(w > 0) || !(h > 0)) {
+        const QSizeF s = stage ? stage->stageSize() : QSizeF(1024, 768);
+        w = s.width();
+        h = s.height();
+    }
+    const bool horizontal = m_catalog && m_catalog->orientation() == QLatin1String("H");
+    QSizeF device;
+    if (isDesktop()) {
+        if (horizontal && stage && stage->isFullScreen()) {
+            device = stage->screenResolution();
+        } else {
+            if (horizontal)
+                DesktopUtils::setHorizontal();
+            else
+                DesktopUtils::setVertical();
+            device = stage ? stage->stageSize() : QSizeF(w, h);
+        }
+    } else if (horizontal) {
+        device = QSizeF(std::max(w, h), std::min(w, h));
+    } else {
+        device = QSizeF(std::min(w, h), std::max(w, h));
+    }
+    Public::widthDeviceScreen = device.width();
+    Public::heightDeviceScreen = device.height();
+
+    m_pageArea = CatalogFrame::fit(device, CatalogFrame::of(m_catalog));
+    Public::widthScreenReference = m_pageArea.width();
+    Public::heightScreenReference = m_pageArea.height();
+    setCatalogOrientation();
+    if (isDesktop() && stage && !m_fullScreenConnection)
+        m_fullScreenConnection =
+            connect(stage, &platform::Stage::fullScreenChanged, this, &CatalogContentView::onFullScreen);
+}
+
+void CatalogContentView::setCatalogOrientation()
+{
+    platform::Stage *stage = platform::Stage::instance();
+    if (!stage)
+        return;
+    if (m_firstOpen) {
+        const bool horizontal = m_catalog && m_catalog->orientation() == QLatin1String("H");
+        stage->setOrientationLock(horizontal ? platform::Stage::ORIENTATION_LANDSCAPE
+                                             : platform::Stage::ORIENTATION_PORTRAIT);
+    }
+    using S = platform::Stage;
+    const QString stageTurn = stage->stageTurn();
+    const QString deviceTurn = stage->deviceTurn();
+    if (stageTurn == deviceTurn) {
+        if (stageTurn == S::TURN_ROTATED_LEFT)
+            stage->setStageTurn(S::TURN_ROTATED_RIGHT);
+        else if (stageTurn == S::TURN_ROTATED_RIGHT)
+            stage->setStageTurn(S::TURN_ROTATED_LEFT);
+    } else if (deviceTurn == S::TURN_DEFAULT && stageTurn == S::TURN_UPSIDE_DOWN) {
+        stage->setStageTurn(S::TURN_DEFAULT);
+    } else if (deviceTurn == S::TURN_UPSIDE_DOWN && stageTurn == S::TURN_DEFAULT) {
+        stage->setStageTurn(S::TURN_UPSIDE_DOWN);
+    }
+}
+
+void CatalogContentView::setThemeResources()
+{
+    // the skin paints the theme's gradient and picture behind the pages
+}
+
+void CatalogContentView::creationCompleteHandler()
+{
+    m_botonVolverVisible = Public::tipoAcceso != Constants::STARTMODE_CATALOG;
+    m_backButton->setVisible(m_botonVolverVisible);
+    setThemeResources();
+    playCurrentCatalog();
+}
+
+void CatalogContentView::buildIndexBar()
+{
+    const bool small = Public::currentSize.get() == Public::SMALL.get();
+    m_grupoBarra = new QWidget(m_scrollerContainer);
+    m_grupoBarra->setObjectName(QStringLiteral("grupoBarra"));
+    m_grupoBarra->setAttribute(Qt::WA_StyledBackground);
+    m_grupoBarra->setStyleSheet(QStringLiteral("#grupoBarra { background: rgba(24, 24, 24, 215); }"));
+    m_barOpacity = new QGraphicsOpacityEffect(m_grupoBarra);
+    m_barOpacity->setOpacity(0);
+    m_grupoBarra->setGraphicsEffect(m_barOpacity);
+    auto *column = new QVBoxLayout(m_grupoBarra);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_barraSkin = new QWidget(m_grupoBarra);
+    m_barraSkin->setObjectName(QStringLiteral("barraSkin"));
+    m_barraSkin->setFixedHeight(small ? 70 : 50);
+    auto *strip = new QHBoxLayout(m_barraSkin);
+    strip->setContentsMargins(10, 0, 10, 0);
+    const int icon = small ? 50 : 40;
+    const ITheme *theme = Public::getTheme();
+    auto button = [&](const QString &name, const QString &source) {
+        auto *b = new QToolButton(m_barraSkin);
+        b->setObjectName(name);
+        b->setAutoRaise(true);
+        b->setIconSize(QSize(icon, icon));
+        b->setFixedSize(icon + 6, icon + 6);
+        if (!source.isEmpty())
+            b->setIcon(QIcon(source));
+        // the glow while pressed
+        b->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
+                                        " QToolButton:pressed { background: rgba(255, 255, 255, 70);"
+                                        " border-radius: 6px; }"));
+        return b;
+    };
+    m_backButton = button(QStringLiteral("backButton"), theme ? theme->getBackHomeIcon() : QString());
+    m_backButton->setToolTip(QStringLiteral("Volver"));
+    m_updateButton = button(QStringLiteral("updateButton"), theme ? theme->getUpdateCatalogIcon() : QString());
+    m_updateButton->setToolTip(QStringLiteral("Actualizar"));
+    strip->addWidget(m_backButton);
+    strip->addSpacing(small ? 25 : 20);
+    strip->addWidget(m_updateButton);
+    m_barLabel = new QLabel(m_catalog ? m_catalog->nombre() : QString(), m_barraSkin);
+    m_barLabel->setObjectName(QStringLiteral("barLabel"));
+    QFont f = m_barLabel->font();
+    f.setPixelSize(small ? 23 : 18);
+    m_barLabel->setFont(f);
+    m_barLabel->setStyleSheet(QStringLiteral("color: white;"));
+    strip->addSpacing(20);
+    strip->addWidget(m_barLabel, 1);
+    column->addWidget(m_barraSkin);
+
+    m_listIndex = new QListView(m_grupoBarra);
+    m_listIndex->setObjectName(QStringLiteral("listIndex"));
+    m_listIndex->setFlow(QListView::LeftToRight);
+    m_listIndex->setWrapping(false);
+    m_listIndex->setUniformItemSizes(true);
+    m_listIndex->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_listIndex->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listIndex->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listIndex->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_listIndex->setFrameStyle(QFrame::NoFrame);
+    m_listIndex->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_indexModel = new QStandardItemModel(this);
+    m_listIndex->setModel(m_indexModel);
+    m_indexDelegate = new IndexListDelegate(this);
+    m_listIndex->setItemDelegate(m_indexDelegate);
+    QScroller::grabGesture(m_listIndex->viewport(), QScroller::LeftMouseButtonGesture);
+    column->addWidget(m_listIndex, 1);
+
+    connect(m_listIndex, &QListView::clicked, this, &CatalogContentView::listIndex_clickHandler);
+    connect(m_backButton, &QToolButton::clicked, this, &CatalogContentView::imgVolver_clickHandler);
+    connect(m_updateButton, &QToolButton::clicked, this, &CatalogContentView::updateCurrentCatalogClick);
+}
+
+void CatalogContentView::layoutParts()
+{
+    const QSize area(int(std::ceil(m_pageArea.width())), int(std::ceil(m_pageArea.height())));
+    // the page area centred in the view
+    m_scrollerContainer->setGeometry((width() - area.width()) / 2, (height() - area.height()) / 2, area.width(),
+                                     area.height());
+    if (m_listaScroller)
+        m_listaScroller->setGeometry(0, 0, area.width(), area.height());
+    m_scrollBlocker->setGeometry(0, 0, area.width(), area.height());
+    const double H = m_pageArea.height();
+    m_grupoBarra->setGeometry(0, int(m_barShowing ? H - 250 : H + 250), area.width(), 250);
+}
+
+void CatalogContentView::resizeEvent(QResizeEvent *event)
+{
+    NavigatorView::resizeEvent(event);
+    layoutParts();
+}
+
+void CatalogContentView::hideEvent(QHideEvent *event) { NavigatorView::hideEvent(event); }
+
+// ---------------------------------------------------------------- pages
+
+void CatalogContentView::playCurrentCatalog()
+{
+    m_groupClicked = false;
+    m_horizontalScrollingEnabled = m_catalog && m_catalog->notScroll() ? HORIZONTAL_OFF : HORIZONTAL_ON;
+    if (m_listaScroller)
+        m_listaScroller->setHorizontalScrolling(m_horizontalScrollingEnabled == HORIZONTAL_ON);
+    if (ViewNavigator *nav = navigator())
+        nav->setActionBarVisible(false, false);
+    if (m_listaScroller && !m_waitingLayout) {
+        m_waitingLayout = true;
+        connect(m_listaScroller, &CatalogPager::layoutCompleted, this, &CatalogContentView::onScrollerUpdateComplete,
+                Qt::SingleShotConnection);
+    }
+    inicializarPaginas();
+}
+
+void CatalogContentView::onScrollerUpdateComplete()
+{
+    m_waitingLayout = false;
+#ifdef QZM_HAS_BUILDING_POPUP
+    if (BuildingCatalogPopUp *popup = Public::buildingCatalogPopUp.data())
+        popup->close();
+#endif
+    Public::buildingCatalogPopUp.clear();
+    QTimer::singleShot(0, this, [this] { fadeView(true, {}); });
+}
+
+void CatalogContentView::inicializarPaginas()
+{
+    if (!m_listaScroller)
+        return;
+    m_listaScrollerWidth = m_pageArea.width();
+    const QList<Page *> pages = m_catalog ? m_catalog->pagesArr() : QList<Page *>();
+    m_indexModel->clear();
+    PageComponent *row = m_listaScroller->row();
+    for (int i = 0; i < pages.size(); ++i) {
+        Page *page = pages.at(i);
+        auto *slot = new PageRendererGroup;
+        slot->numeroPagina = page ? page->numeroPagina() : i + 1;
+        slot->setSize(m_pageArea.width(), m_pageArea.height());
+        slot->setPos(i * m_pageArea.width(), 0);
+        slot->setParentItem(row);
+        EventListeners::listen(slot, PageRendererGroup::GRUPO_MULTIMEDIA_UPDATE_COMPLETE, this,
+                               [this, slot](BubblingEvent &) { slotBuilt(slot); });
+        m_arrayElementos << slot;
+        auto *item = new QStandardItem;
+        item->setData(QVariant::fromValue<QObject *>(page), Qt::UserRole);
+        m_indexModel->appendRow(item);
+    }
+    m_listaScroller->setPageGeometry(m_pageArea.width(), m_pageArea.height(), int(pages.size()));
+    m_nroPaginaActual = pages.isEmpty() ? 0 : 1;
+    selectIndex(0);
+    connect(m_listaScroller, &CatalogPager::positionChanged, this, &CatalogContentView::scrollerPositionChange,
+            Qt::UniqueConnection);
+    if (!pages.isEmpty())
+        procesarCambioPagina(2);
+    EventListeners::listen(row, GoToButton::GO_TO_PAGE, this, [this](BubblingEvent &e) { onGoToButtonClick(e); });
+    EventListeners::listen(row, GROUP_CONTAINER_CLICKED, this, [this](BubblingEvent &) { m_groupClicked = true; });
+    EventListeners::listen(row, SLIDER_TOUCH_BEGIN, this, [this](BubblingEvent &) { setPaging(false); });
+    EventListeners::listen(row, SLIDER_TOUCH_END, this, [this](BubblingEvent &) { restorePaging(); });
+    EventListeners::listen(row, PageRendererGroup::ZOOM_EFFECT_END, this, [this](BubblingEvent &) {
+        PageRendererGroup *slot = slotAt(m_nroPaginaActual);
+        if (slot && slot->zoomState() == Constants::ZOOM_STATE_OUT)
+            restorePaging();
+    });
+}
+
+PageRendererGroup *CatalogContentView::slotAt(int pageNumber) const
+{
+    if (pageNumber < 1 || pageNumber > m_arrayElementos.size())
+        return nullptr;
+    return m_arrayElementos.at(pageNumber - 1);
+}
+
+bool CatalogContentView::isSlotBuilt(int pageNumber) const
+{
+    const PageRendererGroup *slot = slotAt(pageNumber);
+    return slot && slot->estado() == Constants::PAGESTATE_INITIALIZED;
+}
+
+bool CatalogContentView::isSettling() const { return m_scrollBlocker && !m_scrollBlocker->isHidden(); }
+
+void CatalogContentView::scrollerPositionChange(double position)
+{
+    if (position >= 50)
+        if (PageRendererGroup *visible = slotAt(m_nroPaginaVisible))
+            visible->closeHTMLGroupResources();
+    calcularPaginaActual(position);
+}
+
+void CatalogContentView::calcularPaginaActual(double position)
+{
+    if (!m_listaScroller)
+        return;
+    const double width = m_listaScroller->pageWidth();
+    if (!(width > 0))
+        return;
+    if (std::abs(width - m_listaScrollerWidth) >= 1) {
+        // a new viewport width keeps the current page in view
+        m_listaScrollerWidth = width;
+        m_listaScroller->setScrollPosition(width * (m_nroPaginaActual - 1));
+        return;
+    }
+    const int n = int(std::max(0.0, std::floor(position / width))) + 1;
+    if (n != m_nroPaginaActual) {
+        qCDebug(lcCatalogView) << "Pagina " << n;
+        qCDebug(lcCatalogView) << "Lista scroller width: " << width << " Current Value: " << position;
+        m_nroPaginaActual = n;
+        selectIndex(n - 1);
+    }
+}
+
+void CatalogContentView::selectIndex(int index)
+{
+    if (!m_listIndex || index < 0 || index >= m_indexModel->rowCount())
+        return;
+    const QModelIndex i = m_indexModel->index(index, 0);
+    m_listIndex->setCurrentIndex(i);
+    m_listIndex->scrollTo(i);
+}
+
+void CatalogContentView::changeOnScrollBar(bool started)
+{
+    if (started) {
+        m_preventSharePopup = true;
+        return;
+    }
+    procesarCambioPagina(std::abs(m_nroPaginaCentralCache - m_nroPaginaActual));
+}
+
+void CatalogContentView::pageWindow(int centreIndex, int &from, int &to) const
+{
+    const int cache = int(Public::cacheSize);
+    from = std::max(0, centreIndex - cache);
+    to = std::min(int(m_arrayElementos.size()) - 1, centreIndex + cache);
+}
+
+void CatalogContentView::procesarCambioPagina(int cantidadScroll)
+{
+    if (m_arrayElementos.isEmpty())
+        return;
+    platform::Stage *stage = platform::Stage::instance();
+    if (isAndroid() && stage)
+        stage->setQuality(platform::Stage::QUALITY_LOW);
+    m_scrollBlocker->show();
+    m_scrollBlocker->raise();
+    m_grupoBarra->raise();
+    if (Configuracion::getSendStatistics() && m_nroPaginaAnterior && m_nroPaginaActual
+        && m_nroPaginaAnterior != m_nroPaginaActual && isSlotBuilt(m_nroPaginaAnterior))
+        slotAt(m_nroPaginaAnterior)->statisticsClosePage();
+
+    // a newer settle supersedes any rebuild or announcement still under way
+    ++m_generation;
+    delete m_rebuild;
+    m_rebuild = nullptr;
+    if (cantidadScroll <= 1) {
+        m_nroPaginaVisible = m_nroPaginaActual;
+        scheduleAnnouncement();
+        return;
+    }
+    auto *r = new Rebuild;
+    r->generation = m_generation;
+    r->centre = std::clamp(m_nroPaginaActual - 1, 0, int(m_arrayElementos.size()) - 1);
+    pageWindow(r->centre, r->from, r->to);
+    m_rebuild = r;
+    PageRendererGroup *centre = m_arrayElementos.at(r->centre);
+    if (centre->estado() != Constants::PAGESTATE_INITIALIZED) {
+        r->waitingFor = centre;
+        centre->initiaizePage(m_catalog ? m_catalog->pagesArr().value(r->centre) : nullptr);
+        return;
+    }
+    r->phase = Rebuild::Teardown;
+    advanceRebuild();
+}
+
+void CatalogContentView::slotBuilt(PageRendererGroup *slot)
+{
+    if (!m_rebuild || m_rebuild->waitingFor != slot)
+        return;
+    m_rebuild->waitingFor = nullptr;
+    if (m_rebuild->phase == Rebuild::Centre) {
+        m_rebuild->phase = Rebuild::Teardown;
+        m_rebuild->next = 0;
+    }
+    // go on from a fresh call, not from inside the slot's report
+    const quint64 generation = m_rebuild->generation;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (m_rebuild && m_rebuild->generation == generation)
+            advanceRebuild();
+    });
+}
+
+void CatalogContentView::advanceRebuild()
+{
+    Rebuild *r = m_rebuild;
+    if (!r)
+        return;
+    const quint64 generation = r->generation;
+    if (r->phase == Rebuild::Teardown) {
+        for (int i = 0; i < m_arrayElementos.size(); ++i) {
+            PageRendererGroup *slot = m_arrayElementos.at(i);
+            if ((i < r->from || i > r->to) && slot->estado() == Constants::PAGESTATE_INITIALIZED) {
+                slot->removeAllResourcesAndCovers();
+                if (m_rebuild != r || m_generation != generation)
+                    return; // a listener started something newer
+            }
+        }
+        r->phase = Rebuild::Build;
+        r->next = 0;
+    }
+    for (int i = r->next; i < m_arrayElementos.size(); ++i) {
+        PageRendererGroup *slot = m_arrayElementos.at(i);
+        if (i >= r->from && i <= r->to && slot->estado() != Constants::PAGESTATE_INITIALIZED) {
+            r->next = i + 1;
+            r->waitingFor = slot;
+            slot->initiaizePage(m_catalog ? m_catalog->pagesArr().value(i) : nullptr);
+            return;
+        }
+    }
+    m_nroPaginaVisible = m_nroPaginaActual;
+    m_nroPaginaCentralCache = m_nroPaginaActual;
+    delete m_rebuild;
+    m_rebuild = nullptr;
+    scheduleAnnouncement();
+}
+
+void CatalogContentView::scheduleAnnouncement()
+{
+    m_announcementPending = true;
+    const quint64 generation = m_generation;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation != m_generation || !m_announcementPending)
+            return;
+        m_announcementPending = false;
+        notificarPaginVisible();
+    });
+}
+
+void CatalogContentView::notificarPaginVisible()
+{
+    int from = 0, to = -1;
+    pageWindow(m_nroPaginaActual - 1, from, to);
+    for (int i = from; i <= to; ++i)
+        if (i != m_nroPaginaActual - 1 && isSlotBuilt(i + 1))
+            m_arrayElementos.at(i)->closeGroupResourcesRepeatAnimation();
+    const bool changed = m_nroPaginaActual != m_nroPaginaAnterior;
+    PageRendererGroup *visible = slotAt(m_nroPaginaVisible);
+    if (visible && isSlotBuilt(m_nroPaginaVisible))
+        visible->notificarPaginaVisible(changed);
+    if (Configuracion::getSendStatistics() && m_nroPaginaAnterior && m_nroPaginaActual && changed
+        && isSlotBuilt(m_nroPaginaActual))
+        slotAt(m_nroPaginaActual)->statisticsOpenPage();
+    m_nroPaginaAnterior = m_nroPaginaActual;
+    if (m_catalog && visible)
+        m_catalog->setPageCurrent(visible->page());
+    m_scrollBlocker->hide();
+    platform::Stage *stage = platform::Stage::instance();
+    if (isAndroid() && stage)
+        stage->setQuality(Public::defaultAppQuality);
+    if (stage)
+        stage->reclaimMemory(platform::Stage::RECLAIM_IF_IMMINENT);
+    emit pageAnnounced(m_nroPaginaVisible);
+}
+
+void CatalogContentView::jumpToIndex(int index)
+{
+    if (!m_listaScroller || index < 0 || index >= m_arrayElementos.size())
+        return;
+    m_listaScroller->setScrollPosition(index * Public::widthScreenReference.get()
+                                       + (index + 1) * Public::indiceAjusteScroller);
+    cambioPaginaForzado();
+}
+
+void CatalogContentView::cambioPaginaForzado()
+{
+    if (PageRendererGroup *visible = slotAt(m_nroPaginaVisible))
+        visible->closeHTMLGroupResources();
+    procesarCambioPagina(2);
+}
+
+void CatalogContentView::onGoToButtonClick(BubblingEvent &event)
+{
+    auto *button = qobject_cast<GoToButton *>(event.target());
+    if (!button || !button->resource || !m_catalog)
+        return;
+    event.accept();
+    const QString target = button->resource->url_mail();
+    const QList<Page *> pages = m_catalog->pagesArr();
+    for (int i = 0; i < pages.size(); ++i) {
+        if (pages.at(i) && pages.at(i)->idContent() == target) {
+            if (m_barShowing)
+                hideBarra();
+            jumpToIndex(i);
+            return;
+        }
+    }
+}
+
+void CatalogContentView::setPaging(bool on)
+{
+    m_horizontalScrollingEnabled = on ? HORIZONTAL_ON : HORIZONTAL_OFF;
+    if (m_listaScroller)
+        m_listaScroller->setHorizontalScrolling(on);
+}
+
+void CatalogContentView::restorePaging() { setPaging(!(m_catalog && m_catalog->notScroll())); }
+
+void CatalogContentView::listaScroller_mouseDownHandler()
+{
+    if (m_barShowing)
+        hideBarra();
+    if (!m_groupClicked)
+        if (PageRendererGroup *visible = slotAt(m_nroPaginaVisible); visible && isSlotBuilt(m_nroPaginaVisible))
+            visible->removeAllCloseOutsideGroupResources();
+    m_groupClicked = false;
+}
+
+void CatalogContentView::listaGrupo_doubleClickHandler(const QPointF &scenePos)
+{
+    if (!Public::zoomEnabled)
+        return;
+    PageRendererGroup *slot = slotAt(m_nroPaginaActual);
+    if (!slot || !isSlotBuilt(m_nroPaginaActual))
+        return;
+    if (slot->zoomState() == Constants::ZOOM_STATE_OUT)
+        setPaging(false);
+    const QPointF p = slot->mapFromScene(scenePos);
+    slot->changeZoomStateToPoint(p.x(), p.y());
+}
+
+// ---------------------------------------------------------------- index bar
+
+double CatalogContentView::barSectorLine() const
+{
+    const QWidget *top = this->window();
+    const int y = m_scrollerContainer->mapTo(top, QPoint(0, 0)).y();
+    return Public::heightScreenReference.get() + y - 30;
+}
+
+void CatalogContentView::bandPress(const QPoint &windowPos)
+{
+    if (windowPos.y() > barSectorLine()) {
+        m_downInBarSector = true;
+        setPaging(false);
+    }
+}
+
+void CatalogContentView::bandRelease(const QPoint &windowPos)
+{
+    if (!m_downInBarSector)
+        return;
+    m_downInBarSector = false;
+    restorePaging();
+    if (windowPos.y() < barSectorLine() && !m_barShowing)
+        showBarra();
+}
+
+void CatalogContentView::fadeBar(bool in, std::function<void()> done)
+{
+    if (m_barFade)
+        m_barFade->stop();
+    if (barFadeDuration <= 0) {
+        m_barOpacity->setOpacity(in ? 1 : 0);
+        if (done)
+            done();
+        return;
+    }
+    auto *a = new QPropertyAnimation(m_barOpacity, "opacity", this);
+    a->setDuration(barFadeDuration);
+    a->setStartValue(m_barOpacity->opacity());
+    a->setEndValue(in ? 1.0 : 0.0);
+    if (done)
+        connect(a, &QPropertyAnimation::finished, this, done);
+    m_barFade = a;
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void CatalogContentView::showBarra()
+{
+    if (PageRendererGroup *visible = slotAt(m_nroPaginaVisible))
+        visible->closeHTMLGroupResources();
+    m_grupoBarra->move(0, int(Public::heightScreenReference.get() - 250));
+    m_grupoBarra->raise();
+    m_barShowing = true;
+    fadeBar(true, {});
+}
+
+void CatalogContentView::hideBarra()
+{
+    fadeBar(false, [this] {
+        m_barShowing = false;
+        m_grupoBarra->move(0, int(Public::heightScreenReference.get() + 250));
+    });
+}
+
+void CatalogContentView::listIndex_clickHandler()
+{
+    if (m_listIndex->currentIndex().isValid())
+        hideBarraAndGo();
+}
+
+void CatalogContentView::hideBarraAndGo()
+{
+    fadeBar(false, [this] {
+        m_barShowing = false;
+        const QModelIndex selected = m_listIndex->currentIndex();
+        if (selected.isValid())
+            jumpToIndex(selected.row());
+        m_grupoBarra->move(0, int(Public::heightScreenReference.get() + 250));
+    });
+}
+
+// ---------------------------------------------------------------- activation and leaving
+
+void CatalogContentView::activate()
+{
+    qCDebug(lcCatalogView) << "Activating catalog view";
+    if (Configuracion::getSendStatistics() && !m_isOpenStatistics)
+        notificarInicioEstadistico();
+    setDestructionPolicy(DestructionPolicy::Auto);
+    if (!m_listeningStage) {
+        m_listeningStage = true;
+        qApp->installEventFilter(this);
+    }
+    if (!m_listeningDocument) {
+        m_listeningDocument = true;
+        EventListeners::listen(this, Constants::DOCUMENT_FULLSCREEN_REQUEST, this, [this](BubblingEvent &e) {
+            e.accept();
+            documentFullScreenRequest();
+        });
+    }
+    Public::currentCataogContentView = this;
+    if (ViewNavigator *nav = navigator())
+        nav->setActionBarVisible(false, false);
+    if (!m_firstOpen && isIos())
+        setCatalogOrientation();
+    m_firstOpen = false;
+    setFocus(Qt::OtherFocusReason);
+}
+
+void CatalogContentView::deactivate()
+{
+    qCDebug(lcCatalogView) << "Deactivate catalog view handler";
+    if (Public::currentCataogContentView == this)
+        Public::currentCataogContentView = nullptr;
+    if (m_listeningStage) {
+        m_listeningStage = false;
+        qApp->removeEventFilter(this);
+    }
+    m_downInBarSector = false;
+    if (Configuracion::getSendStatistics() && !m_arrayElementos.isEmpty() && m_isOpenStatistics) {
+        notificarCierreEstadistico();
+        sendStatistics();
+    }
+}
+
+bool CatalogContentView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+        // the stage's own report of the press, in window coordinates
+        QWidget *top = window();
+        if (top && watched == top->windowHandle()) {
+            const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
+            if (event->type() == QEvent::MouseButtonPress)
+                bandPress(pos);
+            else
+                bandRelease(pos);
+        }
+    }
+    return NavigatorView::eventFilter(watched, event);
+}
+
+void CatalogContentView::keyPressEvent(QKeyEvent *event)
+{
+    // no key leaves the application from here; the back key comes through the navigator
+    event->accept();
+}
+
+bool CatalogContentView::backKeyPressed()
+{
+    if (Public::tipoAcceso == Constants::STARTMODE_CATALOG) {
+        // the application goes to the background; the catalog stays as it is
+        NativeUtilsInterface().showHome();
+        return true;
+    }
+    imgVolver_clickHandler();
+    return true;
+}
+
+void CatalogContentView::imgVolver_clickHandler()
+{
+    if (m_leaving)
+        return;
+    m_leaving = true;
+    if (Configuracion::getSendStatistics()) {
+        notificarCierreEstadistico();
+        sendStatistics();
+    }
+    if (PageRendererGroup *visible = slotAt(m_nroPaginaVisible))
+        visible->closeHTMLGroupResources();
+    fadeView(false, [this] { volverAlHome(); });
+}
+
+void CatalogContentView::fadeView(bool in, std::function<void()> done)
+{
+    if (m_viewFade)
+        m_viewFade->stop();
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(this);
+        effect->setOpacity(in ? 0 : 1);
+        setGraphicsEffect(effect);
+    }
+    auto finish = [this, in, done] {
+        // a fully shown view draws without the effect
+        if (in)
+            setGraphicsEffect(nullptr);
+        if (done)
+            done();
+    };
+    if (fadeDuration <= 0) {
+        effect->setOpacity(in ? 1 : 0);
+        finish();
+        return;
+    }
+    auto *a = new QPropertyAnimation(effect, "opacity", this);
+    a->setDuration(fadeDuration);
+    a->setStartValue(effect->opacity());
+    a->setEndValue(in ? 1.0 : 0.0);
+    connect(a, &QPropertyAnimation::finished, this, finish);
+    m_viewFade = a;
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void CatalogContentView::volverAlHome()
+{
+    stopAndCloseCurrentCatalog();
+    showHome();
+}
+
+void CatalogContentView::stopAndCloseCurrentCatalog(bool removeScroller)
+{
+    ++m_generation;
+    delete m_rebuild;
+    m_rebuild = nullptr;
+    m_announcementPending = false;
+    for (PageRendererGroup *slot : std::as_const(m_arrayElementos))
+        if (slot->estado() == Constants::PAGESTATE_INITIALIZED)
+            slot->removeAllResourcesAndCovers();
+    m_horizontalScrollingEnabled = HORIZONTAL_OFF;
+    if (m_listaScroller) {
+        m_listaScroller->setHorizontalScrolling(false);
+        disconnect(m_listaScroller, nullptr, this, nullptr);
+        PageComponent *row = m_listaScroller->row();
+        for (const QString &type : {GoToButton::GO_TO_PAGE, GROUP_CONTAINER_CLICKED, PageRendererGroup::ZOOM_EFFECT_END,
+                                    SLIDER_TOUCH_BEGIN, SLIDER_TOUCH_END})
+            EventListeners::unlisten(row, type, this);
+    }
+    m_waitingLayout = false;
+    for (PageRendererGroup *slot : std::as_const(m_arrayElementos)) {
+        EventListeners::unlisten(slot, PageRendererGroup::GRUPO_MULTIMEDIA_UPDATE_COMPLETE, this);
+        slot->setParentItem(nullptr);
+        if (QGraphicsScene *scene = slot->scene())
+            scene->removeItem(slot);
+        slot->deleteLater();
+    }
+    m_arrayElementos.clear();
+    m_indexModel->clear();
+    if (Catalog *c = Public::catalogCurrent.get())
+        c->clearPages();
+    m_scrollBlocker->hide();
+    if (removeScroller && m_listaScroller) {
+        m_listaScroller->hide();
+        m_listaScroller->deleteLater();
+        m_listaScroller = nullptr;
+    }
+}
+
+void CatalogContentView::showHome()
+{
+    platform::Stage *stage = platform::Stage::instance();
+    if ((isAndroid() || isIos()) && stage)
+        stage->setOrientationLock(platform::Stage::ORIENTATION_ANY);
+    if (isDesktop()) {
+        disconnect(m_fullScreenConnection);
+        m_fullScreenConnection = {};
+        DesktopUtils::setHorizontal();
+    }
+    if (Catalog *c = Public::catalogCurrent.get())
+        if (Page *p = c->pageCurrent())
+            p->reset();
+    if (ViewNavigator *nav = navigator())
+        nav->popView(ViewNavigator::Transition::SlideRight);
+    if (stage)
+        stage->reclaimMemory(platform::Stage::RECLAIM_FULL);
+}
+
+void CatalogContentView::onFullScreen(bool fullScreen)
+{
+    if (fullScreen || !isActive() || m_leaving)
+        return;
+    if (m_listaScroller)
+        m_listaScroller->hide();
+    imgVolver_clickHandler();
+}
+
+void CatalogContentView::documentFullScreenRequest()
+{
+    ViewNavigator *nav = navigator();
+    if (!nav || !ViewNavigator::isRegistered(DOCUMENT_VIEW))
+        return;
+    setDestructionPolicy(DestructionPolicy::Never);
+    const int before = nav->transitionDuration();
+    if (before > 0)
+        nav->setTransitionDuration(300);
+    nav->pushView(DOCUMENT_VIEW, ViewNavigator::Transition::SlideUp);
+    if (before > 0)
+        nav->setTransitionDuration(before);
+}
+
+// ---------------------------------------------------------------- statistics
+
+QVariantMap CatalogContentView::catalogRecord() const
+{
+    QVariantMap o;
+    o.insert(QStringLiteral("date"), QDateTime::currentDateTime());
+    o.insert(QStringLiteral("idContent"), m_catalog ? m_catalog->idCatalogo() : QString());
+    o.insert(QStringLiteral("idPlaylist"), m_catalog ? m_catalog->idScheduler() : QString());
+    o.insert(QStringLiteral("pathContent"), m_catalog ? m_catalog->fileName() : QString());
+    o.insert(QStringLiteral("nombreCatalog"), m_catalog ? m_catalog->nombre() : QString());
+    o.insert(QStringLiteral("nombreStation"), Configuracion::getTerminal());
+    return o;
+}
+
+void CatalogContentView::notificarInicioEstadistico()
+{
+    m_isOpenStatistics = true;
+    StatisticsHelper::openCatalog(catalogRecord());
+    if (isSlotBuilt(m_nroPaginaActual))
+        slotAt(m_nroPaginaActual)->statisticsOpenPage();
+}
+
+void CatalogContentView::notificarCierreEstadistico()
+{
+    m_isOpenStatistics = false;
+    if (isSlotBuilt(m_nroPaginaVisible))
+        slotAt(m_nroPaginaVisible)->statisticsClosePage();
+    StatisticsHelper::closeCatalog(catalogRecord());
+    StatisticsHelper::procesarEventos();
+}
+
+void CatalogContentView::closeAndOpenStatistics()
+{
+    notificarCierreEstadistico();
+    notificarInicioEstadistico();
+}
+
+void CatalogContentView::sendStatistics() { StatisticsHelper::openSendFiles(int(Public::filesPerIteration)); }

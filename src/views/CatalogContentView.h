@@ -1,0 +1,253 @@
+#pragma once
+
+#include "util/UpdatesTimerHelper.h"
+#include "views/ViewNavigator.h"
+
+#include <QGraphicsView>
+#include <QList>
+#include <QPointer>
+#include <QScroller>
+#include <QSizeF>
+#include <QString>
+
+class BubblingEvent;
+class Catalog;
+class IndexListDelegate;
+class PageComponent;
+class PageRendererGroup;
+class QGraphicsOpacityEffect;
+class QGraphicsScene;
+class QLabel;
+class QListView;
+class QPropertyAnimation;
+class QStandardItemModel;
+class QToolButton;
+
+// The pager of the catalog view: a graphics view whose viewport is one page
+// wide and whose content (the row of page slots) moves by a real-valued
+// scroll position. Kinetic scrolling snaps to page boundaries.
+class CatalogPager : public QGraphicsView {
+    Q_OBJECT
+public:
+    explicit CatalogPager(QWidget *parent = nullptr);
+
+    // The row of slots; its children are laid edge to edge.
+    PageComponent *row() const { return m_row; }
+
+    double scrollPosition() const { return m_position; }
+    // Moves the row at once; emits positionChanged when it moved.
+    void setScrollPosition(double position);
+    double maxScrollPosition() const;
+
+    // Page width and count, for the scene, the snapping and the range.
+    void setPageGeometry(double pageWidth, double pageHeight, int pageCount);
+    double pageWidth() const { return m_pageWidth; }
+
+    // The paging switch: swiping on or off.
+    void setHorizontalScrolling(bool on);
+    bool horizontalScrolling() const { return m_scrolling; }
+
+    // A user swipe: started, and the pager come to rest.
+    bool isUserScrolling() const { return m_userScrolling; }
+
+signals:
+    void positionChanged(double position);
+    void userScrollStarted();
+    void cameToRest();
+    void layoutCompleted();
+    void pressed(const QPoint &pos);
+    void doubleTapped(const QPointF &scenePos);
+
+protected:
+    bool viewportEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void scrollerState(QScroller::State state);
+
+    QGraphicsScene *m_scene;
+    PageComponent *m_row;
+    double m_position = 0;
+    double m_pageWidth = 0;
+    double m_pageHeight = 0;
+    int m_pageCount = 0;
+    bool m_scrolling = true;
+    bool m_userScrolling = false;
+    bool m_layoutPending = false;
+};
+
+// The view that shows an open multimedia catalog page by page: the page area
+// fitted to the screen, the pager with its window of built pages around the
+// current page, the index bar at the bottom, the back paths and the usage
+// statistics of the open catalog.
+class CatalogContentView : public NavigatorView, public UpdatesTimerHelper::CatalogView {
+    Q_OBJECT
+public:
+    static inline const QString NAME = QStringLiteral("CatalogContentView");
+    static inline const QString DOCUMENT_VIEW = QStringLiteral("DocumentContentView");
+    static inline const QString HORIZONTAL_ON = QStringLiteral("on");
+    static inline const QString HORIZONTAL_OFF = QStringLiteral("off");
+
+    explicit CatalogContentView(QWidget *parent = nullptr);
+    ~CatalogContentView() override;
+
+    // start showing catalogCurrent of Public (again after an update)
+    void playCurrentCatalog();
+    // tears the open catalog down; the pager stays when removeScroller is false
+    void stopAndCloseCurrentCatalog(bool removeScroller = true);
+    // leaves the view back to the one below it
+    void showHome();
+    void hideBarra();
+    void showBarra();
+
+    // statistics of the open catalog
+    void notificarInicioEstadistico();
+    void notificarCierreEstadistico();
+    void closeAndOpenStatistics() override;
+    bool isOpenStatistics() const { return m_isOpenStatistics; }
+
+    // The back button's path: statistics closed and sent, fade-out, teardown
+    // and pop. A second request while leaving is ignored.
+    void imgVolver_clickHandler();
+    // The device's back key (Escape on the desktop). True: taken.
+    bool backKeyPressed() override;
+    // The window's full-screen state changed; leaving it while the view is
+    // active leaves the view.
+    void onFullScreen(bool fullScreen);
+
+    // Jumps to the slot index at once and settles with a rebuild.
+    void jumpToIndex(int index);
+
+    // state, for the layout and for tests
+    const QList<PageRendererGroup *> &arrayElementos() const { return m_arrayElementos; }
+    // the slot of page n (from 1); nullptr when absent or out of range
+    PageRendererGroup *slotAt(int pageNumber) const;
+    bool isSlotBuilt(int pageNumber) const;
+    int nroPaginaActual() const { return m_nroPaginaActual; }
+    int nroPaginaVisible() const { return m_nroPaginaVisible; }
+    int nroPaginaCentralCache() const { return m_nroPaginaCentralCache; }
+    QString horizontalScrollingEnabled() const { return m_horizontalScrollingEnabled; }
+    QString verticalScrollEnabled() const { return QStringLiteral("off"); }
+    bool isSettling() const;
+    bool barShowing() const { return m_barShowing; }
+    bool botonVolverVisible() const { return m_botonVolverVisible; }
+    bool firstOpen() const { return m_firstOpen; }
+    bool isLeaving() const { return m_leaving; }
+    // the line below which a press starts the index-bar gesture, in window coordinates
+    double barSectorLine() const;
+
+    CatalogPager *listaScroller() const { return m_listaScroller; }
+    QWidget *scrollerContainer() const { return m_scrollerContainer; }
+    QWidget *scrollBlocker() const { return m_scrollBlocker; }
+    QWidget *grupoBarra() const { return m_grupoBarra; }
+    QWidget *barraSkin() const { return m_barraSkin; }
+    QListView *listIndex() const { return m_listIndex; }
+    QToolButton *backButton() const { return m_backButton; }
+    QToolButton *updateButton() const { return m_updateButton; }
+    QWidget *backgroun() const { return m_backgroun; }
+
+    // The fades' lengths in ms (tests lower them; 0 ends at once).
+    int fadeDuration = 300;
+    int barFadeDuration = 250;
+
+signals:
+    // the update button was clicked
+    void updateCurrentCatalogClick();
+    // every settle has been announced (the page window is at rest)
+    void pageAnnounced(int pageNumber);
+
+protected:
+    void activate() override;
+    void deactivate() override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    struct Rebuild;
+
+    void preinitializeHandler();
+    void setCatalogOrientation();
+    void setThemeResources();
+    void creationCompleteHandler();
+    void inicializarPaginas();
+    void layoutParts();
+    void buildIndexBar();
+
+    void scrollerPositionChange(double position);
+    void calcularPaginaActual(double position);
+    void changeOnScrollBar(bool started);
+    void onScrollerUpdateComplete();
+    void procesarCambioPagina(int cantidadScroll);
+    void advanceRebuild();
+    void slotBuilt(PageRendererGroup *slot);
+    void scheduleAnnouncement();
+    void notificarPaginVisible();
+    void cambioPaginaForzado();
+    void pageWindow(int centreIndex, int &from, int &to) const;
+
+    void onGoToButtonClick(BubblingEvent &event);
+    void listaScroller_mouseDownHandler();
+    void listaGrupo_doubleClickHandler(const QPointF &scenePos);
+    void listIndex_clickHandler();
+    void hideBarraAndGo();
+    void fadeBar(bool in, std::function<void()> done);
+    void fadeView(bool in, std::function<void()> done);
+    void volverAlHome();
+    void documentFullScreenRequest();
+    void bandPress(const QPoint &windowPos);
+    void bandRelease(const QPoint &windowPos);
+    void restorePaging();
+    void setPaging(bool on);
+    void selectIndex(int index);
+    QVariantMap catalogRecord() const;
+    void sendStatistics();
+
+    QPointer<Catalog> m_catalog;
+    QSizeF m_pageArea;
+    QList<PageRendererGroup *> m_arrayElementos;
+    int m_nroPaginaActual = 0;
+    int m_nroPaginaVisible = 0;
+    int m_nroPaginaCentralCache = 0;
+    int m_nroPaginaAnterior = 0;
+    double m_listaScrollerWidth = 0;
+    QString m_horizontalScrollingEnabled = HORIZONTAL_ON;
+    bool m_groupClicked = false;
+    bool m_firstOpen = true;
+    bool m_barShowing = false;
+    bool m_downInBarSector = false;
+    bool m_botonVolverVisible = true;
+    bool m_isOpenStatistics = false;
+    bool m_preventSharePopup = false;
+    bool m_leaving = false;
+    bool m_waitingLayout = false;
+    bool m_listeningStage = false;
+    bool m_listeningDocument = false;
+    QMetaObject::Connection m_fullScreenConnection;
+
+    // each rebuild and announcement carries the generation it belongs to; a
+    // newer settle or a teardown makes older steps drop out
+    quint64 m_generation = 0;
+    Rebuild *m_rebuild = nullptr;
+    bool m_announcementPending = false;
+
+    QWidget *m_background = nullptr;
+    QWidget *m_backgroun = nullptr;
+    QWidget *m_scrollerContainer = nullptr;
+    QPointer<CatalogPager> m_listaScroller;
+    QWidget *m_scrollBlocker = nullptr;
+    QWidget *m_grupoBarra = nullptr;
+    QWidget *m_barraSkin = nullptr;
+    QLabel *m_barLabel = nullptr;
+    QToolButton *m_backButton = nullptr;
+    QToolButton *m_updateButton = nullptr;
+    QListView *m_listIndex = nullptr;
+    QStandardItemModel *m_indexModel = nullptr;
+    IndexListDelegate *m_indexDelegate = nullptr;
+    QGraphicsOpacityEffect *m_barOpacity = nullptr;
+    QPointer<QPropertyAnimation> m_barFade;
+    QPointer<QPropertyAnimation> m_viewFade;
+};

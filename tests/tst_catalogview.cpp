@@ -1,0 +1,770 @@
+// The catalog view: the page area, the pager and its page window, the
+// current-page rule, jumps, the index bar, the back paths and the
+// statistics of the open catalog.
+#include "com/Catalog.h"
+#include "com/CatalogFrame.h"
+#include "com/Constants.h"
+#include "com/Page.h"
+#include "com/PageRendererGroup.h"
+#include "com/Public.h"
+#include "com/Resource.h"
+#include "com/config/Configuracion.h"
+#include "com/core/BubblingEvent.h"
+#include "com/renderer/ImageIndexItemRenderer.h"
+#include "com/statistics/StatisticsHelper.h"
+#include "components/ComponentFactory.h"
+#include "components/GoToButton.h"
+#include "components/IconTapArea.h"
+#include "platform/DeviceFacts.h"
+#include "platform/NativeExtensions.h"
+#include "platform/Stage.h"
+#include "support/RowFixtures.h"
+#include "support/StatisticsSupport.h"
+#include "support/TestSupport.h"
+#include "views/CatalogContentView.h"
+#include "views/ViewNavigator.h"
+
+#include "components/ImageCoverGroup.h"
+#include "components/MultimediaGroup.h"
+
+#include <QFrame>
+#include <QLayout>
+#include <QLabel>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace RowFixtures;
+
+namespace {
+const QString SCHEDULER = QStringLiteral("7301");
+
+// The view below the catalog view.
+class HomeStandIn : public NavigatorView {
+public:
+    HomeStandIn() { setObjectName(QStringLiteral("home")); }
+};
+
+// Builds and teardowns of every slot, in order: "+n" built, "-n" torn down.
+class WindowLog {
+public:
+    explicit WindowLog(CatalogContentView *view)
+    {
+        for (PageRendererGroup *slot : view->arrayElementos()) {
+            const int n = int(slot->numeroPagina);
+            EventListeners::listen(slot, PageRendererGroup::GRUPO_MULTIMEDIA_UPDATE_COMPLETE, &m_context,
+                                   [this, n](BubblingEvent &) { events << QStringLiteral("+%1").arg(n); });
+            EventListeners::listen(slot, PageRendererGroup::ALL_MULTIMEDIA_REMOVED, &m_context,
+                                   [this, n](BubblingEvent &) { events << QStringLiteral("-%1").arg(n); });
+        }
+    }
+    QString take()
+    {
+        const QString s = events.join(QLatin1Char(' '));
+        events.clear();
+        return s;
+    }
+    QStringList events;
+
+private:
+    QObject m_context;
+};
+
+QString builtPages(const CatalogContentView *view)
+{
+    QStringList out;
+    for (int n = 1; n <= view->arrayElementos().size(); ++n)
+        if (view->isSlotBuilt(n))
+            out << QString::number(n);
+    return out.join(QLatin1Char(','));
+}
+} // namespace
+
+class TestCatalogView : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void frameRule_data();
+    void frameRule();
+    void pageAreaOfTheView_data();
+    void pageAreaOfTheView();
+
+    void openingBuildsTheWindowAroundPageOne();
+    void swipesMoveTheWindowFromTwoPagesAway();
+    void jumpRebuildsInPartOrder();
+    void lastPageWindow();
+    void jumpToTheShownPageBuildsNothing();
+    void teardownCancelsARebuildInFlight();
+    void currentPageRule_data();
+    void currentPageRule();
+    void resizeKeepsThePage();
+    void goToButtonJumpsToItsTarget();
+    void notScrollKeepsJumps();
+
+    void indexBarBand_data();
+    void indexBarBand();
+    void indexTapJumpsAfterTheFade();
+    void indexRenderer_data();
+    void indexRenderer();
+
+    void statisticsOfOpenAndBack();
+    void statisticsSwitchOff();
+    void backKeyInSingleCatalogMode();
+    void secondBackIsIgnored();
+    void fullScreenExitOnlyWhileActive();
+    void checkerTickFoldsTheOpenCatalog();
+    void screenshotWithIndexBar();
+
+private:
+    Catalog *makeCatalog(int pages, const QString &orientation = QStringLiteral("H"),
+                         const QStringList &extraRows = {});
+    CatalogContentView *open(int pages, const QStringList &extraRows = {});
+    // a user swipe that comes to rest on page n
+    void swipeTo(CatalogContentView *view, int n);
+    void settle(CatalogContentView *view);
+
+    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<Catalog> m_catalog;
+    std::unique_ptr<QWidget> m_window;
+    ViewNavigator *m_nav = nullptr;
+    platform::StageFake *m_stage = nullptr;
+    platform::NativeExtensionsFake *m_native = nullptr;
+    qint64 m_clock = 0;
+};
+
+void TestCatalogView::init()
+{
+    m_folders = std::make_unique<TempFolders>();
+    Public::resetForTests();
+    Configuracion::resetForTests();
+    ComponentFactory::resetMakers();
+    StatisticsHelper::resetForTests();
+    m_clock = 0;
+    // each recording call one second after the one before
+    StatisticsHelper::setClock([this] {
+        m_clock += 1000;
+        return QDateTime(QDate(2026, 5, 1), QTime(10, 0)).addMSecs(m_clock);
+    });
+    auto facts = std::make_unique<platform::DeviceFactsFake>();
+    facts->manufacturerValue = QStringLiteral("Android");
+    Public::initSystemValues(facts->manufacturer(), facts->deviceDpi(), facts->applicationDpi(), 1024, 768);
+    platform::DeviceFacts::install(std::move(facts));
+    auto stage = std::make_unique<platform::StageFake>();
+    m_stage = stage.get();
+    platform::Stage::install(std::move(stage));
+    auto native = std::make_unique<platform::NativeExtensionsFake>();
+    m_native = native.get();
+    platform::NativeExtensions::install(std::move(native));
+    Public::widthDeviceScreen = 1024;
+    Public::heightDeviceScreen = 768;
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(1024, 768);
+    m_nav = new ViewNavigator(m_window.get());
+    m_nav->setGeometry(0, 0, 1024, 768);
+    m_nav->setTransitionDuration(0);
+    m_nav->pushView(QStringLiteral("home"), [] { return new HomeStandIn; });
+    m_window->show();
+}
+
+void TestCatalogView::cleanup()
+{
+    m_window.reset();
+    m_catalog.reset();
+    StatisticsHelper::setClock({});
+    StatisticsHelper::resetForTests();
+    ComponentFactory::resetMakers();
+    Public::resetForTests();
+    Configuracion::resetForTests();
+    m_folders.reset();
+}
+
+Catalog *TestCatalogView::makeCatalog(int pages, const QString &orientation, const QStringList &extraRows)
+{
+    m_catalog = std::make_unique<Catalog>();
+    m_catalog->setIdScheduler(SCHEDULER);
+    m_catalog->setIdCatalogo(QStringLiteral("301"));
+    m_catalog->setNombre(QStringLiteral("Largo"));
+    m_catalog->setOrientation(orientation);
+    m_catalog->setCatalogWidth(1024);
+    m_catalog->setCatalogHeight(768);
+    QStringList rows;
+    for (int i = 1; i <= pages; ++i)
+        rows << pageRow(SCHEDULER, QString::number(1000 + i), QString::number(i));
+    rows << extraRows;
+    m_catalog->buildStructure(rows);
+    Public::catalogCurrent = QPointer<Catalog>(m_catalog.get());
+    return m_catalog.get();
+}
+
+CatalogContentView *TestCatalogView::open(int pages, const QStringList &extraRows)
+{
+    makeCatalog(pages, QStringLiteral("H"), extraRows);
+    auto *view = qobject_cast<CatalogContentView *>(
+        m_nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
+    if (view) {
+        view->fadeDuration = 0;
+        view->barFadeDuration = 0;
+        settle(view);
+    }
+    return view;
+}
+
+void TestCatalogView::settle(CatalogContentView *view)
+{
+    QTRY_VERIFY(!view->isSettling());
+}
+
+void TestCatalogView::swipeTo(CatalogContentView *view, int n)
+{
+    CatalogPager *pager = view->listaScroller();
+    emit pager->userScrollStarted();
+    pager->setScrollPosition((n - 1) * pager->pageWidth());
+    emit pager->cameToRest();
+    settle(view);
+}
+
+// ---------------------------------------------------------------- frame
+
+void TestCatalogView::frameRule_data()
+{
+    QTest::addColumn<QSizeF>("area");
+    QTest::addColumn<QString>("orientation");
+    QTest::addColumn<QSizeF>("catalogFrame");
+    QTest::addColumn<QSizeF>("pageArea");
+    QTest::newRow("letterbox 1024x768 on 960x640") << QSizeF(960, 640) << "H" << QSizeF(1024, 768)
+                                                   << QSizeF(640 * 1024.0 / 768, 640);
+    QTest::newRow("equal ratios") << QSizeF(1024, 768) << "H" << QSizeF(1024, 768) << QSizeF(1024, 768);
+    QTest::newRow("portrait") << QSizeF(640, 960) << "V" << QSizeF(768, 1024) << QSizeF(640, 640 * 1024.0 / 768);
+    QTest::newRow("zero frame H") << QSizeF(960, 640) << "H" << QSizeF(0, 768) << QSizeF(640 * 1024.0 / 768, 640);
+    QTest::newRow("zero frame V") << QSizeF(640, 960) << "V" << QSizeF(0, 0) << QSizeF(640, 640 * 1024.0 / 768);
+    QTest::newRow("zero frame, no orientation") << QSizeF(960, 640) << "" << QSizeF(0, 0) << QSizeF(960, 640);
+}
+
+void TestCatalogView::frameRule()
+{
+    QFETCH(QSizeF, area);
+    QFETCH(QString, orientation);
+    QFETCH(QSizeF, catalogFrame);
+    QFETCH(QSizeF, pageArea);
+    Catalog c;
+    c.setOrientation(orientation);
+    c.setCatalogWidth(catalogFrame.width());
+    c.setCatalogHeight(catalogFrame.height());
+    const QSizeF fitted = CatalogFrame::fit(area, CatalogFrame::of(&c));
+    QCOMPARE(fitted.width(), pageArea.width());
+    QCOMPARE(fitted.height(), pageArea.height());
+
+    // the resources of such a catalog scale by the same frame
+    Public::catalogCurrent = QPointer<Catalog>(&c);
+    Public::widthScreenReference = fitted.width();
+    Public::heightScreenReference = fitted.height();
+    Resource r;
+    const QSizeF frame = CatalogFrame::of(&c).isEmpty() ? fitted : CatalogFrame::of(&c);
+    r.setX(frame.width());
+    r.setH(frame.height());
+    QVariantMap scaled;
+    Public::calculateDimensions(&r, scaled);
+    QCOMPARE(scaled.value("x").toDouble(), fitted.width());
+    QCOMPARE(scaled.value("height").toDouble(), fitted.height());
+    Public::catalogCurrent = QPointer<Catalog>();
+}
+
+void TestCatalogView::pageAreaOfTheView_data()
+{
+    QTest::addColumn<QString>("orientation");
+    QTest::addColumn<QSizeF>("stage");
+    QTest::addColumn<QSizeF>("device");
+    QTest::addColumn<QSizeF>("pageArea");
+    QTest::addColumn<QString>("lock");
+    QTest::newRow("landscape on 960x640") << "H" << QSizeF(960, 640) << QSizeF(960, 640)
+                                          << QSizeF(640 * 1024.0 / 768, 640) << platform::Stage::ORIENTATION_LANDSCAPE;
+    QTest::newRow("portrait held upright") << "V" << QSizeF(640, 960) << QSizeF(640, 960)
+                                           << QSizeF(640, 640 * 1024.0 / 768) << platform::Stage::ORIENTATION_PORTRAIT;
+    QTest::newRow("portrait held sideways") << "V" << QSizeF(960, 640) << QSizeF(640, 960)
+                                            << QSizeF(640, 640 * 1024.0 / 768) << platform::Stage::ORIENTATION_PORTRAIT;
+}
+
+void TestCatalogView::pageAreaOfTheView()
+{
+    QFETCH(QString, orientation);
+    QFETCH(QSizeF, stage);
+    QFETCH(QSizeF, device);
+    QFETCH(QSizeF, pageArea);
+    QFETCH(QString, lock);
+    Catalog *c = makeCatalog(3, orientation);
+    c->setCatalogWidth(orientation == "H" ? 1024 : 768);
+    c->setCatalogHeight(orientation == "H" ? 768 : 1024);
+    Public::widthDeviceScreen = stage.width();
+    Public::heightDeviceScreen = stage.height();
+    Public::groupClicEnabled = false;
+    CatalogContentView view;
+    QCOMPARE(Public::widthDeviceScreen.get(), device.width());
+    QCOMPARE(Public::heightDeviceScreen.get(), device.height());
+    QCOMPARE(Public::widthScreenReference.get(), pageArea.width());
+    QCOMPARE(Public::heightScreenReference.get(), pageArea.height());
+    QCOMPARE(m_stage->lock, lock);
+    QVERIFY(Public::groupClicEnabled);
+    // every slot is one page area, side by side
+    QCOMPARE(view.arrayElementos().size(), 3);
+    QCOMPARE(view.arrayElementos().at(1)->x(), pageArea.width());
+    QCOMPARE(view.arrayElementos().at(1)->width(), pageArea.width());
+    // the page area is centred in the view
+    view.resize(1000, 1000);
+    view.show();
+    const QRect r = view.scrollerContainer()->geometry();
+    QVERIFY2(qAbs(r.center().x() - 500) <= 1 && qAbs(r.center().y() - 500) <= 1,
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+}
+
+// ---------------------------------------------------------------- page window
+
+void TestCatalogView::openingBuildsTheWindowAroundPageOne()
+{
+    makeCatalog(10);
+    auto *view = qobject_cast<CatalogContentView *>(
+        m_nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
+    QVERIFY(view);
+    WindowLog log(view);
+    QCOMPARE(view->nroPaginaActual(), 1);
+    QVERIFY(view->isSettling());
+    QSignalSpy announced(view, &CatalogContentView::pageAnnounced);
+    QVERIFY(announced.wait());
+    QCOMPARE(log.take(), QStringLiteral("+1 +2 +3 +4"));
+    QCOMPARE(builtPages(view), QStringLiteral("1,2,3,4"));
+    QCOMPARE(view->nroPaginaVisible(), 1);
+    QCOMPARE(view->nroPaginaCentralCache(), 1);
+    QCOMPARE(m_catalog->pageCurrent(), m_catalog->pagesArr().at(0));
+    QVERIFY(!view->isSettling());
+    // the navigator's view name finds the same view
+    QCOMPARE(m_nav->activeViewName(), CatalogContentView::NAME);
+    QVERIFY(view->isActive());
+}
+
+void TestCatalogView::swipesMoveTheWindowFromTwoPagesAway()
+{
+    CatalogContentView *view = open(10);
+    WindowLog log(view);
+    swipeTo(view, 2);
+    QCOMPARE(log.take(), QString());
+    QCOMPARE(view->nroPaginaVisible(), 2);
+    QCOMPARE(view->nroPaginaCentralCache(), 1);
+    QCOMPARE(m_catalog->pageCurrent(), m_catalog->pagesArr().at(1));
+    swipeTo(view, 3);
+    QCOMPARE(log.take(), QStringLiteral("+5 +6"));
+    QCOMPARE(builtPages(view), QStringLiteral("1,2,3,4,5,6"));
+    QCOMPARE(view->nroPaginaCentralCache(), 3);
+}
+
+void TestCatalogView::jumpRebuildsInPartOrder()
+{
+    CatalogContentView *view = open(20);
+    WindowLog log(view);
+    view->jumpToIndex(14);
+    QCOMPARE(view->nroPaginaActual(), 15);
+    settle(view);
+    QCOMPARE(log.take(), QStringLiteral("+15 -1 -2 -3 -4 +12 +13 +14 +16 +17 +18"));
+    QCOMPARE(builtPages(view), QStringLiteral("12,13,14,15,16,17,18"));
+    QCOMPARE(view->nroPaginaVisible(), 15);
+}
+
+void TestCatalogView::lastPageWindow()
+{
+    CatalogContentView *view = open(5);
+    view->jumpToIndex(4);
+    settle(view);
+    QCOMPARE(builtPages(view), QStringLiteral("2,3,4,5"));
+    QCOMPARE(view->nroPaginaActual(), 5);
+}
+
+void TestCatalogView::jumpToTheShownPageBuildsNothing()
+{
+    CatalogContentView *view = open(10);
+    WindowLog log(view);
+    QSignalSpy announced(view, &CatalogContentView::pageAnnounced);
+    view->jumpToIndex(0);
+    QVERIFY(view->isSettling());
+    settle(view);
+    QCOMPARE(log.take(), QString());
+    QCOMPARE(announced.size(), 1);
+    // an absent or out-of-range slot counts as not built
+    QVERIFY(!view->isSlotBuilt(0));
+    QVERIFY(!view->isSlotBuilt(11));
+    QVERIFY(!view->slotAt(-3));
+}
+
+void TestCatalogView::teardownCancelsARebuildInFlight()
+{
+    CatalogContentView *view = open(20);
+    WindowLog log(view);
+    QSignalSpy announced(view, &CatalogContentView::pageAnnounced);
+    view->jumpToIndex(9);
+    // a second jump while the first still builds: the newer one wins
+    QTRY_VERIFY(log.events.contains("+10"));
+    view->jumpToIndex(15);
+    settle(view);
+    QCOMPARE(builtPages(view), QStringLiteral("13,14,15,16,17,18,19"));
+    QCOMPARE(view->nroPaginaVisible(), 16);
+
+    // a teardown in the middle of a rebuild drops the rest of it
+    log.take();
+    view->jumpToIndex(2);
+    QTRY_VERIFY(log.events.contains("+3"));
+    const int announcedBefore = int(announced.size());
+    view->stopAndCloseCurrentCatalog(false);
+    QVERIFY(view->arrayElementos().isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(announced.size(), announcedBefore);
+    QVERIFY(m_catalog->pagesArr().isEmpty());
+    QVERIFY(m_catalog->pagesMap().isEmpty());
+    QCOMPARE(view->horizontalScrollingEnabled(), CatalogContentView::HORIZONTAL_OFF);
+}
+
+void TestCatalogView::currentPageRule_data()
+{
+    QTest::addColumn<double>("position");
+    QTest::addColumn<int>("page");
+    QTest::newRow("1023") << 1023.0 << 1;
+    QTest::newRow("1024") << 1024.0 << 2;
+    QTest::newRow("-30") << -30.0 << 1;
+    QTest::newRow("2047.5") << 2047.5 << 2;
+    QTest::newRow("3072") << 3072.0 << 4;
+}
+
+void TestCatalogView::currentPageRule()
+{
+    QFETCH(double, position);
+    QFETCH(int, page);
+    CatalogContentView *view = open(6);
+    QCOMPARE(view->listaScroller()->pageWidth(), 1024.0);
+    view->listaScroller()->setScrollPosition(position);
+    QCOMPARE(view->nroPaginaActual(), page);
+    QCOMPARE(view->listIndex()->currentIndex().row(), page - 1);
+}
+
+void TestCatalogView::resizeKeepsThePage()
+{
+    CatalogContentView *view = open(6);
+    view->jumpToIndex(2);
+    settle(view);
+    WindowLog log(view);
+    view->listaScroller()->resize(800, 600);
+    QCOMPARE(view->nroPaginaActual(), 3);
+    QCOMPARE(view->listaScroller()->scrollPosition(), 1600.0);
+    QVERIFY(!view->isSettling());
+    QCOMPARE(log.take(), QString());
+}
+
+void TestCatalogView::goToButtonJumpsToItsTarget()
+{
+    // page 1 holds a go-to button to page 7, and one to an id no page has
+    const QStringList rows{
+        resourceRow(SCHEDULER, "9001", "1001", "GOTO", {}, "<settings x=\"100\" y=\"100\" width=\"120\" height=\"60\" layer=\"1\"/>",
+                    {{"TEXTO8", "1007"}}),
+        resourceRow(SCHEDULER, "9002", "1001", "GOTO", {}, "<settings x=\"400\" y=\"100\" width=\"120\" height=\"60\" layer=\"1\"/>",
+                    {{"TEXTO8", "4040"}})};
+    CatalogContentView *view = open(10, rows);
+    auto buttons = [&] {
+        QList<GoToButton *> out;
+        for (QGraphicsItem *item : view->listaScroller()->scene()->items())
+            if (auto *b = qobject_cast<GoToButton *>(item->toGraphicsObject()))
+                out << b;
+        // the button to page 7 first
+        std::sort(out.begin(), out.end(),
+                  [](GoToButton *a, GoToButton *b) { return a->resource->url_mail() < b->resource->url_mail(); });
+        return out;
+    };
+    QList<GoToButton *> found = buttons();
+    QCOMPARE(found.size(), 2);
+
+    // a tap on the missing target does nothing
+    BubblingEvent nowhere(GoToButton::GO_TO_PAGE, {}, true);
+    EventListeners::dispatch(found.at(1), nowhere);
+    QVERIFY(!view->isSettling());
+    QCOMPARE(view->nroPaginaActual(), 1);
+
+    // a real tap on the button
+    QGraphicsObject *tapArea = found.at(0)->buttonContainer();
+    const QPointF centre = tapArea->mapToScene(tapArea->boundingRect().center());
+    const QPoint at = view->listaScroller()->mapFromScene(centre);
+    QTest::mouseClick(view->listaScroller()->viewport(), Qt::LeftButton, {}, at);
+    QTRY_COMPARE(view->nroPaginaActual(), 7);
+    settle(view);
+    QCOMPARE(view->nroPaginaVisible(), 7);
+    QCOMPARE(builtPages(view), QStringLiteral("4,5,6,7,8,9,10"));
+    QCOMPARE(m_catalog->pageCurrent()->idContent(), QStringLiteral("1007"));
+}
+
+void TestCatalogView::notScrollKeepsJumps()
+{
+    Catalog *c = makeCatalog(6);
+    c->setNotScroll(true);
+    auto *view = qobject_cast<CatalogContentView *>(
+        m_nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
+    settle(view);
+    QCOMPARE(view->horizontalScrollingEnabled(), CatalogContentView::HORIZONTAL_OFF);
+    QVERIFY(!view->listaScroller()->horizontalScrolling());
+    view->jumpToIndex(3);
+    settle(view);
+    QCOMPARE(view->nroPaginaVisible(), 4);
+}
+
+// ---------------------------------------------------------------- index bar
+
+void TestCatalogView::indexBarBand_data()
+{
+    QTest::addColumn<int>("pressY");
+    QTest::addColumn<int>("releaseY");
+    QTest::addColumn<bool>("shows");
+    // the line is 30 above the page area's bottom edge: 768 - 30
+    QTest::newRow("band to above") << 760 << 500 << true;
+    QTest::newRow("within the band") << 760 << 750 << false;
+    QTest::newRow("above to the band") << 500 << 760 << false;
+}
+
+void TestCatalogView::indexBarBand()
+{
+    QFETCH(int, pressY);
+    QFETCH(int, releaseY);
+    QFETCH(bool, shows);
+    CatalogContentView *view = open(6);
+    QCOMPARE(view->barSectorLine(), 738.0);
+    QWindow *w = m_window->windowHandle();
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(500, pressY));
+    if (pressY > 738)
+        QCOMPARE(view->horizontalScrollingEnabled(), CatalogContentView::HORIZONTAL_OFF);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(500, releaseY));
+    QCOMPARE(view->horizontalScrollingEnabled(), CatalogContentView::HORIZONTAL_ON);
+    QCOMPARE(view->barShowing(), shows);
+    if (!shows)
+        return;
+    QCOMPARE(view->grupoBarra()->y(), 768 - 250);
+    // showing already: the gesture does not show it again, a press on the pager hides it
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(500, 760));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(500, 300));
+    QVERIFY(view->barShowing());
+    QTest::mousePress(view->listaScroller()->viewport(), Qt::LeftButton, {}, QPoint(500, 100));
+    QTest::mouseRelease(view->listaScroller()->viewport(), Qt::LeftButton, {}, QPoint(500, 100));
+    QVERIFY(!view->barShowing());
+    QCOMPARE(view->grupoBarra()->y(), 768 + 250);
+}
+
+void TestCatalogView::indexTapJumpsAfterTheFade()
+{
+    CatalogContentView *view = open(12);
+    view->barFadeDuration = 80;
+    view->showBarra();
+    QTRY_VERIFY(view->barShowing());
+    QListView *list = view->listIndex();
+    QCOMPARE(list->model()->rowCount(), 12);
+    QCOMPARE(list->currentIndex().row(), 0);
+    list->setCurrentIndex(list->model()->index(8, 0));
+    emit list->clicked(list->currentIndex());
+    // nothing moves until the bar has faded out
+    QVERIFY(view->barShowing());
+    QCOMPARE(view->nroPaginaActual(), 1);
+    QTRY_VERIFY(!view->barShowing());
+    QCOMPARE(view->nroPaginaActual(), 9);
+    settle(view);
+    QCOMPARE(view->nroPaginaVisible(), 9);
+}
+
+void TestCatalogView::indexRenderer_data()
+{
+    QTest::addColumn<QString>("orientation");
+    QTest::addColumn<QSize>("thumb");
+    QTest::addColumn<int>("indent");
+    QTest::newRow("H") << "H" << QSize(160, 120) << 0;
+    QTest::newRow("V") << "V" << QSize(90, 120) << 33;
+    QTest::newRow("empty orientation") << "" << QSize(90, 120) << 33;
+}
+
+void TestCatalogView::indexRenderer()
+{
+    QFETCH(QString, orientation);
+    QFETCH(QSize, thumb);
+    QFETCH(int, indent);
+    Catalog *c = makeCatalog(2, orientation);
+    Page *first = c->pagesArr().at(0);
+    first->setIniciaCapitulo(true);
+    first->setNombreCapitulo(QStringLiteral("Verano"));
+    const QString thumbFile = m_folders->root() + QStringLiteral("/t.png");
+    QImage picture(300, 100, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QVERIFY(picture.save(thumbFile));
+    first->setPathThumb(thumbFile);
+
+    ImageIndexItemRenderer r;
+    r.show();
+    QCOMPARE(r.sizeHint(), QSize(185, 195));
+    const bool horizontal = orientation == "H";
+    QLabel *image = horizontal ? r.imgHorizontal() : r.imgVertical();
+    QCOMPARE(image->size(), thumb);
+    QCOMPARE(r.imgHorContainer()->isVisibleTo(&r), horizontal);
+    QCOMPARE(r.imgVerContainer()->isVisibleTo(&r), !horizontal);
+    QWidget *numberRow = horizontal ? r.textHorContainer() : r.textVerContainer();
+    QCOMPARE(numberRow->layout()->contentsMargins().left(), indent);
+
+    r.setData(first);
+    QCOMPARE((horizontal ? r.lblNroPaginaH() : r.lblNroPaginaV())->text(), QStringLiteral("1"));
+    QVERIFY(r.lblNomCapitulo()->isVisibleTo(&r));
+    QCOMPARE(r.lblNomCapitulo()->text(), QStringLiteral("Verano"));
+    // letterboxed: the whole picture within the box
+    QVERIFY(!image->pixmap().isNull());
+    QVERIFY(image->pixmap().width() <= thumb.width() && image->pixmap().height() <= thumb.height());
+    const int chapterRowY = r.lblNomCapitulo()->parentWidget()->y();
+
+    // a page without a chapter keeps the row; one without a thumbnail shows none
+    r.setData(c->pagesArr().at(1));
+    QVERIFY(!r.lblNomCapitulo()->isVisibleTo(&r));
+    QCOMPARE(r.lblNomCapitulo()->parentWidget()->y(), chapterRowY);
+    QVERIFY(image->pixmap().isNull());
+    QCOMPARE((horizontal ? r.lblNroPaginaH() : r.lblNroPaginaV())->text(), QStringLiteral("2"));
+
+    QCOMPARE(r.borderAlpha(), 0.0);
+    r.setSelected(true);
+    QCOMPARE(r.borderAlpha(), 1.0);
+    QVERIFY(r.imgHorContainer()->styleSheet().contains("rgba(255, 69, 0, 255)"));
+
+    // a recycled item without data
+    r.setData(first);
+    r.setData(nullptr);
+    QVERIFY(image->pixmap().isNull());
+    QVERIFY(r.lblNroPaginaH()->text().isEmpty() && r.lblNroPaginaV()->text().isEmpty());
+    QVERIFY(r.lblNomCapitulo()->text().isEmpty());
+    QVERIFY(!r.lblNomCapitulo()->isVisibleTo(&r));
+}
+
+// ---------------------------------------------------------------- statistics and leaving
+
+void TestCatalogView::statisticsOfOpenAndBack()
+{
+    Configuracion::setSendStatistics(QStringLiteral("1"));
+    CatalogContentView *view = open(5);
+    QVERIFY(view->isOpenStatistics());
+    view->imgVolver_clickHandler();
+    QTRY_COMPARE(m_nav->activeViewName(), QStringLiteral("home"));
+    // catalog open, page 1 open, page 1 closed, catalog closed: one second apart
+    const QStringList files = storedStatisticsFiles();
+    QCOMPARE(files.size(), 1);
+    const QList<StatisticsRow> rows = statisticsRowsInFile(storedStatisticsFile(files.first()));
+    QCOMPARE(rows.size(), 2);
+    QHash<QString, QString> times;
+    for (const StatisticsRow &row : rows)
+        times.insert(rowAttribute(row, "TYPE"), rowAttribute(row, "DISPLAY_TIME"));
+    QCOMPARE(times.value("CATALOGTIME"), QStringLiteral("3000"));
+    QCOMPARE(times.value("PAGETIME"), QStringLiteral("1000"));
+    // leaving empties the catalog and lets the runtime reclaim memory
+    QVERIFY(m_catalog->pagesArr().isEmpty());
+    QVERIFY(m_stage->reclaims.contains(platform::Stage::RECLAIM_FULL));
+    QVERIFY(!Public::currentCataogContentView);
+}
+
+void TestCatalogView::statisticsSwitchOff()
+{
+    Configuracion::setSendStatistics(QStringLiteral("0"));
+    CatalogContentView *view = open(5);
+    swipeTo(view, 2);
+    QVERIFY(!view->isOpenStatistics());
+    view->imgVolver_clickHandler();
+    QTRY_COMPARE(m_nav->activeViewName(), QStringLiteral("home"));
+    QVERIFY(storedStatisticsFiles().isEmpty());
+    QCOMPARE(m_clock, 0);
+}
+
+void TestCatalogView::backKeyInSingleCatalogMode()
+{
+    Public::tipoAcceso = Constants::STARTMODE_CATALOG;
+    Configuracion::setSendStatistics(QStringLiteral("1"));
+    CatalogContentView *view = open(5);
+    QVERIFY(!view->botonVolverVisible());
+    QVERIFY(view->backButton()->isHidden());
+    swipeTo(view, 2);
+    QVERIFY(m_stage->pressKey(platform::DeviceKeyEvent::Key::Back));
+    QCOMPARE(m_native->calls.size(), 1);
+    QCOMPARE(m_native->calls.first().function, QStringLiteral("showHome"));
+    // the catalog stays as it was
+    QCOMPARE(m_nav->activeView(), view);
+    QVERIFY(!view->isLeaving());
+    QVERIFY(view->isOpenStatistics());
+    QCOMPARE(view->nroPaginaVisible(), 2);
+    QVERIFY(storedStatisticsFiles().isEmpty());
+
+    // outside that mode the back key is the back button
+    Public::tipoAcceso = Constants::STARTMODE_LOGIN;
+    QVERIFY(m_stage->pressKey(platform::DeviceKeyEvent::Key::Back));
+    QVERIFY(m_stage->keysToDefault.isEmpty());
+    QVERIFY(view->isLeaving());
+    QTRY_COMPARE(m_nav->activeViewName(), QStringLiteral("home"));
+    QCOMPARE(m_native->calls.size(), 1);
+}
+
+void TestCatalogView::secondBackIsIgnored()
+{
+    Configuracion::setSendStatistics(QStringLiteral("1"));
+    CatalogContentView *view = open(5);
+    view->fadeDuration = 100;
+    view->imgVolver_clickHandler();
+    view->imgVolver_clickHandler();
+    QTRY_COMPARE(m_nav->activeViewName(), QStringLiteral("home"));
+    QCOMPARE(m_nav->length(), 1);
+    // one close only: one file
+    QCOMPARE(storedStatisticsFiles().size(), 1);
+}
+
+void TestCatalogView::fullScreenExitOnlyWhileActive()
+{
+    Configuracion::setSendStatistics(QStringLiteral("1"));
+    ViewNavigator::registerView(CatalogContentView::DOCUMENT_VIEW, [] { return new HomeStandIn; });
+    CatalogContentView *view = open(5);
+    view->onFullScreen(true);
+    QVERIFY(!view->isLeaving());
+    // a page item asks for a full-screen document: the view stays under it
+    BubblingEvent request(Constants::DOCUMENT_FULLSCREEN_REQUEST, {}, true);
+    EventListeners::dispatch(view->arrayElementos().at(0)->grupoMultimedia(), request);
+    QCOMPARE(m_nav->activeViewName(), CatalogContentView::DOCUMENT_VIEW);
+    QVERIFY(!view->isActive());
+    QVERIFY(!view->isOpenStatistics());
+    QCOMPARE(storedStatisticsFiles().size(), 1);
+    // covered: the full-screen exit does nothing
+    view->onFullScreen(false);
+    QVERIFY(!view->isLeaving());
+    m_nav->popView();
+    QTRY_VERIFY(view->isActive());
+    QVERIFY(view->isOpenStatistics());
+    QCOMPARE(view->destructionPolicy(), NavigatorView::DestructionPolicy::Auto);
+    view->onFullScreen(false);
+    QVERIFY(view->isLeaving());
+    QTRY_COMPARE(m_nav->activeViewName(), QStringLiteral("home"));
+}
+
+void TestCatalogView::checkerTickFoldsTheOpenCatalog()
+{
+    Configuracion::setSendStatistics(QStringLiteral("1"));
+    CatalogContentView *view = open(5);
+    QCOMPARE(Public::currentCataogContentView.data(), view);
+    view->closeAndOpenStatistics();
+    QCOMPARE(storedStatisticsFiles().size(), 1);
+    QVERIFY(view->isOpenStatistics());
+}
+
+void TestCatalogView::screenshotWithIndexBar()
+{
+    CatalogContentView *view = open(8);
+    view->showBarra();
+    QTRY_VERIFY(view->barShowing());
+    const QImage shot = m_window->grab().toImage();
+    QVERIFY(shot.save(QStringLiteral(QZM_BIN_DIR "/catalogview-indexbar.png")));
+    // the bar's dark panel covers the bottom of the page area
+    const QColor bar = shot.pixelColor(900, 768 - 20);
+    QVERIFY2(bar.lightness() < 80, qPrintable(bar.name()));
+    const QColor page = shot.pixelColor(900, 200);
+    QVERIFY2(page.lightness() > 150, qPrintable(page.name()));
+    QVERIFY(view->grupoBarra()->isVisible());
+    QVERIFY(view->listIndex()->isVisible());
+}
+
+QTEST_MAIN(TestCatalogView)
+#include "tst_catalogview.moc"
