@@ -3,6 +3,7 @@
 #include "com/Page.h"
 #include "com/Public.h"
 #include "com/Resource.h"
+#include "com/RowDocument.h"
 #include "com/core/BubblingEvent.h"
 #include "com/share/events/ItemSelectEvent.h"
 #include "components/ComponentFactory.h"
@@ -19,6 +20,7 @@
 #include "components/SwfContainer.h"
 #include "platform/MovieLoader.h"
 #include "support/PageFixture.h"
+#include "support/RowFixtures.h"
 #include "util/MultimediaReadyEvent.h"
 
 #include <QGraphicsScene>
@@ -98,6 +100,8 @@ private slots:
     void componentByTypeModeAndDevice();
     void placeholdersAreNamedAndDrawBounds();
     void layoutItemsAreScaledIntoTheirLayer();
+    void storedLayersPlaceEachShowMode_data();
+    void storedLayersPlaceEachShowMode();
     void popupItemsGetALinkButtonAndAFrame();
     void ordenDescendingPutsTheLowestInFront();
     void readyIsReportedOnceBubblingFromTheGroup();
@@ -273,6 +277,49 @@ void TestPagePainter::layoutItemsAreScaledIntoTheirLayer()
     const QList<QGraphicsItem *> hits = scene.items(QPointF(60, 40));
     QVERIFY(hits.indexOf(image) >= 0 && hits.indexOf(image) < hits.indexOf(label));
     scene.removeItem(&group);
+}
+
+void TestPagePainter::storedLayersPlaceEachShowMode_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("layer");
+    QTest::newRow("layout takes layer") << "IMAGE" << "LAYOUT" << "<s layer=\"2\" popUpLayer=\"-1\"/>" << "2";
+    QTest::newRow("popup button takes popUpLayer") << "IMAGE" << "POPUP" << "<s layer=\"2\" popUpLayer=\"-1\"/>"
+                                                   << "-1";
+    QTest::newRow("group button takes layer") << "IMAGE" << "GROUPS" << "<s layer=\"-2\" popUpLayer=\"1\"/>"
+                                              << "-2";
+    QTest::newRow("go-to in popup mode takes popUpLayer") << "GOTO" << "POPUP" << "<s layer=\"1\" popUpLayer=\"-2\"/>"
+                                                          << "-2";
+    QTest::newRow("layer out of range is 0") << "TEXT" << "LAYOUT" << "<s layer=\"3\"/>" << "0";
+    QTest::newRow("no settings is 0") << "SWF" << "LAYOUT" << "" << "0";
+}
+
+void TestPagePainter::storedLayersPlaceEachShowMode()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, mode);
+    QFETCH(QString, settings);
+    QFETCH(QString, layer);
+    platform::MovieLoader::setFactory([] { return std::make_unique<platform::MovieLoaderFake>(); });
+    const RowDocument doc({RowFixtures::resourceRow(QStringLiteral("7201"), QStringLiteral("601"),
+                                                    QStringLiteral("501"), type, QStringLiteral("uploads/a.png"),
+                                                    settings, {{QStringLiteral("TEXTO7"), mode}})});
+    QCOMPARE(doc.size(), 1);
+    auto *r = new Resource;
+    r->setIdScheduler(QStringLiteral("7201"));
+    r->loadResourceInfo(doc.at(0));
+    MultimediaGroup group;
+    Page page;
+    page.setIdContent(QStringLiteral("501"));
+    page.addResource(r);
+    page.setViewContainer(&group);
+    page.paintResources();
+    for (MultimediaLayer *l : group.layers()) {
+        const bool expected = l == group.layer(layer);
+        QCOMPARE(l->childItems().size(), expected ? 1 : 0);
+    }
 }
 
 void TestPagePainter::popupItemsGetALinkButtonAndAFrame()

@@ -103,11 +103,15 @@ void PageRendererGroup::initiaizePage(Page *page)
 {
     m_zoomState = Constants::ZOOM_STATE_OUT;
     m_estado = Constants::PAGESTATE_INITIALIZED;
+    EventListeners::unlisten(this, ImageCoverGroup::COVER_CREATION_COMPLETE, this);
+    EventListeners::unlisten(this, MultimediaReadyEvent::MULTIMEDIA_READY, this);
+    EventListeners::unlisten(this, MultimediaItemNotificationEvent::NOTIFICATION_EVENT, this);
     EventListeners::listen(this, ImageCoverGroup::COVER_CREATION_COMPLETE, this,
                            [this](BubblingEvent &) { coverCompleted(); });
     EventListeners::listen(this, MultimediaItemNotificationEvent::NOTIFICATION_EVENT, this,
                            [this](BubblingEvent &e) { notification(e); });
     m_page = page;
+    emit pageChanged();
     if (page)
         page->setViewContainer(m_grupoMultimedia);
     auto *cover = new ImageCoverGroup;
@@ -153,6 +157,7 @@ void PageRendererGroup::removeAllResourcesAndCovers()
     }
     m_grupoMultimedia->removeAllLayersElements();
     m_page = nullptr;
+    emit pageChanged();
     m_estado = Constants::PAGESTATE_NOT_INITIALIZED;
     BubblingEvent removed(ALL_MULTIMEDIA_REMOVED);
     EventListeners::dispatch(this, removed);

@@ -19,6 +19,7 @@ class QPropertyAnimation;
 // double-tap zoom.
 class PageRendererGroup : public PageComponent {
     Q_OBJECT
+    Q_PROPERTY(Page *page READ page NOTIFY pageChanged)
 public:
     static inline const QString GRUPO_MULTIMEDIA_UPDATE_COMPLETE = QStringLiteral("grupoMultimediaUpdateComplete");
     static inline const QString ALL_MULTIMEDIA_REMOVED = QStringLiteral("allMultimediaRemoved");
@@ -58,6 +59,9 @@ public:
     MultimediaGroup *grupoMultimedia() const { return m_grupoMultimedia; }
     PageComponent *zoomGroup() const { return m_zoomGroup; }
     ImageCoverGroup *cover() const { return m_cover; }
+
+signals:
+    void pageChanged();
 
 protected:
     void sizeChanged() override;
