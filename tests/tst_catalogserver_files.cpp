@@ -181,8 +181,11 @@ void TestCatalogServerFiles::wrongLength()
     QVERIFY(m_server->addFault("sample.txt", "wrong-length", 50, 1));
     const Fetched f = fetch(QUrl(m_server->webUrl().toString() + "docs/sample.txt"));
     QCOMPARE(f.length, 1050);
-    QVERIFY(f.error != QNetworkReply::NoError);
+    // The connection ends 50 bytes early. Qt's HTTP layer reports that as an
+    // error or, depending on timing, as a normal end: the body's size is
+    // what shows it.
     QCOMPARE(f.body, sampleText());
+    QVERIFY(f.body.size() < f.length);
 }
 
 void TestCatalogServerFiles::missingLength()
