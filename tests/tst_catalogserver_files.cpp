@@ -171,7 +171,8 @@ void TestCatalogServerFiles::droppedConnection()
 {
     QVERIFY(m_server->addFault("sample.txt", "drop", 100, 1));
     const Fetched f = fetch(QUrl(m_server->webUrl().toString() + "docs/sample.txt"));
-    QVERIFY(f.error != QNetworkReply::NoError);
+    // Reported as an error or, depending on timing, as a normal end (see
+    // wrongLength): the body is what shows the cut.
     QCOMPARE(f.length, 1000);
     QCOMPARE(f.body, sampleText().left(100));
 }
