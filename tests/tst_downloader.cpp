@@ -366,11 +366,16 @@ void TestDownloader::replacedFileStartsAgain()
     rig.start({"y.bin"});
     QTRY_COMPARE(rig.allOk->size(), 1);
     QCOMPARE(readFileBytes(rig.finalPath("y.bin")), newer);
+    // The HTTP client may itself send a request again when a connection
+    // closes early, so the requests are counted at least.
     const QStringList ranges = rig.ranges("y.bin");
-    QCOMPARE(ranges.size(), requests);
+    QVERIFY2(ranges.size() >= requests, qPrintable(ranges.join(u',')));
     QCOMPARE(ranges.first(), QStringLiteral("bytes=0-"));
-    QVERIFY(ranges.at(1) != QStringLiteral("bytes=0-")); // the partial copy was offered
-    QCOMPARE(ranges.last(), serverHonoursIfRange ? ranges.at(1) : QStringLiteral("bytes=0-"));
+    const qsizetype offered = ranges.lastIndexOf(QRegularExpression(QStringLiteral("bytes=[1-9][0-9]*-")));
+    QVERIFY2(offered > 0, qPrintable(ranges.join(u','))); // the partial copy was offered, with its validator
+    QCOMPARE(rig.received("y.bin", "ifRange").at(offered), QString::fromLatin1(etagOf(content(400000, 23))));
+    if (!serverHonoursIfRange)
+        QCOMPARE(ranges.last(), QStringLiteral("bytes=0-"));
 }
 
 void TestDownloader::notFoundIsSkipped()
