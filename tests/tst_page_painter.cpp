@@ -224,6 +224,9 @@ void TestPagePainter::placeholdersAreNamedAndDrawBounds()
     page.setIdContent(QStringLiteral("501"));
     Resource *r = PageFixture::placed(QStringLiteral("601"), QStringLiteral("PAGE_GAL"), QStringLiteral("LAYOUT"),
                                       {0, 0, 200, 100});
+    ComponentFactory::setMaker(QStringLiteral("PAGE_GAL"), [](Resource *) {
+        return new PlaceholderComponent(QStringLiteral("GalleryPresenterContainer"));
+    });
     page.addResource(r);
     page.setViewContainer(&group);
     QTest::ignoreMessage(QtInfoMsg, "placeholder GalleryPresenterContainer for PAGE_GAL item 601");
