@@ -15,15 +15,12 @@
 #include "com/renderer/ImageIndexItemRenderer.h"
 #include "com/statistics/StatisticsHelper.h"
 #include "com/ui/GraphicsBubbling.h"
+#include "components/BuildingCatalogPopUp.h"
 #include "components/GoToButton.h"
 #include "components/ImageCoverGroup.h"
 #include "components/PageComponent.h"
 #include "components/ViewBackGroundStyle.h"
 #include "platform/Stage.h"
-#if __has_include("components/BuildingCatalogPopUp.h")
-#include "components/BuildingCatalogPopUp.h"
-#define QZM_HAS_BUILDING_POPUP 1
-#endif
 
 #include <QApplication>
 #include <QDateTime>
@@ -455,10 +452,8 @@ void CatalogContentView::playCurrentCatalog()
 void CatalogContentView::onScrollerUpdateComplete()
 {
     m_waitingLayout = false;
-#ifdef QZM_HAS_BUILDING_POPUP
     if (BuildingCatalogPopUp *popup = Public::buildingCatalogPopUp.data())
         popup->close();
-#endif
     Public::buildingCatalogPopUp.clear();
     QTimer::singleShot(0, this, [this] { fadeView(true, {}); });
 }

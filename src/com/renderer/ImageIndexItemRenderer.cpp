@@ -3,6 +3,7 @@
 #include "com/Catalog.h"
 #include "com/Page.h"
 #include "com/Public.h"
+#include "components/GraphicsBitmap.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -115,7 +116,7 @@ void ImageIndexItemRenderer::setPicture(QLabel *image, const QString &source)
     const QString key = QStringLiteral("index:%1:%2x%3").arg(source).arg(image->width()).arg(image->height());
     QPixmap scaled;
     if (!QPixmapCache::find(key, &scaled)) {
-        QPixmap picture(source);
+        QPixmap picture(GraphicsBitmap::localPath(source));
         if (!picture.isNull())
             // letterbox: the whole picture with its aspect ratio kept
             scaled = picture.scaled(image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
