@@ -91,7 +91,8 @@ void CatalogPager::setPageGeometry(double pageWidth, double pageHeight, int page
     m_pageWidth = pageWidth;
     m_pageHeight = pageHeight;
     m_pageCount = pageCount;
-    m_scene->setSceneRect(0, 0, pageWidth, pageHeight);
+    // the row stays; the view scrolls over it, so that no item is indexed anew
+    m_scene->setSceneRect(0, 0, std::max(1, pageCount) * pageWidth, pageHeight);
     if (pageWidth > 0)
         QScroller::scroller(viewport())->setSnapPositionsX(0, pageWidth);
     if (!m_layoutPending) {
@@ -117,7 +118,7 @@ void CatalogPager::setScrollPosition(double position)
     if (position == m_position)
         return;
     m_position = position;
-    m_row->setX(-position);
+    horizontalScrollBar()->setValue(int(std::lround(position)));
     emit positionChanged(position);
 }
 
