@@ -362,18 +362,22 @@ void CatalogContentView::buildIndexBar()
         b->setObjectName(name);
         b->setAutoRaise(true);
         b->setIconSize(QSize(icon, icon));
-        b->setFixedSize(icon + 6, icon + 6);
+        b->setMinimumSize(icon + 6, icon + 6);
         if (!source.isEmpty())
             b->setIcon(QIcon(source));
+        else
+            b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         // the glow while pressed
-        b->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
+        b->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: white; }"
                                         " QToolButton:pressed { background: rgba(255, 255, 255, 70);"
                                         " border-radius: 6px; }"));
         return b;
     };
     m_backButton = button(QStringLiteral("backButton"), theme ? theme->getBackHomeIcon() : QString());
+    m_backButton->setText(QStringLiteral("Volver"));
     m_backButton->setToolTip(QStringLiteral("Volver"));
     m_updateButton = button(QStringLiteral("updateButton"), theme ? theme->getUpdateCatalogIcon() : QString());
+    m_updateButton->setText(QStringLiteral("Actualizar"));
     m_updateButton->setToolTip(QStringLiteral("Actualizar"));
     strip->addWidget(m_backButton);
     strip->addSpacing(small ? 25 : 20);
@@ -395,6 +399,7 @@ void CatalogContentView::buildIndexBar()
     m_listIndex->setUniformItemSizes(true);
     m_listIndex->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_listIndex->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listIndex->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listIndex->setSelectionMode(QAbstractItemView::SingleSelection);
     m_listIndex->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_listIndex->setFrameStyle(QFrame::NoFrame);
@@ -550,7 +555,7 @@ void CatalogContentView::selectIndex(int index)
         return;
     const QModelIndex i = m_indexModel->index(index, 0);
     m_listIndex->setCurrentIndex(i);
-    m_listIndex->scrollTo(i);
+    m_listIndex->scrollTo(i, QAbstractItemView::PositionAtCenter);
 }
 
 void CatalogContentView::changeOnScrollBar(bool started)

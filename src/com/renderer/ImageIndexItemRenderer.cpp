@@ -55,7 +55,8 @@ void ImageIndexItemRenderer::setChildren()
 
     m_container = new QWidget(m_mainContainer);
     m_container->setObjectName(QStringLiteral("container"));
-    m_container->setFixedWidth(160);
+    // wide enough for the landscape box and its border
+    m_container->setFixedWidth(164);
     outer->addWidget(m_container, 1, Qt::AlignHCenter);
     auto *inner = new QVBoxLayout(m_container);
     inner->setContentsMargins(0, 0, 0, 0);
@@ -87,11 +88,13 @@ void ImageIndexItemRenderer::setChildren()
     m_lblNroPaginaV->setObjectName(QStringLiteral("lblNroPaginaV"));
     m_lblNroPaginaV->setAlignment(Qt::AlignLeft);
     row(m_textVerContainer, 33)->addWidget(m_lblNroPaginaV, 1);
+    m_lblNroPaginaV->setStyleSheet(QStringLiteral("color: #e8e8e8;"));
     m_textHorContainer = new QWidget(m_container);
     m_lblNroPaginaH = new QLabel(m_textHorContainer);
     m_lblNroPaginaH->setObjectName(QStringLiteral("lblNroPaginaH"));
     m_lblNroPaginaH->setAlignment(Qt::AlignLeft);
     row(m_textHorContainer, 0)->addWidget(m_lblNroPaginaH, 1);
+    m_lblNroPaginaH->setStyleSheet(QStringLiteral("color: #e8e8e8;"));
     inner->addWidget(m_textVerContainer);
     inner->addWidget(m_textHorContainer);
 
