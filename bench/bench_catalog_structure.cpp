@@ -1,7 +1,12 @@
 // Times the structure build of a large catalog (500 pages of 20 resources
 // each, settings included) read from the local database, beside a bare
-// QXmlStreamReader pass over the same row texts.
+// QXmlStreamReader pass over the same row texts; best of three of each, in
+// turn. An item reads its settings when they are first used (the page on
+// screen): the build is timed alone and, for comparison, followed by a first
+// use of every item's settings.
 #include "com/Catalog.h"
+#include "com/Page.h"
+#include "com/Resource.h"
 #include "com/config/Configuracion.h"
 #include "com/databases/sqlite/DataBaseHelper.h"
 #include "com/util/RowText.h"
@@ -22,7 +27,7 @@ namespace {
 
 constexpr int kPages = 500;
 constexpr int kResourcesPerPage = 20;
-constexpr int kRuns = 9;
+constexpr int kRuns = 3;
 const QString kScheduler = QStringLiteral("4711");
 const QString kUnivoco = QStringLiteral("CAT-4711");
 
@@ -137,6 +142,15 @@ bool storeCatalog(const QStringList &rows)
     return !failed;
 }
 
+// Reads one settings field of every item, as showing every page would.
+double readEverySetting(const QList<Resource *> &resources)
+{
+    double sum = 0;
+    for (const Resource *r : resources)
+        sum += r->x() + readEverySetting(r->resourcesArr());
+    return sum;
+}
+
 // The fastest run: the least disturbed by other work on the machine.
 double fastest(const QList<double> &v) { return *std::min_element(v.begin(), v.end()); }
 
@@ -166,7 +180,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    QList<double> ours, reference;
+    QList<double> ours, withSettings, reference;
     for (int run = 0; run < kRuns; ++run) {
         reference << bareParseMs(rows);
         Catalog catalog;
@@ -176,6 +190,14 @@ int main(int argc, char **argv)
         t.start();
         const bool built = catalog.loadCatalogStructure();
         ours << t.nsecsElapsed() / 1e6;
+        double sum = 0;
+        for (const Page *page : catalog.pagesArr())
+            sum += readEverySetting(page->resourcesArr());
+        withSettings << t.nsecsElapsed() / 1e6;
+        if (sum <= 0) {
+            std::printf("no item has its settings\n");
+            return 1;
+        }
         if (!built) {
             std::printf("the build could not read the rows\n");
             return 1;
@@ -187,6 +209,8 @@ int main(int argc, char **argv)
     }
     const double a = fastest(ours), b = fastest(reference);
     std::printf("structure build from the database: %.1f ms\n", a);
+    std::printf("the build, then every item's settings read: %.1f ms (%.2f of the bare parse)\n",
+                fastest(withSettings), fastest(withSettings) / b);
     std::printf("bare XML parse: %.1f ms\n", b);
     std::printf("ratio: %.2f\n", a / b);
     return 0;

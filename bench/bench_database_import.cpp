@@ -1,6 +1,11 @@
 // Times writing an index of 10,000 catalogs and a content batch of 50,000
-// rows through DataBaseHelper, beside the sqlite3 command-line tool importing
-// the same rows into the same tables in one transaction.
+// rows through DataBaseHelper, beside the same rows written through the
+// sqlite3 C API directly (one prepared statement per table, one
+// transaction) and beside the sqlite3 command-line tool importing them from
+// CSV. Every contender writes into its own copy of the same empty database,
+// with sqlite's default journal settings as DataBaseHelper uses them; the
+// three run in turn, three times, and the best time of each counts. The
+// last line is DataBaseHelper's time over the direct writes.
 #include "com/databases/sqlite/DataBaseHelper.h"
 #include "platform/Folders.h"
 
@@ -12,7 +17,9 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
+#include <sqlite3.h>
 
 namespace {
 
@@ -115,6 +122,163 @@ bool writeCsv(const QString &indexPath, const QString &contentsPath, const Index
     return true;
 }
 
+// Binds a text as UTF-8; the bytes live in the buffer until the next bind of that slot.
+bool bindUtf8(sqlite3_stmt *st, int index, const QString &value, QByteArray &buffer)
+{
+    buffer = value.toUtf8();
+    return sqlite3_bind_text(st, index, buffer.constData(), int(buffer.size()), SQLITE_STATIC) == SQLITE_OK;
+}
+
+// The rows written with nothing between them and sqlite: one transaction,
+// one prepared statement per table.
+bool writeDirect(const QString &file, const IndexItemList &catalogs, const RowItemList &contents, qint64 *ns)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_stmt *index = nullptr, *rows = nullptr;
+    bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok = ok
+        && sqlite3_prepare_v2(db,
+                              "INSERT INTO tbl_qor_catalogIndex (USERNAME, SERVERNAME, IDSCHEDULER, IDUNIVOCO, "
+                              "CATALOGID, FIRMA, ROW, SINCRONIZADO, ACTUALIZACIONES, FAVORITO, OCULTO, RATING) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, FALSE, FALSE, FALSE, FALSE, 0)",
+                              -1, &index, nullptr)
+            == SQLITE_OK;
+    ok = ok
+        && sqlite3_prepare_v2(db,
+                              "INSERT INTO tbl_qor_contents (USERNAME, SERVERNAME, SHOWING, IDUNIVOCO, IDSCHEDULER, "
+                              "PUB_FECHAINI, PUB_FECHAFIN, PUB_HORAINI, PUB_HORAFIN, PUB_HORAINI1, PUB_HORAFIN1, "
+                              "PUB_TIEMPOREPETICION, PUB_TRCOMERCIAL, HORAINI, HORAFIN, FILENAME, DESCARGADO, "
+                              "ESVENTANA, ACTUALIZADO, NOMBRE, APP, TIEMPO_EXPOSICION, ROW) VALUES (?1, ?2, FALSE, "
+                              "?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, "
+                              "?21, ?22)",
+                              -1, &rows, nullptr)
+            == SQLITE_OK;
+    // The account's bytes stay bound in both statements; b holds the rest.
+    QByteArray account[4], b[12];
+    ok = ok && bindUtf8(index, 1, kUser, account[0]) && bindUtf8(index, 2, kServer, account[1])
+        && bindUtf8(rows, 1, kUser, account[2]) && bindUtf8(rows, 2, kServer, account[3]);
+    for (const IndexItem &c : catalogs) {
+        if (!ok)
+            break;
+        ok = bindUtf8(index, 3, c.idscheduler, b[0]) && bindUtf8(index, 4, c.idunivoco, b[1])
+            && bindUtf8(index, 5, c.catalogid, b[2]) && bindUtf8(index, 6, c.firmacatalogo, b[3])
+            && bindUtf8(index, 7, c.row, b[4]) && sqlite3_step(index) == SQLITE_DONE
+            && sqlite3_reset(index) == SQLITE_OK;
+    }
+    sqlite3_finalize(index); // its texts' buffers serve the content rows next
+    index = nullptr;
+    for (const RowItem &r : contents) {
+        if (!ok)
+            break;
+        ok = bindUtf8(rows, 3, r.idunivoco, b[2]) && bindUtf8(rows, 4, r.idscheduler, b[3])
+            && bindUtf8(rows, 5, r.pub_fechaini, b[4]) && bindUtf8(rows, 6, r.pub_fechafin, b[5])
+            && sqlite3_bind_int64(rows, 7, r.pub_horaini) == SQLITE_OK
+            && sqlite3_bind_int64(rows, 8, r.pub_horafin) == SQLITE_OK
+            && sqlite3_bind_int64(rows, 9, r.pub_horaini1) == SQLITE_OK
+            && sqlite3_bind_int64(rows, 10, r.pub_horafin1) == SQLITE_OK
+            && sqlite3_bind_int64(rows, 11, r.pub_tiemporepeticion) == SQLITE_OK
+            && sqlite3_bind_int64(rows, 12, r.pub_trcomercial) == SQLITE_OK
+            && sqlite3_bind_int64(rows, 13, r.horaini) == SQLITE_OK
+            && sqlite3_bind_int64(rows, 14, r.horafin) == SQLITE_OK && bindUtf8(rows, 15, r.filename, b[6])
+            && sqlite3_bind_int(rows, 16, r.descargado) == SQLITE_OK
+            && sqlite3_bind_int(rows, 17, r.esventana) == SQLITE_OK && bindUtf8(rows, 18, r.actualizado, b[7])
+            && bindUtf8(rows, 19, r.nombre, b[8]) && bindUtf8(rows, 20, r.app, b[9])
+            && bindUtf8(rows, 21, r.tiempo_exposicion, b[10]) && bindUtf8(rows, 22, r.row, b[11])
+            && sqlite3_step(rows) == SQLITE_DONE && sqlite3_reset(rows) == SQLITE_OK;
+    }
+    sqlite3_finalize(index);
+    sqlite3_finalize(rows);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    *ns = timer.nsecsElapsed();
+    if (!ok)
+        std::fprintf(stderr, "direct writes failed: %s\n", sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return ok;
+}
+
+bool holdsEveryRow(const QString &file)
+{
+    SqliteConnection check;
+    SqliteStatement st;
+    if (check.open(file))
+        st = check.prepare(QStringLiteral("SELECT (SELECT COUNT(*) FROM tbl_qor_catalogIndex), "
+                                          "(SELECT COUNT(*) FROM tbl_qor_contents)"));
+    if (st.step() != SqliteStatement::Step::Row || st.columnValue(0).toInt() != kCatalogs
+        || st.columnValue(1).toInt() != kContents) {
+        std::fprintf(stderr, "%s does not hold every row\n", qPrintable(file));
+        return false;
+    }
+    return true;
+}
+
+struct Run {
+    qint64 helper = 0;
+    qint64 direct = 0;
+    qint64 cli = 0;
+};
+
+// One round of the three contenders, each into a fresh copy of the empty schema.
+bool runOnce(const QString &folder, const IndexItemList &catalogs, const RowItemList &contents,
+             const QString &indexCsv, const QString &contentsCsv, Run *run)
+{
+    platform::Folders::install(std::make_unique<platform::FoldersFake>(folder));
+    QDir(platform::Folders::instance().documents()).mkpath(QStringLiteral("Qorvane"));
+    const QString directFile = folder + QStringLiteral("/direct.sql");
+    const QString cliFile = folder + QStringLiteral("/cli.sql");
+    {
+        DataBaseHelper schema(kUser, kServer);
+        schema.initDataBase();
+        schema.closeConnection();
+    }
+    if (!QFile::copy(DataBaseHelper::databasePath(), directFile) || !QFile::copy(DataBaseHelper::databasePath(), cliFile))
+        return false;
+
+    {
+        DataBaseHelper db(kUser, kServer);
+        int failures = 0;
+        QObject::connect(&db, &DataBaseHelper::error, &db, [&failures] { ++failures; });
+        QElapsedTimer timer;
+        timer.start();
+        db.insertarNuevosCatalogosIndice(catalogs);
+        db.insertarContenidos(contents);
+        run->helper = timer.nsecsElapsed();
+        db.closeConnection();
+        if (failures) {
+            std::fprintf(stderr, "DataBaseHelper reported %d errors\n", failures);
+            return false;
+        }
+    }
+
+    if (!writeDirect(directFile, catalogs, contents, &run->direct))
+        return false;
+
+    QProcess cli;
+    cli.setProgram(QStringLiteral("sqlite3"));
+    cli.setArguments({cliFile, QStringLiteral("BEGIN"),
+                      QStringLiteral(".import --csv %1 tbl_qor_catalogIndex").arg(indexCsv),
+                      QStringLiteral(".import --csv %1 tbl_qor_contents").arg(contentsCsv), QStringLiteral("COMMIT")});
+    QElapsedTimer timer;
+    timer.start();
+    cli.start();
+    if (!cli.waitForFinished(600000) || cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0) {
+        std::fprintf(stderr, "sqlite3 failed: %s\n", cli.readAllStandardError().constData());
+        return false;
+    }
+    run->cli = timer.nsecsElapsed();
+    const QByteArray cliErrors = cli.readAllStandardError();
+    if (!cliErrors.isEmpty()) {
+        std::fprintf(stderr, "sqlite3: %s\n", cliErrors.constData());
+        return false;
+    }
+    return holdsEveryRow(DataBaseHelper::databasePath()) && holdsEveryRow(directFile) && holdsEveryRow(cliFile);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -123,73 +287,33 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    platform::Folders::install(std::make_unique<platform::FoldersFake>(dir.path()));
-    const QString documents = platform::Folders::instance().documents();
-    QDir(documents).mkpath(QStringLiteral("Qorvane"));
 
     const IndexItemList catalogs = indexItems();
     const RowItemList contents = contentItems();
-
-    qint64 ours = 0;
-    {
-        DataBaseHelper db(kUser, kServer);
-        int failures = 0;
-        QObject::connect(&db, &DataBaseHelper::error, &db, [&failures] { ++failures; });
-        db.initDataBase();
-        // An empty file with the schema serves the command-line tool.
-        if (!QFile::copy(DataBaseHelper::databasePath(), dir.filePath(QStringLiteral("reference.sql"))))
-            return 1;
-        QElapsedTimer timer;
-        timer.start();
-        db.insertarNuevosCatalogosIndice(catalogs);
-        db.insertarContenidos(contents);
-        ours = timer.nsecsElapsed();
-        db.closeConnection();
-        if (failures) {
-            std::fprintf(stderr, "DataBaseHelper reported %d errors\n", failures);
-            return 1;
-        }
-    }
-
     const QString indexCsv = dir.filePath(QStringLiteral("index.csv"));
     const QString contentsCsv = dir.filePath(QStringLiteral("contents.csv"));
     if (!writeCsv(indexCsv, contentsCsv, catalogs, contents))
         return 1;
-    QProcess cli;
-    cli.setProgram(QStringLiteral("sqlite3"));
-    cli.setArguments({dir.filePath(QStringLiteral("reference.sql")), QStringLiteral("BEGIN"),
-                      QStringLiteral(".import --csv %1 tbl_qor_catalogIndex").arg(indexCsv),
-                      QStringLiteral(".import --csv %1 tbl_qor_contents").arg(contentsCsv), QStringLiteral("COMMIT")});
-    QElapsedTimer timer;
-    timer.start();
-    cli.start();
-    if (!cli.waitForFinished(600000) || cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3 failed: %s\n", cli.readAllStandardError().constData());
-        return 1;
-    }
-    const qint64 reference = timer.nsecsElapsed();
-    const QByteArray cliErrors = cli.readAllStandardError();
-    if (!cliErrors.isEmpty()) {
-        std::fprintf(stderr, "sqlite3: %s\n", cliErrors.constData());
-        return 1;
-    }
-
-    for (const QString &file : {DataBaseHelper::databasePath(), dir.filePath(QStringLiteral("reference.sql"))}) {
-        SqliteConnection check;
-        SqliteStatement st;
-        if (check.open(file))
-            st = check.prepare(QStringLiteral("SELECT (SELECT COUNT(*) FROM tbl_qor_catalogIndex), "
-                                              "(SELECT COUNT(*) FROM tbl_qor_contents)"));
-        if (st.step() != SqliteStatement::Step::Row || st.columnValue(0).toInt() != kCatalogs
-            || st.columnValue(1).toInt() != kContents) {
-            std::fprintf(stderr, "%s does not hold every row\n", qPrintable(file));
-            return 1;
-        }
-    }
 
     std::printf("rows: %d catalogs, %d content rows\n", kCatalogs, kContents);
-    std::printf("DataBaseHelper: %.1f ms\n", ours / 1e6);
-    std::printf("sqlite3 import: %.1f ms\n", reference / 1e6);
-    std::printf("ratio: %.2f\n", double(ours) / double(reference));
+    Run best;
+    for (int i = 1; i <= 3; ++i) {
+        Run run;
+        if (!runOnce(dir.filePath(QStringLiteral("run%1").arg(i)), catalogs, contents, indexCsv, contentsCsv, &run))
+            return 1;
+        std::printf("run %d: DataBaseHelper %.1f ms, direct sqlite3 C API %.1f ms, sqlite3 import %.1f ms\n", i,
+                    run.helper / 1e6, run.direct / 1e6, run.cli / 1e6);
+        std::fflush(stdout);
+        best.helper = i == 1 ? run.helper : std::min(best.helper, run.helper);
+        best.direct = i == 1 ? run.direct : std::min(best.direct, run.direct);
+        best.cli = i == 1 ? run.cli : std::min(best.cli, run.cli);
+    }
+    platform::Folders::install(nullptr);
+
+    std::printf("DataBaseHelper: %.1f ms\n", best.helper / 1e6);
+    std::printf("direct sqlite3 C API: %.1f ms\n", best.direct / 1e6);
+    std::printf("sqlite3 import: %.1f ms\n", best.cli / 1e6);
+    std::printf("ratio to the sqlite3 command line: %.2f\n", double(best.helper) / double(best.cli));
+    std::printf("ratio: %.2f\n", double(best.helper) / double(best.direct));
     return 0;
 }

@@ -10,14 +10,21 @@
 #include "components/IconTapArea.h"
 #include "components/ImageCoverGroup.h"
 #include "components/MailSender.h"
+#include "com/config/Configuracion.h"
+#include "com/statistics/StatisticsHelper.h"
+#include "components/ComponentFactory.h"
+#include "platform/DeviceFacts.h"
 #include "platform/Folders.h"
 #include "platform/NativeExtensions.h"
+#include "platform/Stage.h"
 #include "platform/UrlOpener.h"
 #include "qzm_build_settings.h"
 #include "support/CatalogServer.h"
 #include "support/PageFixture.h"
 #include "support/RowFixtures.h"
 #include "support/TestSupport.h"
+#include "views/CatalogContentView.h"
+#include "views/ViewNavigator.h"
 
 #include <QDir>
 #include <QGraphicsScene>
@@ -79,6 +86,22 @@ QStringList sampleBodyRows(const QString &catalogId)
     return rows;
 }
 
+// The product folder of a run: the sample's page pictures of one catalog.
+bool copySamplePages(const QString &documents, const QString &prefix)
+{
+    const QString uploads = documents + QStringLiteral("/Qorvane/uploads");
+    if (!QDir().mkpath(uploads))
+        return false;
+    const QDir sample(CatalogServer::sampleFixtures() + QStringLiteral("/content/uploads"));
+    const QStringList files = sample.entryList({prefix + u'*'}, QDir::Files);
+    for (const QString &f : files)
+        if (!QFile::copy(sample.filePath(f), uploads + u'/' + f))
+            return false;
+    return !files.isEmpty();
+}
+
+class HomeStandIn : public NavigatorView {};
+
 bool isIconBlue(QColor c) { return c.blue() > 70 && c.blue() < 120 && c.red() < 60 && c.green() < 80; }
 } // namespace
 
@@ -90,6 +113,7 @@ private slots:
     void cleanup();
 
     void samplePageOfButtons();
+    void sampleJumpThroughCatalogView();
 
     void iconSquare_data();
     void iconSquare();
@@ -193,6 +217,78 @@ void TestGoToMail::samplePageOfButtons()
     QCOMPARE(m_opener->opened[1].toString(QUrl::FullyEncoded), QStringLiteral("mailto:?subject=Asunto&body="));
 
     slot->removeAllResourcesAndCovers();
+}
+
+void TestGoToMail::sampleJumpThroughCatalogView()
+{
+    TempFolders folders;
+    QVERIFY(copySamplePages(folders.folders().documents(), QStringLiteral("p201_")));
+    Public::resetForTests();
+    Configuracion::resetForTests();
+    ComponentFactory::resetMakers();
+    StatisticsHelper::resetForTests();
+    auto facts = std::make_unique<platform::DeviceFactsFake>();
+    facts->manufacturerValue = QStringLiteral("Windows 10");
+    Public::initSystemValues(facts->manufacturer(), facts->deviceDpi(), facts->applicationDpi(), 1024, 768);
+    platform::DeviceFacts::install(std::move(facts));
+    platform::Stage::install(std::make_unique<platform::StageFake>());
+    Public::widthDeviceScreen = 1024;
+    Public::heightDeviceScreen = 768;
+
+    Catalog catalog;
+    catalog.setIdScheduler(QStringLiteral("7201"));
+    catalog.setIdCatalogo(QStringLiteral("201"));
+    catalog.setNombre(QStringLiteral("Colección Primavera"));
+    catalog.setOrientation(QStringLiteral("H"));
+    catalog.setCatalogWidth(1024);
+    catalog.setCatalogHeight(768);
+    catalog.buildStructure(sampleBodyRows(QStringLiteral("201")));
+    Page *buttons = catalog.pagesMap().value(QStringLiteral("5221"));
+    QVERIFY(buttons);
+    Public::catalogCurrent = QPointer<Catalog>(&catalog);
+
+    {
+        QWidget window;
+        window.resize(1024, 768);
+        auto *nav = new ViewNavigator(&window);
+        nav->setGeometry(0, 0, 1024, 768);
+        nav->setTransitionDuration(0);
+        nav->pushView(QStringLiteral("home"), [] { return new HomeStandIn; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *view = qobject_cast<CatalogContentView *>(
+            nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
+        QVERIFY(view);
+        view->fadeDuration = 0;
+        view->barFadeDuration = 0;
+        QTRY_VERIFY(!view->isSettling());
+
+        view->jumpToIndex(int(catalog.pagesArr().indexOf(buttons)));
+        QTRY_VERIFY(!view->isSettling());
+        QCOMPARE(catalog.pageCurrent(), buttons);
+        auto *invisible = qobject_cast<GoToButton *>(buttons->getResource(QStringLiteral("6222"))->displayObject());
+        QVERIFY(invisible);
+        QCOMPARE(invisible->img()->opacity(), 0.0);
+
+        const QString shots = QStringLiteral(QZM_BIN_DIR "/../screenshots");
+        QVERIFY(QDir().mkpath(shots));
+        QVERIFY(window.grab().save(shots + QStringLiteral("/gotomail-catalog-view.png")));
+
+        // a tap on the invisible zone shows the third page
+        CatalogPager *pager = view->listaScroller();
+        QGraphicsObject *area = invisible->buttonContainer();
+        QTest::mouseClick(pager->viewport(), Qt::LeftButton, {},
+                          pager->mapFromScene(area->mapToScene(area->boundingRect().center())));
+        QTRY_COMPARE(view->nroPaginaActual(), 3);
+        QTRY_VERIFY(!view->isSettling());
+        QCOMPARE(catalog.pageCurrent()->idContent(), QStringLiteral("503"));
+    }
+    Public::catalogCurrent = QPointer<Catalog>();
+    StatisticsHelper::resetForTests();
+    ComponentFactory::resetMakers();
+    Configuracion::resetForTests();
+    platform::Stage::install(nullptr);
+    platform::DeviceFacts::install(nullptr);
 }
 
 void TestGoToMail::iconSquare_data()

@@ -82,6 +82,7 @@ private slots:
     void droppedConnectionResumes();
     void missingServerFileIsSkipped();
     void cancelledSyncKeepsShownGeneration();
+    void groupedMarks();
 
     void updaterChecksHeaderAndUpdates();
     void checkerFetchesOnlyMissingFiles();
@@ -571,6 +572,76 @@ void TestSync::cancelledSyncKeepsShownGeneration()
     for (const QString &name : filesAtCancel)
         QVERIFY2(fetched.filter(QRegularExpression(u"/"_s + QRegularExpression::escape(name) + u"$"_s)).isEmpty(),
                  qPrintable(name));
+}
+
+// The downloaded marks of arrivals are written in groups: never before the
+// file is in place, all before the answer, and those pending at a cancel too.
+void TestSync::groupedMarks()
+{
+    Catalog c101 = catalog(u"101"_s, u"1"_s, QString(), 3);
+    serveIndex(u"marks1"_s, u"100"_s, {c101});
+    signIn();
+    const auto marked = [&](const QString &name) {
+        return ContentDb::column(u"SELECT DESCARGADO FROM tbl_qor_contents WHERE NOT SHOWING AND FILENAME = '%1'"_s
+                                     .arg(name));
+    };
+
+    // Groups of two, no interval: each second arrival writes both marks.
+    QStringList arrived;
+    QList<QVariantList> marksAtArrival;
+    bool inPlace = true;
+    auto first = run<CatalogSyncHelper>([&](CatalogSyncHelper &t) {
+        t.setMarkGrouping(600000, 2);
+        connect(&t, &TaskObject::fileDownloadComplete, &t, [&](const FileDownloaderEvent &e) {
+            inPlace = inPlace && QFile::exists(uploads() + u"/"_s + e.fileName);
+            if (!arrived.isEmpty())
+                marksAtArrival << marked(arrived.last());
+            arrived << e.fileName;
+            marksAtArrival << marked(e.fileName);
+        });
+        t.descargarActualizarCatalogo(c101.scheduler, c101.id);
+    });
+    QCOMPARE(first->errors, QStringList());
+    QCOMPARE(arrived.size(), 6);
+    QVERIFY(inPlace);
+    // At each arrival: its own row unmarked; the one before marked when it closed a group.
+    const QVariantList no{qint64(0)}, yes{qint64(1)};
+    QCOMPARE(marksAtArrival, QList<QVariantList>({no, no, no, yes, no, no, no, yes, no, no, no}));
+    QCOMPARE(ContentDb::column("SELECT COUNT(*) FROM tbl_qor_contents WHERE SHOWING AND NOT DESCARGADO"),
+             QVariantList({0}));
+
+    // A long interval and a cancel after two arrivals: both marks are written by the cancel.
+    Catalog next = c101;
+    next.firma = u"2"_s;
+    next.pages = QStringList({"m1.jpg", "m2.jpg", "m3.jpg"});
+    serveIndex(u"marks2"_s, u"101"_s, {next});
+    QVERIFY(m_server->addFault(u"m3.jpg"_s, u"delay"_s, 1500, -1));
+    QVERIFY(m_server->addFault(u"m2.jpg"_s, u"delay"_s, 1500, -1));
+    auto *task = new CatalogSyncHelper;
+    lowerIntervals(task);
+    task->setMarkGrouping(600000, 1000);
+    TaskAnswers answers(task);
+    QStringList pending;
+    bool cancelled = false;
+    connect(task, &TaskObject::fileDownloadComplete, task,
+            [&](const FileDownloaderEvent &e) { pending << e.fileName; });
+    // Cancelled while the third file comes in.
+    connect(task, &TaskObject::downloadInfoUpdate, task, [&] {
+        if (pending.size() < 2 || cancelled)
+            return;
+        cancelled = true;
+        for (const QString &name : std::as_const(pending))
+            QCOMPARE(marked(name), no);
+        task->cancelarDescargasPendientes();
+        task->dispose();
+        task->deleteLater();
+    });
+    task->descargarActualizarCatalogo(next.scheduler, next.id);
+    QTRY_VERIFY_WITH_TIMEOUT(cancelled, 20000);
+    QCOMPARE(pending.size(), 2);
+    QCOMPARE(answers.answers(), 0);
+    for (const QString &name : std::as_const(pending))
+        QCOMPARE(marked(name), yes);
 }
 
 void TestSync::updaterChecksHeaderAndUpdates()

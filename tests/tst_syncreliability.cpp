@@ -1,7 +1,9 @@
 // A content sync killed with SIGKILL at several points and started again:
 // the database stays sound, the shown generation is always complete and
 // byte-identical to the server's files, and nothing is written outside the
-// downloads folder but the database itself.
+// downloads folder but the database itself. One kill lands between files'
+// arrival and their grouped downloaded mark: the next sync finds those
+// files in place and does not fetch them again.
 #include "com/config/Configuracion.h"
 #include "com/core/CatalogSyncHelper.h"
 #include "com/core/IndexSyncHelper.h"
@@ -16,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,6 +31,7 @@ namespace {
 
 const char *kChildRoot = "QZM_SYNC_CHILD_ROOT";
 const char *kChildPort = "QZM_SYNC_CHILD_PORT";
+const char *kChildHoldMarks = "QZM_SYNC_CHILD_HOLD_MARKS";
 
 SyncFixture::Catalog bigCatalog(const QString &firma, int renamedFrom)
 {
@@ -49,7 +53,8 @@ void say(const char *line)
 }
 
 // The child: signs in over the given folders and runs the catalog's content sync.
-int runChild(const QString &root, const QString &port)
+// With holdMarks the downloaded marks wait until the batch ends.
+int runChild(const QString &root, const QString &port, bool holdMarks)
 {
     platform::Folders::install(std::make_unique<platform::FoldersFake>(root));
     platform::SecretStore::install(std::make_unique<platform::SecretStoreFake>());
@@ -62,6 +67,8 @@ int runChild(const QString &root, const QString &port)
     int exitCode = -1;
     auto *index = new IndexSyncHelper;
     auto *sync = new CatalogSyncHelper;
+    if (holdMarks)
+        sync->setMarkGrouping(600000, 1000000);
     QObject::connect(sync, &TaskObject::fileDownloadComplete, sync, [] { say("FILE"); });
     QObject::connect(sync, &TaskObject::operationComplete, sync, [&] { say("DONE"); exitCode = 0; });
     QObject::connect(sync, &TaskObject::operationError, sync, [&] { exitCode = 1; });
@@ -88,20 +95,26 @@ private slots:
 
 private:
     // Runs the child; kills it once it has reported `files` arrivals (-1: let it finish).
-    void runChildUntil(int files, bool *finished);
+    void runChildUntil(int files, bool *finished, bool holdMarks = false);
     void checkState(const QString &when);
+    // Kills a sync whose marks wait, after some arrivals: the files are in
+    // place, their rows unmarked. Returns the names of those files.
+    QStringList killBeforeMarks(const QString &when);
+    int fetches(const QString &fileName);
 
     TempFolders m_root; // the child works over the same folders
     std::unique_ptr<CatalogServer> m_server;
     QList<SyncFixture::Catalog> m_served; // every generation the server has had
 };
 
-void TestSyncReliability::runChildUntil(int files, bool *finished)
+void TestSyncReliability::runChildUntil(int files, bool *finished, bool holdMarks)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kChildRoot), m_root.root());
     env.insert(QString::fromLatin1(kChildPort), QString::number(m_server->port()));
+    if (holdMarks)
+        env.insert(QString::fromLatin1(kChildHoldMarks), u"1"_s);
     child.setProcessEnvironment(env);
     child.setStandardErrorFile(QProcess::nullDevice());
     child.start(QCoreApplication::applicationFilePath(), {});
@@ -164,6 +177,43 @@ void TestSyncReliability::checkState(const QString &when)
     QVERIFY2(outside.isEmpty(), qPrintable(when + u": written outside: "_s + outside.join(u", "_s)));
 }
 
+QStringList TestSyncReliability::killBeforeMarks(const QString &when)
+{
+    const QString uploads = m_root.root() + u"/documents/Qorvane/uploads"_s;
+    const QSet<QString> before = filesUnder(uploads);
+    bool finished = false;
+    runChildUntil(20, &finished, true);
+    checkState(when);
+    if (QTest::currentTestFailed())
+        return {};
+    [&] { QVERIFY2(!finished, qPrintable(when + u": the sync ended before the kill"_s)); }();
+    QStringList arrived = (filesUnder(uploads) - before).values();
+    arrived.sort();
+    [&] { QVERIFY2(arrived.size() >= 20, qPrintable(when + u": too few files arrived"_s)); }();
+    for (const QString &name : std::as_const(arrived)) {
+        const QVariantList marks = ContentDb::column(
+            u"SELECT DESCARGADO FROM tbl_qor_contents WHERE IDSCHEDULER = 9301 AND NOT SHOWING AND FILENAME = '%1'"_s
+                .arg(name));
+        [&] {
+            QVERIFY2(!marks.isEmpty(), qPrintable(when + u": no stored row names "_s + name));
+            QVERIFY2(!marks.contains(QVariant(qint64(1))),
+                     qPrintable(when + u": the mark of "_s + name + u" was written before the kill"_s));
+        }();
+    }
+    return arrived;
+}
+
+int TestSyncReliability::fetches(const QString &fileName)
+{
+    int n = 0;
+    for (const auto &v : m_server->requests()) {
+        const QJsonObject request = v.toObject();
+        n += request.value("method"_L1).toString() == "GET"_L1
+            && request.value("path"_L1).toString().endsWith(u"/"_s + fileName);
+    }
+    return n;
+}
+
 void TestSyncReliability::killedSyncsLeaveCompleteGenerations()
 {
     const QString fixtureDir = m_root.root() + u"/fixture"_s;
@@ -188,6 +238,10 @@ void TestSyncReliability::killedSyncsLeaveCompleteGenerations()
             QVERIFY(second.write());
             QVERIFY(m_server->switchFixtures(second.dir()));
         }
+        // Killed after files arrived and before their marks were written.
+        const QStringList unmarked = killBeforeMarks(u"generation %1, killed before the marks"_s.arg(generation));
+        if (QTest::currentTestFailed())
+            return;
         // Files this generation fetches: all 300 at first, the 150 renamed ones then.
         const int toFetch = generation == 1 ? 300 : 150;
         for (int files : {0, 7, toFetch / 5, toFetch / 2, toFetch - 10, -1}) {
@@ -206,6 +260,9 @@ void TestSyncReliability::killedSyncsLeaveCompleteGenerations()
                 QVERIFY2(finished, qPrintable(when));
                 QCOMPARE(ContentDb::count(u"9301"_s, false), 0);
                 QCOMPARE(ContentDb::fileNames(u"9301"_s, true).filter(u"g2_"_s).isEmpty(), generation == 1);
+                // The files whose marks were lost were found in place, not fetched again.
+                for (const QString &name : unmarked)
+                    QCOMPARE(fetches(name), 1);
             }
         }
     }
@@ -216,7 +273,8 @@ int main(int argc, char **argv)
     const QByteArray root = qgetenv(kChildRoot);
     if (!root.isEmpty()) {
         QCoreApplication app(argc, argv);
-        return runChild(QString::fromLocal8Bit(root), QString::fromLocal8Bit(qgetenv(kChildPort)));
+        return runChild(QString::fromLocal8Bit(root), QString::fromLocal8Bit(qgetenv(kChildPort)),
+                        qEnvironmentVariableIsSet(kChildHoldMarks));
     }
     QCoreApplication app(argc, argv);
     TestSyncReliability test;

@@ -91,8 +91,49 @@ void Resource::loadResourceInfo(const RowDocument::Row &row)
         setPathContent(QString());
     }
     setName(row.text(RowDocument::TEXTO5));
+    setIdContent(row.text(RowDocument::IDCONTENT));
+    setShowMode(row.text(RowDocument::TEXTO7));
+    setType(row.text(RowDocument::TEXTO9));
+    setUrl_mail(row.text(RowDocument::TEXTO8));
+    setTiempoExposicion(row.esVentana);
 
-    const SettingsElement settings = SettingsElement::fromEncoded(row.value(RowDocument::TEXTO6));
+    // A new item reads its settings when a settings field is first used,
+    // which spares the catalog's build an XML reading per item; an item read
+    // again takes them at once, notifying what changed.
+    m_settingsEncoded = row.text(RowDocument::TEXTO6);
+    m_settingsShowMode = m_showMode;
+    m_settingsPending = !m_loaded;
+    if (m_loaded)
+        applySettings();
+    m_loaded = true;
+
+    m_jvtParamsEncoded = row.text(RowDocument::TEXTO10);
+    m_jvtParams.reset();
+    setOrden(RowText::readNumber(row.value(RowDocument::TEXTO4)));
+
+    if (m_type == "SUBCAT"_L1) {
+        // Built and let go: nothing shows a sub-catalog.
+        Catalog sub;
+        sub.setIdCatalogo(m_url_mail);
+        if (!sub.loadCatalogStructure(true))
+            qCDebug(lcResource) << "sub-catalog" << m_url_mail << "not built";
+    }
+}
+
+void Resource::readSettings() const
+{
+    if (!m_settingsPending)
+        return;
+    m_settingsPending = false;
+    // The fields take the values they were read with, unnoticed.
+    auto *self = const_cast<Resource *>(this);
+    const QSignalBlocker quiet(self);
+    self->applySettings();
+}
+
+void Resource::applySettings()
+{
+    const SettingsElement settings = SettingsElement::fromEncoded(m_settingsEncoded);
     setX(settings.number("x"_L1));
     setY(settings.number("y"_L1));
     setW(settings.number("width"_L1));
@@ -112,28 +153,12 @@ void Resource::loadResourceInfo(const RowDocument::Row &row)
     setRowsNumber(settings.number("rowNumber"_L1));
     setButtonGroup(settings.value("buttonGroup"_L1));
     setBotonCerrarAdentro(settings.value("cerrarAdentro"_L1));
-    setIdContent(row.text(RowDocument::IDCONTENT));
-    setShowMode(row.text(RowDocument::TEXTO7));
-    setType(row.text(RowDocument::TEXTO9));
-    setUrl_mail(row.text(RowDocument::TEXTO8));
-    setTiempoExposicion(row.esVentana);
-
-    const auto [capa, capaPopUp] = layers(m_showMode, settings.value("layer"_L1), settings.value("popUpLayer"_L1));
+    const auto [capa, capaPopUp] =
+        layers(m_settingsShowMode, settings.value("layer"_L1), settings.value("popUpLayer"_L1));
     setCapa(capa);
     setCapaPopUp(capaPopUp);
-
     setBounds(settings);
-    m_jvtParamsEncoded = row.text(RowDocument::TEXTO10);
-    m_jvtParams.reset();
-    setOrden(RowText::readNumber(row.value(RowDocument::TEXTO4)));
-
-    if (m_type == "SUBCAT"_L1) {
-        // Built and let go: nothing shows a sub-catalog.
-        Catalog sub;
-        sub.setIdCatalogo(m_url_mail);
-        if (!sub.loadCatalogStructure(true))
-            qCDebug(lcResource) << "sub-catalog" << m_url_mail << "not built";
-    }
+    m_settingsEncoded.clear();
 }
 
 void Resource::loadResources(const RowDocument &resourcesXML)

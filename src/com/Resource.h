@@ -11,6 +11,31 @@
 #include <QString>
 #include <optional>
 
+// A field read from the item's settings: the settings text is read as XML
+// when one of these fields is first read or written.
+#define QZM_SETTINGS_OBSERVABLE(Type, name, Setter)                                                  \
+    Q_PROPERTY(Type name READ name WRITE Setter NOTIFY name##Changed)                                \
+public:                                                                                              \
+    Type name() const                                                                                \
+    {                                                                                                \
+        readSettings();                                                                              \
+        return m_##name;                                                                             \
+    }                                                                                                \
+    void Setter(const Type &value)                                                                   \
+    {                                                                                                \
+        readSettings();                                                                              \
+        if (m_##name == value)                                                                       \
+            return;                                                                                  \
+        m_##name = value;                                                                            \
+        emit name##Changed();                                                                        \
+    }                                                                                                \
+    Q_SIGNAL void name##Changed();                                                                   \
+                                                                                                     \
+private:                                                                                             \
+    Type m_##name = Type();                                                                          \
+                                                                                                     \
+public:
+
 // One interactive item of a catalog page, read from its stored row and its
 // settings; it owns its children (slides, gallery pictures, group items).
 class Resource : public QObject {
@@ -22,33 +47,33 @@ class Resource : public QObject {
     QZM_OBSERVABLE(QString, type, setType)
     QZM_OBSERVABLE(QString, fileName, setFileName)
     Q_PROPERTY(QObject *displayObject READ displayObject WRITE setDisplayObject NOTIFY displayObjectChanged)
-    QZM_OBSERVABLE(double, x, setX)
-    QZM_OBSERVABLE(double, y, setY)
-    QZM_OBSERVABLE(double, w, setW)
-    QZM_OBSERVABLE(double, h, setH)
-    QZM_OBSERVABLE(double, popUpX, setPopUpX)
-    QZM_OBSERVABLE(double, popUpY, setPopUpY)
-    QZM_OBSERVABLE(double, popUpW, setPopUpW)
-    QZM_OBSERVABLE(double, popUpH, setPopUpH)
-    QZM_OBSERVABLE(double, transparent, setTransparent)
+    QZM_SETTINGS_OBSERVABLE(double, x, setX)
+    QZM_SETTINGS_OBSERVABLE(double, y, setY)
+    QZM_SETTINGS_OBSERVABLE(double, w, setW)
+    QZM_SETTINGS_OBSERVABLE(double, h, setH)
+    QZM_SETTINGS_OBSERVABLE(double, popUpX, setPopUpX)
+    QZM_SETTINGS_OBSERVABLE(double, popUpY, setPopUpY)
+    QZM_SETTINGS_OBSERVABLE(double, popUpW, setPopUpW)
+    QZM_SETTINGS_OBSERVABLE(double, popUpH, setPopUpH)
+    QZM_SETTINGS_OBSERVABLE(double, transparent, setTransparent)
     QZM_OBSERVABLE(QString, showMode, setShowMode)
     QZM_OBSERVABLE(QString, url_mail, setUrl_mail)
-    QZM_OBSERVABLE(double, autoPlay, setAutoPlay)
-    QZM_OBSERVABLE(double, flotante, setFlotante)
-    QZM_OBSERVABLE(QString, buttonGroup, setButtonGroup)
-    QZM_OBSERVABLE(double, cerrar, setCerrar)
-    QZM_OBSERVABLE(double, cerrarAfuera, setCerrarAfuera)
-    QZM_OBSERVABLE(double, marco, setMarco)
-    QZM_OBSERVABLE(QString, botonCerrarAdentro, setBotonCerrarAdentro)
-    QZM_OBSERVABLE(double, columnsNumber, setColumnsNumber)
-    QZM_OBSERVABLE(double, rowsNumber, setRowsNumber)
-    QZM_OBSERVABLE(double, fullScreen, setFullScreen)
+    QZM_SETTINGS_OBSERVABLE(double, autoPlay, setAutoPlay)
+    QZM_SETTINGS_OBSERVABLE(double, flotante, setFlotante)
+    QZM_SETTINGS_OBSERVABLE(QString, buttonGroup, setButtonGroup)
+    QZM_SETTINGS_OBSERVABLE(double, cerrar, setCerrar)
+    QZM_SETTINGS_OBSERVABLE(double, cerrarAfuera, setCerrarAfuera)
+    QZM_SETTINGS_OBSERVABLE(double, marco, setMarco)
+    QZM_SETTINGS_OBSERVABLE(QString, botonCerrarAdentro, setBotonCerrarAdentro)
+    QZM_SETTINGS_OBSERVABLE(double, columnsNumber, setColumnsNumber)
+    QZM_SETTINGS_OBSERVABLE(double, rowsNumber, setRowsNumber)
+    QZM_SETTINGS_OBSERVABLE(double, fullScreen, setFullScreen)
     QZM_OBSERVABLE(double, orden, setOrden)
     QZM_OBSERVABLE(double, tiempoExposicion, setTiempoExposicion)
-    QZM_OBSERVABLE(SettingsElement, bounds, setBounds)
+    QZM_SETTINGS_OBSERVABLE(SettingsElement, bounds, setBounds)
     Q_PROPERTY(SettingsElement jvtParams READ jvtParams WRITE setJvtParams NOTIFY jvtParamsChanged)
-    QZM_OBSERVABLE(QString, capa, setCapa)
-    QZM_OBSERVABLE(QString, capaPopUp, setCapaPopUp)
+    QZM_SETTINGS_OBSERVABLE(QString, capa, setCapa)
+    QZM_SETTINGS_OBSERVABLE(QString, capaPopUp, setCapaPopUp)
 
 public:
     static inline const QString SHOWMODE_LAYOUT = QStringLiteral("LAYOUT");
@@ -91,6 +116,16 @@ signals:
 
 private:
     void loadChildren(const RowDocument &doc, QSet<QString> &ancestors);
+    // Reads the settings text kept by loadResourceInfo, once.
+    void readSettings() const;
+    void applySettings();
+
+    // The settings text (percent-encoded XML) and the show mode it was read
+    // with, until the first use of a settings field.
+    QString m_settingsEncoded;
+    QString m_settingsShowMode;
+    mutable bool m_settingsPending = false;
+    bool m_loaded = false;
 
     QPointer<QObject> m_displayObject;
     QString m_jvtParamsEncoded;

@@ -97,14 +97,13 @@ const QString kDeleteCatalogContents = QStringLiteral("DELETE FROM tbl_qor_conte
 const QString kMarkUnsynchronised = QStringLiteral(
     "UPDATE tbl_qor_catalogIndex SET SINCRONIZADO = FALSE, ACTUALIZACIONES = FALSE WHERE " CATALOG);
 // Shown content rows in row order, then the index row; a ROW text seen before is left out.
-// Repeats are dropped while reading (select with distinctRow), which is much
-// cheaper than grouping the long ROW texts in SQL.
-const QString kSelectContents = QStringLiteral(
-    "SELECT ROW FROM ("
-    " SELECT ROW, 0 AS part, id FROM tbl_qor_contents WHERE " CATALOG " AND SHOWING = TRUE"
-    " UNION ALL"
-    " SELECT ROW, 1 AS part, id FROM tbl_qor_catalogIndex WHERE " CATALOG ")"
-    " ORDER BY part, id");
+// Repeats are dropped while reading (select with distinctRow), and each part
+// is read in the order of its primary key, which sqlite scans without
+// sorting: both much cheaper than grouping or sorting the long ROW texts in SQL.
+const QString kSelectContents[] = {
+    QStringLiteral("SELECT ROW FROM tbl_qor_contents WHERE " CATALOG " AND SHOWING = TRUE ORDER BY id"),
+    QStringLiteral("SELECT ROW FROM tbl_qor_catalogIndex WHERE " CATALOG " ORDER BY id"),
+};
 
 #undef CATALOG
 #undef ACCOUNT
@@ -125,16 +124,8 @@ QVariant readValue(const SqliteStatement &st, int column, bool flag)
 DataBaseHelper::DataBaseHelper(const QString &userName, const QString &serverLabel, QObject *parent)
     : QObject(parent), m_userName(userName), m_serverLabel(serverLabel)
 {
-    if (!m_conn.open(databasePath())) {
+    if (!m_conn.open(databasePath()))
         qCWarning(lcDataBaseHelper) << "cannot open the database:" << m_conn.lastError();
-        return;
-    }
-    // Write-ahead log with normal syncing: a commit costs no flush to disk
-    // and survives a crash of the process; after a power cut the latest
-    // commits may be lost, never the file's soundness.
-    if (!m_conn.exec(QStringLiteral("PRAGMA journal_mode = WAL"))
-        || !m_conn.exec(QStringLiteral("PRAGMA synchronous = NORMAL")))
-        qCWarning(lcDataBaseHelper) << "journal settings not applied:" << m_conn.lastError();
 }
 
 DataBaseHelper::~DataBaseHelper() = default;
@@ -179,10 +170,17 @@ void DataBaseHelper::write(const char *operation, const std::function<bool()> &b
 void DataBaseHelper::select(const char *operation, const QString &sql, const QString &idScheduler,
                             bool distinctRow)
 {
+    select(operation, QList<QString>{sql}, idScheduler, distinctRow);
+}
+
+void DataBaseHelper::select(const char *operation, const QList<QString> &sqls, const QString &idScheduler,
+                            bool distinctRow)
+{
     if (!isUsable(operation))
         return;
     SqlRows rows;
-    {
+    QSet<QString> seenRows;
+    for (const QString &sql : sqls) {
         SqliteStatement st = prepareForCatalog(sql, idScheduler);
         if (!st) {
             fail(operation, m_conn.lastError());
@@ -196,7 +194,6 @@ void DataBaseHelper::select(const char *operation, const QString &sql, const QSt
             flags << (st.columnDeclType(c).compare(QLatin1String("BOOLEAN"), Qt::CaseInsensitive) == 0);
         }
         const int rowColumn = distinctRow ? names.indexOf(QStringLiteral("ROW")) : -1;
-        QSet<QString> seenRows;
         SqliteStatement::Step step;
         while ((step = st.step()) == SqliteStatement::Step::Row) {
             SqlRow row;
@@ -289,7 +286,8 @@ void DataBaseHelper::selectSingleCatalogosIndice(const QString &idscheduler)
 
 void DataBaseHelper::selectContenidoCatalogo(const QString &idScheduler)
 {
-    select("selectContenidoCatalogo", kSelectContents, idScheduler, true);
+    select("selectContenidoCatalogo", QList<QString>(std::begin(kSelectContents), std::end(kSelectContents)),
+           idScheduler, true);
 }
 
 void DataBaseHelper::eliminarIndiceCatalogos()

@@ -71,6 +71,9 @@ private:
     void write(const char *operation, const std::function<bool()> &body);
     void select(const char *operation, const QString &sql, const QString &idScheduler = QString(),
                 bool distinctRow = false);
+    // The statements' rows one after the other, as one answer.
+    void select(const char *operation, const QList<QString> &sqls, const QString &idScheduler,
+                bool distinctRow);
     void fail(const char *operation, const QString &detail);
 
     SqliteStatement prepareForAccount(const QString &sql);

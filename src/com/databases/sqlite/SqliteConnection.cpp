@@ -12,7 +12,7 @@ SqliteStatement::~SqliteStatement()
 }
 
 SqliteStatement::SqliteStatement(SqliteStatement &&other) noexcept
-    : m_stmt(std::exchange(other.m_stmt, nullptr))
+    : m_stmt(std::exchange(other.m_stmt, nullptr)), m_texts(std::move(other.m_texts))
 {
 }
 
@@ -22,6 +22,7 @@ SqliteStatement &SqliteStatement::operator=(SqliteStatement &&other) noexcept
         if (m_stmt)
             sqlite3_finalize(m_stmt);
         m_stmt = std::exchange(other.m_stmt, nullptr);
+        m_texts = std::move(other.m_texts);
     }
     return *this;
 }
@@ -35,10 +36,17 @@ bool SqliteStatement::bindText(int index, const QString &value)
 {
     if (!m_stmt || index <= 0)
         return false;
+    // The database stores UTF-8: converting here spares sqlite a copy and its
+    // own, slower conversion. The statement keeps the bytes while they are bound.
     // A null QString would bind NULL; an empty text is still a text.
-    const char16_t *data = value.isNull() ? u"" : reinterpret_cast<const char16_t *>(value.utf16());
-    return sqlite3_bind_text16(m_stmt, index, data, int(value.size() * sizeof(char16_t)), SQLITE_TRANSIENT)
-        == SQLITE_OK;
+    QByteArray utf8 = value.toUtf8();
+    const char *data = utf8.isNull() ? "" : utf8.constData();
+    if (sqlite3_bind_text(m_stmt, index, data, int(utf8.size()), SQLITE_STATIC) != SQLITE_OK)
+        return false;
+    if (m_texts.size() < index)
+        m_texts.resize(index);
+    m_texts[index - 1] = std::move(utf8);
+    return true;
 }
 
 bool SqliteStatement::bindInt(int index, qint64 value)
@@ -94,9 +102,9 @@ QVariant SqliteStatement::columnValue(int column) const
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(m_stmt, column));
     case SQLITE_TEXT: {
-        const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, column));
-        const int bytes = sqlite3_column_bytes16(m_stmt, column);
-        return QVariant(QString::fromUtf16(text, bytes / qsizetype(sizeof(char16_t))));
+        // Read as stored (UTF-8); Qt's conversion is much faster than sqlite's.
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column)));
     }
     case SQLITE_BLOB: {
         const auto *data = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -47,6 +49,8 @@ public:
 
 private:
     sqlite3_stmt *m_stmt = nullptr;
+    // The UTF-8 bytes of each bound text, kept until it is rebound.
+    QList<QByteArray> m_texts;
 };
 
 // Owns one connection to a database file; closed when the object goes away.
