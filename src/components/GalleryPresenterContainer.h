@@ -1,19 +1,87 @@
 #pragma once
 
 #include "components/PageComponent.h"
+#include "components/PopUpContainer.h"
 
+#include <QList>
 #include <QPointer>
 
+class BitmapImage;
+class GalleryItemRenderer;
+class HorizontalScroller;
+class QScrollArea;
 class Resource;
 
-// The gallery of a "PAGE_GAL" item; the item's children are the pictures.
+// The strip of a gallery: a modal popup that shows one full-size picture
+// (Public::galleryWidth x Public::galleryHeight) of a row laid side by side
+// without gaps, scrolled sideways by a drag.
+class GalleryStripPopUp : public PopUpContainer {
+    Q_OBJECT
+public:
+    explicit GalleryStripPopUp(QWidget *row, QWidget *parent = nullptr);
+    ~GalleryStripPopUp() override;
+
+    int horizontalScrollPosition() const;
+    void setHorizontalScrollPosition(int position);
+    QScrollArea *scroller() const { return m_area; }
+    // Gives the row of pictures back (it outlives the popup).
+    QWidget *takeRow();
+
+private:
+    QScrollArea *m_area;
+};
+
+// The gallery of a "PAGE_GAL" item: its children's pictures as thumbnails in
+// pages of rows x columns, paged sideways. A tap on a thumbnail opens the
+// modal strip of full-size pictures at the tapped one; a press outside the
+// strip closes it, and so does the gallery's removal. The gallery relays no
+// press.
 class GalleryPresenterContainer : public PageComponent {
     Q_OBJECT
 public:
-    explicit GalleryPresenterContainer(QGraphicsItem *parent = nullptr) : PageComponent(parent)
-    {
-        setPlaceholder(QStringLiteral("GalleryPresenterContainer"));
-    }
+    explicit GalleryPresenterContainer(QGraphicsItem *parent = nullptr);
+    ~GalleryPresenterContainer() override;
 
+    // Set by the creator before the gallery is added.
     QPointer<Resource> resource;
+
+    // The grid of a page: the item's colNumber and rowNumber cut to whole
+    // numbers; a value that is missing or below 1 counts as 1.
+    int columns() const { return m_columns; }
+    int rows() const { return m_rows; }
+    int pageCount() const { return m_pageCount; }
+
+    HorizontalScroller *listaScroller() const { return m_listaScroller; }
+    // the row of pages
+    PageComponent *listaGrupo() const;
+    // the pages, left to right, each a stack of rows of thumbnails
+    QList<PageComponent *> pages() const;
+    QList<GalleryItemRenderer *> galleryItemsArray() const;
+    // the row of full-size pictures
+    QWidget *contPopUp() const { return m_contPopUp; }
+    QList<BitmapImage *> stripPictures() const;
+    // the strip while it is open
+    GalleryStripPopUp *popUpScroller() const { return m_popUpScroller; }
+
+    // Opens the strip at the thumbnail's picture; nothing without a view.
+    void openStrip(GalleryItemRenderer *item);
+    void closeStrip();
+
+protected:
+    void creationComplete() override;
+    void removedFromParent() override;
+    void sizeChanged() override;
+
+private:
+    void layoutPages();
+    void tappedAt(const QPointF &scenePos);
+
+    HorizontalScroller *m_listaScroller;
+    QList<PageComponent *> m_pages;
+    QList<QPointer<GalleryItemRenderer>> m_galleryItemsArray;
+    QPointer<QWidget> m_contPopUp;
+    QPointer<GalleryStripPopUp> m_popUpScroller;
+    int m_columns = 1;
+    int m_rows = 1;
+    int m_pageCount = 0;
 };

@@ -148,6 +148,35 @@ bool writeSwf(const QString &file)
     return f.open(QIODevice::WriteOnly) && f.write(out) == out.size();
 }
 
+// One frame of a turning view: a turntable seen from above with a marker at
+// 30 degrees per frame, the frame number read from the name ("..._giro07.png").
+bool writeTurnFrame(const QString &file, const QString &title)
+{
+    const QString base = QFileInfo(file).completeBaseName();
+    const int frame = base.right(2).toInt();
+    QImage image(sizeFor(QFileInfo(file).fileName()), QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawCard(p, image.rect(), QString(), 200);
+    const QPointF centre(image.width() / 2.0, image.height() / 2.0);
+    const double r = image.height() * 0.32;
+    p.setPen(QPen(Qt::white, 6));
+    p.setBrush(QColor(255, 255, 255, 60));
+    p.drawEllipse(centre, r, r);
+    p.save();
+    p.translate(centre);
+    p.rotate(frame * 30.0);
+    p.setBrush(QColor(0xE0, 0x6C, 0x2C));
+    p.drawRect(QRectF(-r * 0.18, -r * 1.05, r * 0.36, r * 0.6));
+    p.restore();
+    QFont f = p.font();
+    f.setPixelSize(image.height() / 12);
+    p.setFont(f);
+    p.drawText(image.rect().adjusted(0, 0, 0, -image.height() / 30), Qt::AlignHCenter | Qt::AlignBottom, title);
+    p.end();
+    return image.save(file, "PNG");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -168,6 +197,7 @@ int main(int argc, char **argv)
             QDir().mkpath(QFileInfo(target).absolutePath());
             const bool ok = target.endsWith(u".pdf")   ? writePdf(target, f.title, ++seed)
                             : target.endsWith(u".swf") ? writeSwf(target)
+                            : target.contains(u"_giro") ? writeTurnFrame(target, f.title)
                                                        : writePicture(target, f.title, ++seed);
             if (!ok) {
                 err << "sample-content: cannot write " << target << '\n';

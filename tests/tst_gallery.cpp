@@ -1,0 +1,414 @@
+// The gallery of a "PAGE_GAL" item: pages of thumbnails, the modal strip of
+// full-size pictures and its closing.
+#include "com/Page.h"
+#include "com/Public.h"
+#include "com/Resource.h"
+#include "com/core/BubblingEvent.h"
+#include "com/share/events/ItemSelectEvent.h"
+#include "com/ui/GraphicsBubbling.h"
+#include "components/BitmapImage.h"
+#include "components/GalleryItemRenderer.h"
+#include "components/GalleryPresenterContainer.h"
+#include "components/GraphicsBitmap.h"
+#include "components/HorizontalScroller.h"
+#include "components/LinkResource.h"
+#include "components/MultimediaGroup.h"
+#include "components/GroupContainer.h"
+#include "components/ImageContainer.h"
+#include "components/PopupResource.h"
+#include "components/SliderContainer.h"
+#include "components/SwfContainer.h"
+#include "com/Catalog.h"
+#include "com/PageRendererGroup.h"
+#include "components/ImageCoverGroup.h"
+#include "platform/Folders.h"
+#include "support/CatalogServer.h"
+#include "support/PageFixture.h"
+#include "support/RowFixtures.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QScrollArea>
+#include <QTest>
+#include <QXmlStreamReader>
+
+namespace {
+struct PageArea {
+    PageArea()
+    {
+        installGraphicsBubbling();
+        view.setScene(&scene);
+        view.setFrameShape(QFrame::NoFrame);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.resize(1024, 768);
+        scene.setSceneRect(0, 0, 1024, 768);
+        scene.addItem(&layer);
+    }
+    void show()
+    {
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+    }
+    void click(const QPointF &p) { QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(p)); }
+
+    QGraphicsScene scene;
+    QGraphicsView view;
+    PageComponent layer;
+};
+
+// A "PAGE_GAL" item with count image children of orden 0.. (ids "c<i>").
+Resource *galleryItem(const QString &mode, double rows, double columns, int count)
+{
+    Resource *r = PageFixture::resource(QStringLiteral("g"), QStringLiteral("PAGE_GAL"), mode);
+    r->setRowsNumber(rows);
+    r->setColumnsNumber(columns);
+    for (int i = 0; i < count; ++i)
+        r->resourcesArr().append(
+            PageFixture::resource(QStringLiteral("c%1").arg(i), QStringLiteral("IMAGE"), QStringLiteral("LAYOUT"), i));
+    return r;
+}
+
+GalleryPresenterContainer *addGallery(Resource *item, QGraphicsItem *layer, double w, double h)
+{
+    auto *g = new GalleryPresenterContainer;
+    g->resource = item;
+    g->setSize(w, h);
+    g->setParentItem(layer);
+    return g;
+}
+
+// The thumbnail ids of each row of each page: "c0 c1|c2 c3" per page.
+QStringList pageRows(const GalleryPresenterContainer *g)
+{
+    QStringList out;
+    for (PageComponent *page : g->pages()) {
+        QStringList rows;
+        for (QGraphicsItem *row : page->childItems()) {
+            QStringList thumbs;
+            for (QGraphicsItem *t : row->childItems())
+                if (auto *thumb = qobject_cast<GalleryItemRenderer *>(t->toGraphicsObject()))
+                    thumbs << thumb->id();
+            rows << thumbs.join(u' ');
+        }
+        out << rows.join(u'|');
+    }
+    return out;
+}
+
+PopUpLayer *layerOf(QWidget *w) { return PopUpLayer::of(w->window()); }
+
+// The stored row texts of the body of a sample catalog.
+QStringList sampleBodyRows(const QString &catalogId)
+{
+    QFile in(CatalogServer::sampleFixtures() + QStringLiteral("/catalogs/") + catalogId + QStringLiteral(".xml"));
+    QStringList rows;
+    if (!in.open(QIODevice::ReadOnly))
+        return rows;
+    QXmlStreamReader xml(&in);
+    bool body = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"body") {
+            body = true;
+        } else if (xml.isEndElement() && xml.name() == u"body") {
+            body = false;
+        } else if (body && xml.isStartElement() && xml.name() == u"row") {
+            RowFixtures::Attributes attrs;
+            for (const QXmlStreamAttribute &a : xml.attributes())
+                attrs.append({a.name().toString(), a.value().toString()});
+            rows << RowFixtures::rowXml(attrs);
+        }
+    }
+    return rows;
+}
+
+bool near(QColor a, QColor b, int tolerance = 24)
+{
+    return qAbs(a.red() - b.red()) < tolerance && qAbs(a.green() - b.green()) < tolerance
+           && qAbs(a.blue() - b.blue()) < tolerance;
+}
+} // namespace
+
+class TestGallery : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pagesOfRowsAndColumns_data();
+    void pagesOfRowsAndColumns();
+    void thumbnailsInAPopupTakeItsScaledSize();
+    void stripOpensAtTheTappedPicture();
+    void removalClosesTheStripAndEmptiesTheGallery();
+    void relaysNoPress();
+    void samplePageOfSlidersGalleryAndGroup();
+};
+
+void TestGallery::pagesOfRowsAndColumns_data()
+{
+    QTest::addColumn<double>("rows");
+    QTest::addColumn<double>("columns");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("pages");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("2x2 with 9") << 2.0 << 2.0 << 9
+                                << QStringList{"c0 c1|c2 c3", "c4 c5|c6 c7", "c8"} << true;
+    QTest::newRow("2x3 with 5") << 2.0 << 3.0 << 5 << QStringList{"c0 c1 c2|c3 c4"} << false;
+    QTest::newRow("1x1 with 3") << 1.0 << 1.0 << 3 << QStringList{"c0", "c1", "c2"} << true;
+    QTest::newRow("2x2 with 4") << 2.0 << 2.0 << 4 << QStringList{"c0 c1|c2 c3"} << false;
+    QTest::newRow("no children") << 2.0 << 2.0 << 0 << QStringList{} << false;
+    // no division by a count of 0: a missing or broken grid counts as 1
+    QTest::newRow("0 columns") << 2.0 << 0.0 << 3 << QStringList{"c0|c1", "c2"} << true;
+    QTest::newRow("no grid") << std::numeric_limits<double>::quiet_NaN() << -2.0 << 2 << QStringList{"c0", "c1"}
+                             << true;
+    QTest::newRow("2.7 x 1.5 cut") << 2.7 << 1.5 << 3 << QStringList{"c0|c1", "c2"} << true;
+}
+
+void TestGallery::pagesOfRowsAndColumns()
+{
+    QFETCH(double, rows);
+    QFETCH(double, columns);
+    QFETCH(int, count);
+    QFETCH(QStringList, pages);
+    QFETCH(bool, scrolls);
+    PageFixture fixture;
+    PageArea area;
+    Resource *item = galleryItem(QStringLiteral("LAYOUT"), rows, columns, count);
+    GalleryPresenterContainer *g = addGallery(item, &area.layer, 300, 200);
+    QCOMPARE(pageRows(g), pages);
+    QCOMPARE(g->pageCount(), int(pages.size()));
+    QCOMPARE(g->listaScroller()->horizontalScrollEnabled(), scrolls);
+    QCOMPARE(g->galleryItemsArray().size(), count);
+    QCOMPARE(g->stripPictures().size(), count);
+    // pages stand side by side, one gallery width apart
+    for (int p = 0; p < g->pages().size(); ++p) {
+        QCOMPARE(g->pages()[p]->pos(), QPointF(p * 300, 0));
+        QCOMPARE(g->pages()[p]->boundingRect(), QRectF(0, 0, 300, 200));
+    }
+    delete g;
+    delete item;
+}
+
+void TestGallery::thumbnailsInAPopupTakeItsScaledSize()
+{
+    PageFixture fixture; // catalog 1024 x 768 in a page of 512 x 384
+    MultimediaGroup group;
+    Page page;
+    page.setIdContent(QStringLiteral("501"));
+    Resource *item = galleryItem(QStringLiteral("POPUP"), 2, 3, 6);
+    item->setW(200);
+    item->setH(100);
+    item->setPopUpW(1200);
+    item->setPopUpH(800);
+    page.addResource(item);
+    page.setViewContainer(&group);
+    page.paintResources();
+
+    auto *link = qobject_cast<LinkResource *>(item->displayObject());
+    QVERIFY(link && link->popup);
+    auto *g = qobject_cast<GalleryPresenterContainer *>(link->popup->target->childItems().value(0)->toGraphicsObject());
+    QVERIFY(g);
+    QCOMPARE(g->boundingRect(), QRectF(0, 0, 600, 400));
+    const QList<GalleryItemRenderer *> thumbs = g->galleryItemsArray();
+    QCOMPARE(thumbs.size(), 6);
+    for (GalleryItemRenderer *t : thumbs) {
+        QCOMPARE(t->boundingRect(), QRectF(0, 0, 200, 200));
+        QCOMPARE(t->imagenThumb()->boundingRect(), QRectF(0, 0, 200, 200));
+    }
+    // rows 1 pixel apart, thumbnails too
+    QCOMPARE(thumbs[4]->mapToItem(g, QPointF(0, 0)), QPointF(201, 201));
+    // the full-size pictures are made with the thumbnails
+    QCOMPARE(g->stripPictures().size(), 6);
+    for (BitmapImage *p : g->stripPictures())
+        QCOMPARE(p->size(), QSize(720, 480));
+    page.reset();
+}
+
+void TestGallery::stripOpensAtTheTappedPicture()
+{
+    PageFixture fixture;
+    PageArea area;
+    Resource *item = galleryItem(QStringLiteral("LAYOUT"), 1, 3, 0);
+    for (double o : {30.0, 10.0, 20.0})
+        item->resourcesArr().append(PageFixture::resource(QStringLiteral("c%1").arg(o), QStringLiteral("IMAGE"),
+                                                          QStringLiteral("LAYOUT"), o));
+    GalleryPresenterContainer *g = addGallery(item, &area.layer, 600, 200);
+    g->setPos(100, 100);
+    area.show();
+    QCOMPARE(pageRows(g), QStringList{"c10 c20 c30"});
+    QCOMPARE(g->galleryItemsArray()[2]->orden, 2);
+
+    // a tap on the thumbnail of the child of orden 30
+    area.click({100 + 500, 200});
+    GalleryStripPopUp *strip = g->popUpScroller();
+    QVERIFY(strip);
+    QVERIFY(strip->isOpen() && strip->isModal());
+    QCOMPARE(strip->size(), QSize(720, 480));
+    QCOMPARE(strip->horizontalScrollPosition(), 2 * 720);
+    // centred over the page area
+    QCOMPARE(strip->geometry().center(), QRect(0, 0, 1024, 768).center());
+
+    // a press inside leaves it open, a press outside closes it
+    QTest::mouseClick(strip->scroller()->viewport(), Qt::LeftButton, {}, QPoint(300, 200));
+    QVERIFY(g->popUpScroller() && strip->isOpen());
+    QTest::mouseClick(layerOf(&area.view)->veil(), Qt::LeftButton, {}, QPoint(20, 20));
+    QVERIFY(!g->popUpScroller());
+    QTRY_VERIFY(layerOf(&area.view)->popUps().isEmpty());
+    // its pictures stay for the next opening
+    QCOMPARE(g->stripPictures().size(), 3);
+
+    area.click({100 + 100, 200});
+    QVERIFY(g->popUpScroller());
+    QCOMPARE(g->popUpScroller()->horizontalScrollPosition(), 0);
+    g->closeStrip();
+    delete g;
+    delete item;
+}
+
+void TestGallery::removalClosesTheStripAndEmptiesTheGallery()
+{
+    PageFixture fixture;
+    PageArea area;
+    Resource *item = galleryItem(QStringLiteral("LAYOUT"), 2, 2, 5);
+    GalleryPresenterContainer *g = addGallery(item, &area.layer, 400, 400);
+    area.show();
+    area.click({100, 100});
+    QPointer<GalleryStripPopUp> strip = g->popUpScroller();
+    QVERIFY(strip && strip->isOpen());
+
+    g->setParentItem(nullptr);
+    QVERIFY(!strip || !strip->isOpen());
+    QVERIFY(layerOf(&area.view)->popUps().isEmpty());
+    QVERIFY(g->pages().isEmpty());
+    QVERIFY(g->listaGrupo()->childItems().isEmpty());
+    QVERIFY(g->galleryItemsArray().isEmpty());
+    QVERIFY(g->stripPictures().isEmpty());
+    delete g;
+    QTRY_VERIFY(!strip);
+    delete item;
+}
+
+void TestGallery::relaysNoPress()
+{
+    PageFixture fixture;
+    PageArea area;
+    Resource *item = galleryItem(QStringLiteral("LAYOUT"), 1, 1, 2);
+    GalleryPresenterContainer *g = addGallery(item, &area.layer, 300, 200);
+    area.show();
+    QStringList seen;
+    QObject context;
+    for (const QString &type : {ItemSelectEvent::ITEM_MOUSE_DOWN, ItemSelectEvent::ITEM_MOUSE_UP})
+        EventListeners::listen(&area.view, type, &context, [&](BubblingEvent &e) { seen << e.type(); });
+    // a drag pages sideways and opens nothing
+    QTest::mousePress(area.view.viewport(), Qt::LeftButton, {}, area.view.mapFromScene(QPointF(250, 100)));
+    for (int x = 240; x >= 50; x -= 10)
+        QTest::mouseMove(area.view.viewport(), area.view.mapFromScene(QPointF(x, 100)));
+    QTest::mouseRelease(area.view.viewport(), Qt::LeftButton, {}, area.view.mapFromScene(QPointF(50, 100)));
+    QVERIFY(!g->popUpScroller());
+    QTRY_COMPARE(g->listaScroller()->horizontalScrollPosition(), 300.0);
+    QVERIFY(seen.isEmpty());
+    delete g;
+    delete item;
+}
+
+void TestGallery::samplePageOfSlidersGalleryAndGroup()
+{
+    // the generated sample catalog, its content laid where the player keeps it
+    TempFolders folders;
+    const QString uploads = folders.folders().documents() + QStringLiteral("/Qorvane/uploads");
+    QVERIFY(QDir().mkpath(uploads));
+    for (QDirIterator it(CatalogServer::sampleFixtures() + QStringLiteral("/content/uploads"), QDir::Files);
+         it.hasNext();) {
+        const QString file = it.next();
+        QVERIFY(QFile::copy(file, uploads + u'/' + QFileInfo(file).fileName()));
+    }
+    PageFixture fixture;
+    Public::widthScreenReference = 1024;
+    Public::heightScreenReference = 768;
+    fixture.catalog->buildStructure(sampleBodyRows(QStringLiteral("201")));
+    Page *page = fixture.catalog->pagesMap().value(QStringLiteral("5191"));
+    QVERIFY(page);
+
+    PageArea area;
+    auto *slot = new PageRendererGroup;
+    slot->setSize(1024, 768);
+    slot->setParentItem(&area.layer);
+    bool painted = false;
+    QObject listener;
+    EventListeners::listen(slot, PageRendererGroup::GRUPO_MULTIMEDIA_UPDATE_COMPLETE, &listener,
+                           [&](BubblingEvent &) { painted = true; });
+    slot->initiaizePage(page);
+    QTRY_VERIFY(painted);
+    area.show();
+    page->notificarPaginaVisible(true);
+    auto shown = [page](const QString &id) { return page->getResource(id)->displayObject(); };
+
+    // the swipe slider: three photos and a movie, the text child left out
+    auto *swipe = qobject_cast<SliderContainer *>(shown(QStringLiteral("19010")));
+    QVERIFY(swipe);
+    QCOMPARE(swipe->state(), SliderContainer::STATE_RUNNING);
+    QCOMPARE(swipe->cantidadItems(), 4);
+    QVERIFY(qobject_cast<SwfContainer *>(swipe->arrayImagenes().constLast()));
+    QCOMPARE(swipe->dots().size(), 4);
+    auto *turn = qobject_cast<SliderContainer *>(shown(QStringLiteral("19040")));
+    QVERIFY(turn && turn->swiper());
+    QCOMPARE(turn->cantidadItems(), 12);
+    auto *timed = qobject_cast<SliderContainer *>(shown(QStringLiteral("19030")));
+    QVERIFY(timed && timed->autoplayTimer().isActive());
+    QCOMPARE(page->slidersArray().size(), 3);
+    QTRY_VERIFY(!swipe->loader() && !turn->loader() && !timed->loader());
+
+    // the gallery: nine pictures in pages of 2 x 3
+    auto *gallery = qobject_cast<GalleryPresenterContainer *>(shown(QStringLiteral("19020")));
+    QVERIFY(gallery);
+    QCOMPARE(gallery->pageCount(), 2);
+    QCOMPARE(gallery->galleryItemsArray().size(), 9);
+    for (GalleryItemRenderer *t : gallery->galleryItemsArray()) {
+        QVERIFY(t->imagenThumb()->hasPicture());
+        QCOMPARE(t->boundingRect().size(), QSizeF(460.0 / 3, 150));
+    }
+
+    // the nested group and the group inside it
+    auto *group = qobject_cast<GroupContainer *>(shown(QStringLiteral("19060")));
+    QVERIFY(group && group->groupContainer);
+    QCOMPARE(page->groupArray().size(), 1);
+    Resource *innerGroup = nullptr;
+    for (Resource *r : page->getResource(QStringLiteral("19060"))->resourcesArr())
+        if (r->idContent() == QLatin1String("19063"))
+            innerGroup = r;
+    QVERIFY(innerGroup);
+    auto *deep = qobject_cast<ImageContainer *>(innerGroup->resourcesArr().constFirst()->displayObject());
+    QVERIFY(deep && deep->img()->hasPicture());
+    QCOMPARE(deep->scenePos(), QPointF(684 + 150, 440 + 100));
+
+    const QString shots = QStringLiteral(QZM_BIN_DIR "/..");
+    const QImage shot = area.view.grab().toImage();
+    QVERIFY(shot.save(QDir(shots).filePath(QStringLiteral("screenshot-sliders-gallery.png"))));
+    // the first photo of the swipe slider and the first thumbnail are drawn
+    const QColor slide = qobject_cast<GraphicsBitmap *>(swipe->arrayImagenes().constFirst())
+                             ->picture()
+                             .scaled(460, 300)
+                             .pixelColor(20, 150);
+    QVERIFY2(near(shot.pixelColor(40 + 20, 90 + 150), slide), qPrintable(shot.pixelColor(60, 240).name()));
+    const QColor thumb = gallery->galleryItemsArray().constFirst()->imagenThumb()->picture().scaled(153, 150).pixelColor(10, 75);
+    QVERIFY2(near(shot.pixelColor(524 + 10, 90 + 75), thumb), qPrintable(shot.pixelColor(534, 165).name()));
+
+    // a tap on the fifth thumbnail opens the strip at its picture
+    area.click({524 + 460.0 / 3 + 40, 90 + 150 + 40});
+    GalleryStripPopUp *strip = gallery->popUpScroller();
+    QVERIFY(strip && strip->isOpen());
+    QCOMPARE(strip->horizontalScrollPosition(), 4 * 720);
+    QImage withStrip = area.view.window()->grab().toImage();
+    QVERIFY(withStrip.save(QDir(shots).filePath(QStringLiteral("screenshot-gallery-strip.png"))));
+    const QColor big = gallery->stripPictures()[4]->grab().toImage().pixelColor(360, 60);
+    QVERIFY2(near(withStrip.pixelColor(strip->geometry().center().x(), strip->geometry().top() + 60), big),
+             qPrintable(big.name()));
+
+    slot->removeAllResourcesAndCovers();
+    QVERIFY(layerOf(&area.view)->popUps().isEmpty());
+}
+
+QTEST_MAIN(TestGallery)
+#include "tst_gallery.moc"
