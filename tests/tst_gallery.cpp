@@ -262,7 +262,9 @@ void TestGallery::stripOpensAtTheTappedPicture()
     area.click({100 + 100, 200});
     QVERIFY(g->popUpScroller());
     QCOMPARE(g->popUpScroller()->horizontalScrollPosition(), 0);
-    g->closeStrip();
+    // Escape closes it too
+    QTest::keyClick(g->popUpScroller(), Qt::Key_Escape);
+    QVERIFY(!g->popUpScroller());
     delete g;
     delete item;
 }

@@ -129,6 +129,8 @@ private slots:
 
     void dragTurnsOneSlidePerStepChange();
     void dragLeftFromTheFirstReachesTheLast();
+    void pressesAreRelayedFromTheSlider_data();
+    void pressesAreRelayedFromTheSlider();
     void autoplayCrossFadesInTurn();
     void removalUnloadsMoviesAndStopsTheTimer();
 };
@@ -411,6 +413,45 @@ void TestSlider::dragLeftFromTheFirstReachesTheLast()
     QCOMPARE(s->currentSlideResource()->idContent(), QStringLiteral("c4"));
     QCOMPARE(opacities(s), (QList<double>{0, 0, 0, 1}));
     QTest::mouseRelease(area.view.viewport(), Qt::LeftButton, {}, area.at(170, 150));
+    delete s;
+    delete item;
+}
+
+void TestSlider::pressesAreRelayedFromTheSlider_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<QStringList>("events");
+    const QStringList tap{"ITEM_MOUSE_DOWN", "ITEM_MOUSE_UP"};
+    QTest::newRow("swipe, not started") << "1" << false << tap;
+    QTest::newRow("swipe") << "1" << true << tap;
+    QTest::newRow("360") << "2" << true
+                         << QStringList{"ITEM_MOUSE_DOWN", "SLIDER__TOUCH_BEGIN", "ITEM_MOUSE_UP", "SLIDER__TOUCH_END"};
+    QTest::newRow("autoplay") << "3" << true << tap;
+}
+
+void TestSlider::pressesAreRelayedFromTheSlider()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, started);
+    QFETCH(QStringList, events);
+    PageFixture fixture;
+    PageArea area;
+    Resource *item = sliderItem(kind, QStringLiteral("LAYOUT"), {1, 2});
+    SliderContainer *s = addSlider(item, &area.layer);
+    s->setPos(200, 100);
+    if (started)
+        s->startSlider();
+    area.show();
+    EventLog log(&area.view);
+    QTest::mouseClick(area.view.viewport(), Qt::LeftButton, {}, area.at(300, 200));
+    QCOMPARE(log.types, events);
+    for (QObject *t : log.targets)
+        QCOMPARE(t, s);
+    // a press beside the slider is none of its business
+    log.types.clear();
+    QTest::mouseClick(area.view.viewport(), Qt::LeftButton, {}, area.at(100, 200));
+    QVERIFY(log.types.isEmpty());
     delete s;
     delete item;
 }

@@ -9,6 +9,7 @@
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -79,6 +80,16 @@ void GalleryStripPopUp::setHorizontalScrollPosition(int position)
     if (QWidget *row = m_area->widget())
         m_area->horizontalScrollBar()->setRange(0, std::max(0, row->width() - m_area->viewport()->width()));
     m_area->horizontalScrollBar()->setValue(position);
+}
+
+void GalleryStripPopUp::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        emit closeRequested();
+        return;
+    }
+    PopUpContainer::keyPressEvent(event);
 }
 
 QWidget *GalleryStripPopUp::takeRow()
@@ -233,6 +244,7 @@ void GalleryPresenterContainer::openStrip(GalleryItemRenderer *item)
     auto *strip = new GalleryStripPopUp(m_contPopUp);
     m_popUpScroller = strip;
     connect(strip, &PopUpContainer::mouseDownOutside, this, &GalleryPresenterContainer::closeStrip);
+    connect(strip, &GalleryStripPopUp::closeRequested, this, &GalleryPresenterContainer::closeStrip);
     // the popup goes once closed; its pictures stay for the next opening
     connect(strip, &PopUpContainer::closed, this, [this, strip] { m_contPopUp = strip->takeRow(); });
     strip->open(view, true);

@@ -27,6 +27,13 @@ public:
     // Gives the row of pictures back (it outlives the popup).
     QWidget *takeRow();
 
+signals:
+    // Escape asks the gallery to close the strip.
+    void closeRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QScrollArea *m_area;
 };
