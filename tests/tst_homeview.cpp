@@ -323,7 +323,7 @@ void TestHomeView::sampleAccountListScrolls()
     startServer(CatalogServer::sampleFixtures());
     HomeView *v = start(u"demo"_s, u"demo"_s);
     QVERIFY(v);
-    QCOMPARE(v->renderers().size(), 10);
+    QCOMPARE(v->renderers().size(), 11);
     QTRY_VERIFY(v->list()->verticalScrollBar()->maximum() > 0);
     // the generated catalog without a cover
     ZovCatalog *card = rendererOf(v, u"Novedades sin portada"_s)->card();

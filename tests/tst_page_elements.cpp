@@ -237,6 +237,12 @@ void TestPageElements::imageFillsItsContainerAndGoesWithIt()
     QVERIFY(!weakExtra);
     QVERIFY(image->childItems().isEmpty());
     delete image;
+
+    // unsized, it fills its parent
+    auto *unsized = new ImageContainer;
+    unsized->setParentItem(layer);
+    QCOMPARE(QSizeF(unsized->width(), unsized->height()), QSizeF(200, 100));
+    QCOMPARE(QSizeF(unsized->img()->width(), unsized->img()->height()), QSizeF(200, 100));
     delete layer;
 }
 

@@ -27,6 +27,10 @@ void ImageContainer::setImg(GraphicsBitmap *img)
 
 void ImageContainer::creationComplete()
 {
+    // unsized by its creator, it fills its parent
+    if (width() <= 0 && height() <= 0)
+        if (auto *parent = dynamic_cast<PageComponent *>(parentItem()))
+            setSize(parent->width(), parent->height());
     if (!m_img)
         return;
     m_img->setPos(0, 0);

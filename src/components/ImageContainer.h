@@ -7,8 +7,8 @@
 
 class Resource;
 
-// The component of an "IMAGE" item: its picture at 100 % of its size.
-// Presses and releases are relayed.
+// The component of an "IMAGE" item: its picture at 100 % of its size; it
+// fills its parent unless its creator sizes it. Presses and releases are relayed.
 class ImageContainer : public PageComponent {
     Q_OBJECT
 public:
