@@ -119,6 +119,9 @@ private slots:
     void backKeyInSingleCatalogMode();
     void secondBackIsIgnored();
     void fullScreenExitOnlyWhileActive();
+    void desktopFullScreenExitThroughTheStage();
+    void turnCorrections_data();
+    void turnCorrections();
     void checkerTickFoldsTheOpenCatalog();
     void screenshotWithIndexBar();
     void longSampleCatalog();
@@ -696,6 +699,7 @@ void TestCatalogView::backKeyInSingleCatalogMode()
     QVERIFY(view->isOpenStatistics());
     QCOMPARE(view->nroPaginaVisible(), 2);
     QVERIFY(storedStatisticsFiles().isEmpty());
+    QVERIFY(view->isActive());
 
     // outside that mode the back key is the back button
     Public::tipoAcceso = Constants::STARTMODE_LOGIN;
@@ -726,11 +730,14 @@ void TestCatalogView::fullScreenExitOnlyWhileActive()
     CatalogContentView *view = open(5);
     view->onFullScreen(true);
     QVERIFY(!view->isLeaving());
-    // a page item asks for a full-screen document: the view stays under it
+    // a page item asks for a full-screen document: the view stays under it,
+    // and a long press under way ends
+    view->pressDelayer().start();
     BubblingEvent request(Constants::DOCUMENT_FULLSCREEN_REQUEST, {}, true);
     EventListeners::dispatch(view->arrayElementos().at(0)->grupoMultimedia(), request);
     QCOMPARE(m_nav->activeViewName(), CatalogContentView::DOCUMENT_VIEW);
     QVERIFY(!view->isActive());
+    QVERIFY(!view->pressDelayer().isActive() && !view->pressTimer().isActive());
     QVERIFY(!view->isOpenStatistics());
     QCOMPARE(storedStatisticsFiles().size(), 1);
     // covered: the full-screen exit does nothing
@@ -743,6 +750,48 @@ void TestCatalogView::fullScreenExitOnlyWhileActive()
     view->onFullScreen(false);
     QVERIFY(view->isLeaving());
     QTRY_COMPARE(m_nav->activeViewName(), QStringLiteral("home"));
+}
+
+void TestCatalogView::desktopFullScreenExitThroughTheStage()
+{
+    Public::DEVICE_OS = Public::OS_DESKTOP.get();
+    m_stage->fullScreen = true;
+    m_stage->screen = QSize(1280, 800);
+    CatalogContentView *view = open(4);
+    // full screen on the desktop: the screen is the device area
+    QCOMPARE(Public::widthDeviceScreen.get(), 1280.0);
+    QCOMPARE(Public::heightScreenReference.get(), 800.0);
+    QPointer<CatalogContentView> alive(view);
+    m_stage->setFullScreen(false);
+    QVERIFY(!alive || alive->isLeaving());
+    QVERIFY(!alive || !alive->listaScroller() || alive->listaScroller()->isHidden());
+    QTRY_COMPARE(m_nav->activeViewName(), QStringLiteral("home"));
+}
+
+void TestCatalogView::turnCorrections_data()
+{
+    using S = platform::Stage;
+    QTest::addColumn<QString>("stageTurn");
+    QTest::addColumn<QString>("deviceTurn");
+    QTest::addColumn<QStringList>("asked");
+    QTest::newRow("both left") << S::TURN_ROTATED_LEFT << S::TURN_ROTATED_LEFT << QStringList{S::TURN_ROTATED_RIGHT};
+    QTest::newRow("both right") << S::TURN_ROTATED_RIGHT << S::TURN_ROTATED_RIGHT << QStringList{S::TURN_ROTATED_LEFT};
+    QTest::newRow("both upright") << S::TURN_DEFAULT << S::TURN_DEFAULT << QStringList{};
+    QTest::newRow("stage upside down") << S::TURN_UPSIDE_DOWN << S::TURN_DEFAULT << QStringList{S::TURN_DEFAULT};
+    QTest::newRow("device upside down") << S::TURN_DEFAULT << S::TURN_UPSIDE_DOWN << QStringList{S::TURN_UPSIDE_DOWN};
+    QTest::newRow("other difference") << S::TURN_ROTATED_LEFT << S::TURN_DEFAULT << QStringList{};
+}
+
+void TestCatalogView::turnCorrections()
+{
+    QFETCH(QString, stageTurn);
+    QFETCH(QString, deviceTurn);
+    QFETCH(QStringList, asked);
+    m_stage->turn = stageTurn;
+    m_stage->device = deviceTurn;
+    open(3);
+    QCOMPARE(m_stage->turnsAsked, asked);
+    QCOMPARE(m_stage->lock, platform::Stage::ORIENTATION_LANDSCAPE);
 }
 
 void TestCatalogView::checkerTickFoldsTheOpenCatalog()
