@@ -12,6 +12,7 @@
 #include "com/core/BubblingEvent.h"
 #include "com/renderer/ImageIndexItemRenderer.h"
 #include "com/statistics/StatisticsHelper.h"
+#include "components/BuildingCatalogPopUp.h"
 #include "components/ComponentFactory.h"
 #include "components/GoToButton.h"
 #include "components/IconTapArea.h"
@@ -332,10 +333,18 @@ void TestCatalogView::pageAreaOfTheView()
 void TestCatalogView::openingBuildsTheWindowAroundPageOne()
 {
     makeCatalog(10);
+    // the launching view's "Building Content", open over the window
+    QPointer<BuildingCatalogPopUp> building = new BuildingCatalogPopUp;
+    building->open(m_window.get(), true);
+    Public::buildingCatalogPopUp = building.data();
     auto *view = qobject_cast<CatalogContentView *>(
         m_nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
     QVERIFY(view);
     WindowLog log(view);
+    // closed once the pager is laid out, before the pages have painted
+    QTRY_VERIFY(!Public::buildingCatalogPopUp);
+    QVERIFY(!building || !building->isOpen());
+    QVERIFY(log.events.size() < 4);
     QCOMPARE(view->nroPaginaActual(), 1);
     QVERIFY(view->isSettling());
     QSignalSpy announced(view, &CatalogContentView::pageAnnounced);
@@ -701,8 +710,12 @@ void TestCatalogView::backKeyInSingleCatalogMode()
     QVERIFY(storedStatisticsFiles().isEmpty());
     QVERIFY(view->isActive());
 
-    // outside that mode the back key is the back button
+    // outside that mode the back key is the back button; on the desktop it is
+    // Escape, which the view leaves to the window
     Public::tipoAcceso = Constants::STARTMODE_LOGIN;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &escape);
+    QVERIFY(!escape.isAccepted());
     QVERIFY(m_stage->pressKey(platform::DeviceKeyEvent::Key::Back));
     QVERIFY(m_stage->keysToDefault.isEmpty());
     QVERIFY(view->isLeaving());

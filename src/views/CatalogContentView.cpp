@@ -916,12 +916,6 @@ bool CatalogContentView::eventFilter(QObject *watched, QEvent *event)
     return NavigatorView::eventFilter(watched, event);
 }
 
-void CatalogContentView::keyPressEvent(QKeyEvent *event)
-{
-    // no key leaves the application from here; the back key comes through the navigator
-    event->accept();
-}
-
 bool CatalogContentView::backKeyPressed()
 {
     if (Public::tipoAcceso == Constants::STARTMODE_CATALOG) {
