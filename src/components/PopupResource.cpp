@@ -8,6 +8,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QRegion>
@@ -90,10 +91,17 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_view->viewport() && event->type() == QEvent::TouchUpdate && m_frame) {
+        if (watched != m_view->viewport() || !m_frame)
+            return PopUpContainer::eventFilter(watched, event);
+        if (event->type() == QEvent::TouchUpdate) {
             const auto *touch = static_cast<QTouchEvent *>(event);
             for (const QEventPoint &p : touch->points())
                 m_frame->touchMoved(QPointF(m_view->viewport()->mapTo(this, p.position().toPoint())) + pos());
+        } else if (event->type() == QEvent::MouseMove) {
+            // a touch that no item takes arrives as mouse events made from it
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->device() && mouse->device()->type() == QInputDevice::DeviceType::TouchScreen)
+                m_frame->touchMoved(QPointF(m_view->viewport()->mapTo(this, mouse->position().toPoint())) + pos());
         }
         return PopUpContainer::eventFilter(watched, event);
     }
