@@ -1,6 +1,8 @@
 #include "com/Catalog.h"
 #include "com/Constants.h"
 #include "com/Page.h"
+#include "com/PageRendererGroup.h"
+#include "components/ImageCoverGroup.h"
 #include "com/Public.h"
 #include "com/Resource.h"
 #include "com/config/Configuracion.h"
@@ -19,7 +21,9 @@
 #include "platform/Folders.h"
 #include "platform/NativeExtensions.h"
 #include "qzm_build_settings.h"
+#include "support/CatalogServer.h"
 #include "support/PageFixture.h"
+#include "support/RowFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -27,6 +31,7 @@
 #include <QGraphicsView>
 #include <QPainter>
 #include <QTest>
+#include <QXmlStreamReader>
 
 namespace {
 // A window of 1280 x 800 (the stage) with a page area over it, one page
@@ -114,6 +119,48 @@ int callsOf(const platform::NativeExtensionsFake &ext, const QString &function)
         n += c.function == function ? 1 : 0;
     return n;
 }
+
+// The stored row texts of the body of a sample catalog.
+QStringList sampleBodyRows(const QString &catalogId)
+{
+    QFile in(CatalogServer::sampleFixtures() + QStringLiteral("/catalogs/") + catalogId + QStringLiteral(".xml"));
+    QStringList rows;
+    if (!in.open(QIODevice::ReadOnly))
+        return rows;
+    QXmlStreamReader xml(&in);
+    bool body = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"body") {
+            body = true;
+        } else if (xml.isEndElement() && xml.name() == u"body") {
+            body = false;
+        } else if (body && xml.isStartElement() && xml.name() == u"row") {
+            RowFixtures::Attributes attrs;
+            for (const QXmlStreamAttribute &a : xml.attributes())
+                attrs.append({a.name().toString(), a.value().toString()});
+            rows << RowFixtures::rowXml(attrs);
+        }
+    }
+    return rows;
+}
+
+// Copies the sample's content files whose names start with one of prefixes.
+bool copySampleFiles(const QString &documents, const QStringList &prefixes)
+{
+    const QString uploads = documents + QStringLiteral("/Qorvane/uploads");
+    if (!QDir().mkpath(uploads))
+        return false;
+    const QDir sample(CatalogServer::sampleFixtures() + QStringLiteral("/content/uploads"));
+    QStringList patterns;
+    for (const QString &p : prefixes)
+        patterns << p + u'*';
+    const QStringList files = sample.entryList(patterns, QDir::Files);
+    for (const QString &f : files)
+        if (!QFile::copy(sample.filePath(f), uploads + u'/' + f))
+            return false;
+    return files.size() > prefixes.size();
+}
 } // namespace
 
 class TestLinkPopup : public QObject {
@@ -138,6 +185,7 @@ private slots:
     void clickRecordAndFullScreen_data();
     void clickRecordAndFullScreen();
     void screenshotOfOpenFrame();
+    void samplePageOfPopups();
 
 private:
     std::unique_ptr<TempFolders> m_folders;
@@ -550,6 +598,76 @@ void TestLinkPopup::screenshotOfOpenFrame()
     const QColor close = shot.pixelColor(390 + 500 + 25, 150 - 25 + 12);
     QVERIFY2(close.lightness() < 90, qPrintable(close.name()));
     link->popup->closePopUp();
+}
+
+void TestLinkPopup::samplePageOfPopups()
+{
+    QVERIFY(copySampleFiles(m_folders->folders().documents(), {QStringLiteral("p201_ventanas"), QStringLiteral("r201_20_")}));
+    m_fixture->catalog->setCatalogWidth(1024);
+    m_fixture->catalog->setCatalogHeight(768);
+    Public::widthScreenReference = 1024;
+    Public::heightScreenReference = 768;
+    Public::widthDeviceScreen = 1024;
+    Public::heightDeviceScreen = 768;
+    m_fixture->catalog->buildStructure(sampleBodyRows(QStringLiteral("201")));
+    Page *page = m_fixture->catalog->pagesMap().value(QStringLiteral("5201"));
+    QVERIFY(page);
+
+    QWidget window;
+    window.resize(1024, 768);
+    QGraphicsScene scene(0, 0, 1024, 768);
+    auto *view = new QGraphicsView(&scene, &window);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setGeometry(0, 0, 1024, 768);
+    auto *slot = new PageRendererGroup;
+    slot->setSize(1024, 768);
+    scene.addItem(slot);
+    bool painted = false;
+    QObject listener;
+    EventListeners::listen(slot, PageRendererGroup::GRUPO_MULTIMEDIA_UPDATE_COMPLETE, &listener,
+                           [&](BubblingEvent &) { painted = true; });
+    slot->initiaizePage(page);
+    QTRY_VERIFY(painted);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    auto link = [page](const char *id) {
+        return qobject_cast<LinkResource *>(page->getResource(QString::fromLatin1(id))->displayObject());
+    };
+    const ButtonIconSet &icons = ButtonIconSet::linkIcons();
+    QVERIFY(link("20001") && link("20002") && link("20003") && link("20004") && link("20005") && link("20006")
+            && link("20007") && link("20008"));
+    QCOMPARE(link("20001")->face()->imgSource(), icons.iconImage);
+    QCOMPARE(link("20002")->face()->swf()->source(), icons.iconBoton[0]);
+    QCOMPARE(link("20003")->face()->img()->opacity(), 0.0);
+    QCOMPARE(link("20004")->face()->imgSource(), icons.iconGroup);
+    QCOMPARE(link("20006")->face()->imgSource(), icons.iconPdf);
+    QVERIFY(qobject_cast<GroupContainer *>(link("20004")->popup->target->childItems().value(0)->toGraphicsObject()));
+    const QString shots = QStringLiteral(QZM_BIN_DIR "/../screenshots");
+    QVERIFY(QDir().mkpath(shots));
+    QVERIFY(window.grab().save(shots + QStringLiteral("/linkpopup-sample-page.png")));
+
+    // the picture opens in its frame, the close picture outside its top right corner
+    QGraphicsObject *face = link("20001")->face()->buttonContainer();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(face->mapToScene(face->boundingRect().center())));
+    PopupResource *popup = link("20001")->popup;
+    QVERIFY(popup->isOpen());
+    QCOMPARE(popup->frameRect(), QRectF(212, 134, 600, 450));
+    QCOMPARE(QPointF(popup->cerrarX(), popup->cerrarY()), QPointF(600, -50));
+    QCoreApplication::processEvents();
+    QVERIFY(window.grab().save(shots + QStringLiteral("/linkpopup-sample-open.png")));
+    popup->closePopUp();
+
+    // the nested group opens in its frame too, its close picture inside
+    face = link("20004")->face()->buttonContainer();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(face->mapToScene(face->boundingRect().center())));
+    QVERIFY(link("20004")->popup->isOpen());
+    QCoreApplication::processEvents();
+    QVERIFY(window.grab().save(shots + QStringLiteral("/linkpopup-sample-group.png")));
+    link("20004")->popup->closePopUp();
+    slot->removeAllResourcesAndCovers();
 }
 
 QTEST_MAIN(TestLinkPopup)
