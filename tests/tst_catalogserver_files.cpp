@@ -1,6 +1,7 @@
 // Content files of the local catalog server: ranges, missing files, the
 // request log and each injected fault as a client sees it.
 #include "support/CatalogServer.h"
+#include "support/TestSupport.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -25,14 +26,18 @@ struct Fetched {
     QByteArray contentRange;
     bool hasLength = false;
     qint64 length = -1;
+    QByteArray etag;
+    QByteArray lastModified;
 };
 
-Fetched fetch(const QUrl &url, const QByteArray &range = {}, int timeoutMs = 0)
+Fetched fetch(const QUrl &url, const QByteArray &range = {}, int timeoutMs = 0, const QByteArray &ifRange = {})
 {
     QNetworkAccessManager nam;
     QNetworkRequest request(url);
     if (!range.isEmpty())
         request.setRawHeader("range", range);
+    if (!ifRange.isEmpty())
+        request.setRawHeader("If-Range", ifRange);
     if (timeoutMs > 0)
         request.setTransferTimeout(timeoutMs);
     QNetworkReply *reply = nam.get(request);
@@ -48,6 +53,8 @@ Fetched fetch(const QUrl &url, const QByteArray &range = {}, int timeoutMs = 0)
     f.contentRange = reply->rawHeader("Content-Range");
     f.hasLength = reply->hasRawHeader("Content-Length");
     f.length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    f.etag = reply->rawHeader("ETag");
+    f.lastModified = reply->rawHeader("Last-Modified");
     delete reply;
     return f;
 }
@@ -61,6 +68,8 @@ private slots:
     void ranges_data();
     void ranges();
     void pathOutsideContentFolder();
+    void symbolicLinksOutOfTheContentFolder();
+    void validatorsAndIfRange();
     void requestLogAndReset();
     void statusFaultCountsDown();
     void droppedConnection();
@@ -162,7 +171,8 @@ void TestCatalogServerFiles::droppedConnection()
 {
     QVERIFY(m_server->addFault("sample.txt", "drop", 100, 1));
     const Fetched f = fetch(QUrl(m_server->webUrl().toString() + "docs/sample.txt"));
-    QVERIFY(f.error != QNetworkReply::NoError);
+    // Reported as an error or, depending on timing, as a normal end (see
+    // wrongLength): the body is what shows the cut.
     QCOMPARE(f.length, 1000);
     QCOMPARE(f.body, sampleText().left(100));
 }
@@ -172,8 +182,11 @@ void TestCatalogServerFiles::wrongLength()
     QVERIFY(m_server->addFault("sample.txt", "wrong-length", 50, 1));
     const Fetched f = fetch(QUrl(m_server->webUrl().toString() + "docs/sample.txt"));
     QCOMPARE(f.length, 1050);
-    QVERIFY(f.error != QNetworkReply::NoError);
+    // The connection ends 50 bytes early. Qt's HTTP layer reports that as an
+    // error or, depending on timing, as a normal end: the body's size is
+    // what shows it.
     QCOMPARE(f.body, sampleText());
+    QVERIFY(f.body.size() < f.length);
 }
 
 void TestCatalogServerFiles::missingLength()
@@ -193,6 +206,49 @@ void TestCatalogServerFiles::delayPastClientTimeout()
     const Fetched f = fetch(QUrl(m_server->webUrl().toString() + "docs/sample.txt"), {}, 150);
     QCOMPARE(f.error, QNetworkReply::OperationCanceledError);
     QVERIFY(clock.elapsed() < 1500);
+}
+
+// What a path names is judged by its real path: a link that leads out of the
+// content folder is not served, one that stays inside is.
+void TestCatalogServerFiles::symbolicLinksOutOfTheContentFolder()
+{
+    QTemporaryDir other;
+    QTemporaryDir outside;
+    QVERIFY(QDir().mkpath(other.filePath("content/docs")));
+    QVERIFY(writeFileBytes(other.filePath("accounts.txt"), "ana|secreto|IDX-A2|1|0||\n"));
+    QVERIFY(writeFileBytes(other.filePath("content/docs/inside.txt"), "inside"));
+    QVERIFY(writeFileBytes(outside.filePath("secret.txt"), "secret"));
+    QVERIFY(QFile::link(outside.filePath("secret.txt"), other.filePath("content/docs/file-link.txt")));
+    QVERIFY(QFile::link(outside.path(), other.filePath("content/folder-link")));
+    QVERIFY(QFile::link(other.filePath("content/docs/inside.txt"), other.filePath("content/inner-link.txt")));
+    QVERIFY(m_server->switchFixtures(other.path()));
+    const QString base = m_server->webUrl().toString();
+    QCOMPARE(fetch(QUrl(base + "docs/file-link.txt")).status, 404);
+    QCOMPARE(fetch(QUrl(base + "folder-link/secret.txt")).status, 404);
+    const Fetched inner = fetch(QUrl(base + "inner-link.txt"));
+    QCOMPARE(inner.status, 200);
+    QCOMPARE(inner.body, QByteArray("inside"));
+    QVERIFY(m_server->switchFixtures(kFixture));
+}
+
+// Content files carry both validators; If-Range keeps a range only for the
+// version it names.
+void TestCatalogServerFiles::validatorsAndIfRange()
+{
+    const QUrl url(m_server->webUrl().toString() + "docs/sample.txt");
+    const Fetched whole = fetch(url);
+    QVERIFY(whole.etag.startsWith('"') && whole.etag.endsWith('"') && whole.etag.size() > 2);
+    QVERIFY(!whole.lastModified.isEmpty());
+    const QByteArray text = sampleText();
+    const Fetched sameTag = fetch(url, "bytes=994-", 0, whole.etag);
+    QCOMPARE(sameTag.status, 206);
+    QCOMPARE(sameTag.body, text.mid(994));
+    const Fetched sameDate = fetch(url, "bytes=994-", 0, whole.lastModified);
+    QCOMPARE(sameDate.status, 206);
+    const Fetched otherTag = fetch(url, "bytes=994-", 0, "\"another version\"");
+    QCOMPARE(otherTag.status, 200);
+    QCOMPARE(otherTag.body, text);
+    QCOMPARE(otherTag.etag, whole.etag);
 }
 
 void TestCatalogServerFiles::switchFixtures()

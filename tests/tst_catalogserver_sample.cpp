@@ -105,7 +105,7 @@ void TestCatalogServerSample::everyNamedFileIsServed()
     QVERIFY2(a.ok, qPrintable(a.problem));
     QCOMPARE(a.control().attribute("TEXTO6"), QStringLiteral("OK"));
     QCOMPARE(a.rowIds(), QStringList({"TERMINALCONTROL", "C201", "C202", "C203", "C204", "C205", "C206", "C207",
-                                       "C208", "C209", "C210"}));
+                                       "C208", "C209", "C210", "C230"}));
     a = testquery::ask(channel, {testquery::catalogQuery("cliente", "qorvane", "DEV")}, doc);
     QCOMPARE(a.rowIds(), QStringList({"TERMINALCONTROL", "C202"}));
     a = testquery::ask(channel, {testquery::catalogQuery("demo", "demo", "DEV", "201", "BODY")}, doc);

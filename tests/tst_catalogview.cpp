@@ -16,8 +16,10 @@
 #include "components/GoToButton.h"
 #include "components/IconTapArea.h"
 #include "platform/DeviceFacts.h"
+#include "platform/Folders.h"
 #include "platform/NativeExtensions.h"
 #include "platform/Stage.h"
+#include "support/CatalogServer.h"
 #include "support/RowFixtures.h"
 #include "support/StatisticsSupport.h"
 #include "support/TestSupport.h"
@@ -27,7 +29,9 @@
 #include "components/ImageCoverGroup.h"
 #include "components/MultimediaGroup.h"
 
+#include <QDirIterator>
 #include <QFrame>
+#include <QRegularExpression>
 #include <QLayout>
 #include <QLabel>
 #include <QListView>
@@ -117,6 +121,7 @@ private slots:
     void fullScreenExitOnlyWhileActive();
     void checkerTickFoldsTheOpenCatalog();
     void screenshotWithIndexBar();
+    void longSampleCatalog();
 
 private:
     Catalog *makeCatalog(int pages, const QString &orientation = QStringLiteral("H"),
@@ -764,6 +769,58 @@ void TestCatalogView::screenshotWithIndexBar()
     QVERIFY2(page.lightness() > 150, qPrintable(page.name()));
     QVERIFY(view->grupoBarra()->isVisible());
     QVERIFY(view->listIndex()->isVisible());
+}
+
+void TestCatalogView::longSampleCatalog()
+{
+    // the long catalog of the sample account, its content as the build drew it
+    const QString sample = CatalogServer::sampleFixtures();
+    const QString text = QString::fromUtf8(readFileBytes(sample + QStringLiteral("/catalogs/230.xml")));
+    QVERIFY(!text.isEmpty());
+    QStringList rows;
+    static const QRegularExpression rowPattern(QStringLiteral("<row [^>]*/>"));
+    for (auto it = rowPattern.globalMatch(text, text.indexOf(QLatin1String("<body>"))); it.hasNext();)
+        rows << it.next().captured(0);
+    const QString product = m_folders->folders().documents() + QStringLiteral("/Qorvane/");
+    for (QDirIterator it(sample + QStringLiteral("/content"), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString from = it.next();
+        const QString to = product + from.mid(sample.size() + int(qstrlen("/content/")));
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        QVERIFY(QFile::copy(from, to));
+    }
+    m_catalog = std::make_unique<Catalog>();
+    m_catalog->setIdScheduler(QStringLiteral("7230"));
+    m_catalog->setIdUnivoco(QStringLiteral("C230"));
+    m_catalog->setOrientation(QStringLiteral("H"));
+    m_catalog->setNombre(QStringLiteral("Catálogo General"));
+    m_catalog->setCatalogWidth(1024);
+    m_catalog->setCatalogHeight(768);
+    m_catalog->buildStructure(rows);
+    QVERIFY(m_catalog->pagesArr().size() >= 60);
+    QVERIFY(!m_catalog->pagesArr().at(5)->pathThumb().isEmpty());
+    Public::catalogCurrent = QPointer<Catalog>(m_catalog.get());
+    auto *view = qobject_cast<CatalogContentView *>(
+        m_nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
+    view->fadeDuration = 0;
+    view->barFadeDuration = 0;
+    settle(view);
+
+    // the go-to button of the cover leads to the first page of a chapter
+    QList<GoToButton *> buttons;
+    for (QGraphicsItem *item : view->listaScroller()->scene()->items())
+        if (auto *b = qobject_cast<GoToButton *>(item->toGraphicsObject()); b && b->resource
+            && b->resource->url_mail() == QLatin1String("23033"))
+            buttons << b;
+    QCOMPARE(buttons.size(), 1);
+    BubblingEvent go(GoToButton::GO_TO_PAGE, {}, true);
+    EventListeners::dispatch(buttons.first(), go);
+    settle(view);
+    QCOMPARE(view->nroPaginaVisible(), 33);
+    view->showBarra();
+    QTRY_VERIFY(view->barShowing());
+    const QImage shot = m_window->grab().toImage();
+    QVERIFY(shot.save(QStringLiteral(QZM_BIN_DIR "/catalogview-sample.png")));
+    QCOMPARE(view->listIndex()->currentIndex().row(), 32);
 }
 
 QTEST_MAIN(TestCatalogView)

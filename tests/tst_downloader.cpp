@@ -276,12 +276,17 @@ void TestDownloader::recoversFromFailedTransfers_data()
     QTest::newRow("206 without Content-Range") << QStringList{"no-content-range"} << qint64(0) << 1 << 1 << qint64(0)
                                                << qint64(0);
     // A whole answer without a length: a cut connection would look like the
-    // end, so it never counts as complete, and without a length nothing of
-    // it is resumed.
+    // end, so it never counts as complete; the next request (a range past
+    // what arrived, for the same version) tells.
     QTest::newRow("no length, ends with the connection") << QStringList{"no-range", "no-length"} << qint64(0) << 1 << 1
-                                                         << qint64(0) << qint64(0);
+                                                         << qint64(400000) << qint64(400000);
+    // Cut before its last chunk: the HTTP layer may report that as an end,
+    // which the next request shows to be none; the rest is then resumed.
     QTest::newRow("chunked, cut before its last chunk") << QStringList{"no-range", "chunked", "drop"} << qint64(100000)
-                                                        << 1 << 1 << qint64(0) << qint64(0);
+                                                        << 1 << 1 << qint64(0) << qint64(100000);
+    // Whole, with its last chunk: the next request finds nothing past its end.
+    QTest::newRow("chunked, whole") << QStringList{"no-range", "chunked"} << qint64(0) << 1 << 1 << qint64(400000)
+                                    << qint64(400000);
     // A part whose Content-Range gives the length needs no other.
     QTest::newRow("part without Content-Length, cut") << QStringList{"no-length", "drop"} << qint64(100000) << 1 << 1
                                                       << qint64(1) << qint64(100000);
@@ -304,6 +309,8 @@ void TestDownloader::recoversFromFailedTransfers()
     Rig rig({{"e.bin", whole}, {"f.bin", content(1000, 6)}});
     for (const QString &kind : kinds)
         rig.server->addFault(QStringLiteral("e.bin"), kind, value, count);
+    if (failures == 0) // a failed attempt would wait longer than the batch is given
+        rig.downloader->downloadHelper()->setRetryInterval(60000);
     QElapsedTimer clock;
     clock.start();
     rig.start({"e.bin", "f.bin"});
@@ -366,11 +373,16 @@ void TestDownloader::replacedFileStartsAgain()
     rig.start({"y.bin"});
     QTRY_COMPARE(rig.allOk->size(), 1);
     QCOMPARE(readFileBytes(rig.finalPath("y.bin")), newer);
+    // The HTTP client may itself send a request again when a connection
+    // closes early, so the requests are counted at least.
     const QStringList ranges = rig.ranges("y.bin");
-    QCOMPARE(ranges.size(), requests);
+    QVERIFY2(ranges.size() >= requests, qPrintable(ranges.join(u',')));
     QCOMPARE(ranges.first(), QStringLiteral("bytes=0-"));
-    QVERIFY(ranges.at(1) != QStringLiteral("bytes=0-")); // the partial copy was offered
-    QCOMPARE(ranges.last(), serverHonoursIfRange ? ranges.at(1) : QStringLiteral("bytes=0-"));
+    const qsizetype offered = ranges.lastIndexOf(QRegularExpression(QStringLiteral("bytes=[1-9][0-9]*-")));
+    QVERIFY2(offered > 0, qPrintable(ranges.join(u','))); // the partial copy was offered, with its validator
+    QCOMPARE(rig.received("y.bin", "ifRange").at(offered), QString::fromLatin1(etagOf(content(400000, 23))));
+    if (!serverHonoursIfRange)
+        QCOMPARE(ranges.last(), QStringLiteral("bytes=0-"));
 }
 
 void TestDownloader::notFoundIsSkipped()
@@ -539,18 +551,19 @@ void TestDownloader::progressFiguresOfTheCurrentTransfer()
     QCOMPARE(info.totalArchivosDescargados, 1.0);
 }
 
-// A chunked response, which has no declared length, ends well with its last chunk.
+// A chunked response has no declared length: its end counts once a second
+// answer of the same version agrees (here a whole body of the same length,
+// from a server without ranges). Its progress shows no percentage.
 void TestDownloader::unknownLengthGivesZeroPercent()
 {
     const QByteArray whole = content(600000, 14);
     Rig rig({{"p.bin", whole}});
     rig.server->addFault(QStringLiteral("p.bin"), QStringLiteral("no-range"), 0, -1);
     rig.server->addFault(QStringLiteral("p.bin"), QStringLiteral("chunked"), 0, -1);
-    // A failed attempt would wait longer than the batch is given.
-    rig.downloader->downloadHelper()->setRetryInterval(60000);
     rig.start({"p.bin"});
     QTRY_COMPARE(rig.allOk->size(), 1);
     QCOMPARE(readFileBytes(rig.finalPath("p.bin")), whole);
+    QCOMPARE(rig.ranges("p.bin"), (QStringList{"bytes=0-", "bytes=600000-"}));
     const auto events = rig.progressEvents();
     QVERIFY(!events.isEmpty());
     for (const auto &e : events) {

@@ -12,6 +12,10 @@
 #include "components/BitmapImage.h"
 #include "components/BuildingCatalogPopUp.h"
 #include "components/DownloadCatalogPopUp.h"
+#include "components/FacebookSessionPopUp.h"
+#include "components/PopUpContainer.h"
+#include "platform/FacebookClient.h"
+#include "platform/WebView.h"
 #include "platform/Folders.h"
 #include "platform/NativeExtensions.h"
 #include "platform/SecretStore.h"
@@ -133,6 +137,7 @@ private slots:
     void calloutFlags_data();
     void calloutFlags();
     void aboutBox();
+    void facebookEntry();
     void viewMenuAndBackKey();
     void newSignInDisposesOldHome();
     void checkerRestartsOnReturn();
@@ -323,7 +328,7 @@ void TestHomeView::sampleAccountListScrolls()
     startServer(CatalogServer::sampleFixtures());
     HomeView *v = start(u"demo"_s, u"demo"_s);
     QVERIFY(v);
-    QCOMPARE(v->renderers().size(), 10);
+    QCOMPARE(v->renderers().size(), 11);
     QTRY_VERIFY(v->list()->verticalScrollBar()->maximum() > 0);
     // the generated catalog without a cover
     ZovCatalog *card = rendererOf(v, u"Novedades sin portada"_s)->card();
@@ -872,6 +877,40 @@ void TestHomeView::aboutBox()
     QVERIFY(v->settingsCallout()->isOpen());
     QTest::mousePress(v->list()->viewport(), Qt::LeftButton, {}, QPoint(10, 600));
     QVERIFY(!v->settingsCallout()->isOpen());
+}
+
+void TestHomeView::facebookEntry()
+{
+    auto client = std::make_unique<platform::FacebookClientFake>();
+    platform::FacebookClientFake *fb = client.get();
+    platform::FacebookClient::install(std::move(client));
+    platform::WebView::setFactory(nullptr);
+    HomeView *v = start();
+    QVERIFY(v);
+    click(v->botonSettings());
+    click(v->settingsCallout()->botonFacebook());
+    QVERIFY(!v->settingsCallout()->isOpen());
+    QPointer<FacebookSessionPopUp> face = v->facePopUp();
+    QVERIFY(face);
+    QCOMPARE(face->size(), QSize(350, 250));
+    QVERIFY(fb->answerInit(std::nullopt));
+    click(face->loginButton());
+    QCOMPARE(platform::WebViewFake::attachedCount(), 1);
+    shot(u"home-facebook.png"_s);
+    // a press outside the popup: the web view leaves the stage, the popup closes
+    PopUpLayer *layer = PopUpLayer::of(m_window.get());
+    QVERIFY(layer && layer->veil());
+    QTest::mousePress(layer->veil(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!v->facePopUp());
+    QCOMPARE(platform::WebViewFake::attachedCount(), 0);
+    QTRY_VERIFY(!face);
+    // the close request closes it too
+    click(v->botonSettings());
+    click(v->settingsCallout()->botonFacebook());
+    face = v->facePopUp();
+    click(face->cancelButton());
+    QVERIFY(!v->facePopUp());
+    platform::FacebookClient::install(nullptr);
 }
 
 void TestHomeView::viewMenuAndBackKey()

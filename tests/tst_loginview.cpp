@@ -287,7 +287,8 @@ void TestLoginView::sampleAccountOfTheReadme()
     QStringList names;
     for (Catalog *c : Public::catalogsArr.get())
         names << c->nombre();
-    QCOMPARE(names, QStringList({u"Accesorios de Verano"_s, u"Calzado Otoño"_s, u"Colección Primavera"_s,
+    QCOMPARE(names, QStringList({u"Accesorios de Verano"_s, u"Calzado Otoño"_s, u"Catálogo General"_s,
+                                  u"Colección Primavera"_s,
                                   u"Deportes"_s, u"Hogar y Decoración"_s, u"Infantil"_s, u"Lencería"_s,
                                   u"Novedades sin portada"_s, u"Outlet"_s, u"Tarifas 2026"_s}));
 }

@@ -10,6 +10,8 @@
 #include "components/CustomLabel.h"
 #include "components/GoToButton.h"
 #include "components/GroupButton.h"
+#include "components/GroupButtonContainer.h"
+#include "components/GroupContainer.h"
 #include "components/ImageContainer.h"
 #include "components/LinkResource.h"
 #include "components/MailSender.h"
@@ -75,6 +77,12 @@ public:
     }
 };
 
+class RecordingPopup : public PopupResource {
+public:
+    int closes = 0;
+    void closePopUp() override { ++closes; }
+};
+
 class RecordingSlider : public SliderContainer {
 public:
     int starts = 0;
@@ -94,6 +102,8 @@ private slots:
     {
         platform::MovieLoader::setFactory({});
         m_fixture.reset();
+        // components released during the test go now
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void componentByTypeModeAndDevice_data();
@@ -114,6 +124,8 @@ private slots:
     void visiblePageStartsSlidersAndOpensOpenedContent();
     void closeOutsideAndRepeatAnimationPickTheirButtons();
     void pressesRelayAsItemSelectEventsInStageCoordinates();
+    void nestedPagesCloseTheirWebContentAndHearTheNotification();
+    void removeAllPopUpsClosesEveryLinkButtonsPopup();
 
 private:
     std::unique_ptr<PageFixture> m_fixture;
@@ -722,6 +734,94 @@ void TestPagePainter::pressesRelayAsItemSelectEventsInStageCoordinates()
     QVERIFY(heard.isEmpty());
     scene.removeItem(holder);
     delete holder;
+}
+
+void TestPagePainter::nestedPagesCloseTheirWebContentAndHearTheNotification()
+{
+    QList<RecordingGroupButton *> buttons;
+    ComponentFactory::setMaker(ComponentFactory::GROUP_BUTTON, [&buttons](Resource *) {
+        buttons << new RecordingGroupButton;
+        return buttons.constLast();
+    });
+    auto byId = [&](const char *id) {
+        for (RecordingGroupButton *b : buttons)
+            if (b->resource && b->resource->idContent() == QLatin1String(id))
+                return b;
+        return static_cast<RecordingGroupButton *>(nullptr);
+    };
+    // a nested group page with a web page and an opening overlay of its own
+    MultimediaGroup nestedGroup;
+    Page nested;
+    nested.setGroupPage(true);
+    nested.addResource(PageFixture::resource(QStringLiteral("nh"), QStringLiteral("HTML"), QStringLiteral("GROUPS")));
+    nested.addResource(PageFixture::resource(QStringLiteral("no"), QStringLiteral("IMAGE"), QStringLiteral("GROUPS"), 0,
+                                             QStringLiteral("<s opened=\"1\"/>")));
+    nested.setViewContainer(&nestedGroup);
+    nested.paintResources();
+    // and one inside the open overlay of a group button
+    MultimediaGroup overlayGroup;
+    Page overlayPage;
+    overlayPage.setGroupPage(true);
+    overlayPage.addResource(PageFixture::resource(QStringLiteral("ov"), QStringLiteral("VIDEO"),
+                                                  QStringLiteral("GROUPS")));
+    overlayPage.setViewContainer(&overlayGroup);
+    overlayPage.paintResources();
+
+    MultimediaGroup group;
+    Page page;
+    page.setIdContent(QStringLiteral("501"));
+    Resource *inPlace = PageFixture::resource(QStringLiteral("gro"), QStringLiteral("PAGE_GRO"), QStringLiteral("LAYOUT"));
+    Resource *asButton = PageFixture::resource(QStringLiteral("grb"), QStringLiteral("PAGE_GRO"),
+                                               QStringLiteral("GROUPS"));
+    page.addResource(inPlace);
+    page.addResource(asButton);
+    page.setViewContainer(&group);
+    page.paintResources();
+    QCOMPARE(page.groupArray().size(), 1);
+    page.groupArray().constFirst()->groupContainer = &nested;
+    // the button's content is open: the item shows its overlay container
+    GroupButtonContainer open;
+    GroupContainer overlayContainer;
+    overlayContainer.groupContainer = &overlayPage;
+    open.media = &overlayContainer;
+    asButton->setDisplayObject(&open);
+
+    page.removeAllHTMLGroupResources();
+    QCOMPARE(byId("nh")->removes.size(), 1);
+    QCOMPARE(byId("ov")->removes.size(), 1);
+    QVERIFY(byId("no")->removes.isEmpty());
+
+    // the notification reaches the nested page without the page-change flag
+    page.notificarPaginaVisible(true);
+    QCOMPARE(byId("no")->opens, 0);
+    nested.notificarPaginaVisible(true);
+    QCOMPARE(byId("no")->opens, 1);
+    asButton->setDisplayObject(nullptr);
+}
+
+void TestPagePainter::removeAllPopUpsClosesEveryLinkButtonsPopup()
+{
+    QList<RecordingPopup *> popups;
+    ComponentFactory::setMaker(ComponentFactory::POPUP_FRAME, [&popups](Resource *) {
+        popups << new RecordingPopup;
+        return popups.constLast();
+    });
+    MultimediaGroup group;
+    Page page;
+    page.setIdContent(QStringLiteral("501"));
+    Resource *a = PageFixture::resource(QStringLiteral("a"), QStringLiteral("IMAGE"), QStringLiteral("POPUP"));
+    a->setCapa(QStringLiteral("-2"));
+    Resource *b = PageFixture::resource(QStringLiteral("b"), QStringLiteral("TEXT"), QStringLiteral("POPUP"));
+    b->setCapa(QStringLiteral("2"));
+    page.addResource(a);
+    page.addResource(b);
+    page.setViewContainer(&group);
+    page.paintResources();
+    QCOMPARE(popups.size(), 2);
+    page.removeAllPopUps();
+    page.removeAllPopUps(); // closing a closed popup again is harmless
+    for (RecordingPopup *p : popups)
+        QCOMPARE(p->closes, 2);
 }
 
 QTEST_MAIN(TestPagePainter)

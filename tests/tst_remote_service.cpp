@@ -1,9 +1,12 @@
 #include "com/config/Configuracion.h"
+#include "com/core/IndexSyncHelper.h"
+#include "platform/Folders.h"
 #include "com/service/JvtServiceInvoker.h"
 #include "com/service/JvtSrv.h"
 #include "support/AccountFixture.h"
 #include "support/CatalogServer.h"
 
+#include <QDir>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
@@ -70,6 +73,10 @@ private slots:
     void failedReplies_data();
     void failedReplies();
     void failedSendLeavesNoAnswerHandler();
+    void replyToAnotherMessageFails_data();
+    void replyToAnotherMessageFails();
+    void strayLogoutReplyKeepsTheAccount();
+    void channelsShareOneCookie();
 
 private:
     // POSTs of the AMF endpoint that the server saw.
@@ -267,6 +274,63 @@ void TestRemoteService::failedSendLeavesNoAnswerHandler()
     QCOMPARE(out.seen.size(), 2);
     QTest::qWait(50);
     QVERIFY(amfPosts().isEmpty());
+}
+
+// A reply at the right address whose acknowledge names another message is a
+// failed reply, whatever it holds, for each kind of query.
+void TestRemoteService::replyToAnotherMessageFails_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::newRow("index") << "list";
+    QTest::newRow("logout") << "logout";
+    QTest::newRow("signature") << "sign";
+    QTest::newRow("statistics") << "stats";
+}
+
+void TestRemoteService::replyToAnotherMessageFails()
+{
+    QFETCH(QString, query);
+    QVERIFY(m_server->addFault(u"messagebroker/amf"_s, u"stray-reply"_s, 0, 1));
+    JvtServiceInvoker invoker;
+    Outcomes out(invoker);
+    send(invoker, out, query);
+    settle(out, 100);
+    QCOMPARE(out.seen, QStringList{JvtSrvInvokeERROR::SERVICE_INVOKE_ERROR});
+    QCOMPARE(amfPosts().size(), 1);
+}
+
+void TestRemoteService::strayLogoutReplyKeepsTheAccount()
+{
+    QVERIFY(m_server->addFault(JvtServiceInvoker::QUERY_LOGOUT, u"stray-reply"_s, 0, 1));
+    QVERIFY(QDir().mkpath(platform::Folders::instance().documents() + u"/Qorvane"_s));
+    IndexSyncHelper task;
+    QSignalSpy done(&task, &TaskObject::operationComplete);
+    QSignalSpy failed(&task, &TaskObject::operationError);
+    task.logoutStation();
+    QTRY_COMPARE(done.size() + failed.size(), 1);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(Configuracion::getTerminal(), u"ana"_s);
+    QCOMPARE(Configuracion::getPass(), u"secreto"_s);
+}
+
+// Every channel of the process sends the session cookie the server gave.
+void TestRemoteService::channelsShareOneCookie()
+{
+    JvtServiceInvoker first;
+    Outcomes one(first);
+    first.invokeGetStationDownloadSign();
+    settle(one, 0);
+    JvtServiceInvoker second;
+    Outcomes two(second);
+    second.invokeGetStationDownloadSign();
+    settle(two, 0);
+    QStringList cookies;
+    for (const auto &v : m_server->requests())
+        cookies << v.toObject().value("cookie"_L1).toString();
+    QCOMPARE(cookies.size(), 2);
+    QVERIFY2(cookies.at(1).startsWith(u"JSESSIONID="_s), qPrintable(cookies.join(u' ')));
+    // The first request may carry a cookie of an earlier server on this host.
+    QVERIFY(cookies.at(0).isEmpty() || cookies.at(0) == cookies.at(1));
 }
 
 QTEST_MAIN(TestRemoteService)

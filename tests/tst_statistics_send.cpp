@@ -35,6 +35,7 @@ private slots:
     void emptyAndUnreadableFilesDoNotBlock();
     void secondPassWhileSendingIsIgnored();
     void sendWithoutAnswerEndsThePass();
+    void requestTimeoutsEndThePass();
 
 private:
     // Folds one batch with a single press, named after the given minute.
@@ -64,6 +65,7 @@ void TestStatisticsSend::cleanup()
 {
     StatisticsHelper::setClock({});
     StatisticsHelper::setSendGuardInterval(45000);
+    StatisticsHelper::setRequestTimeout(10000);
     StatisticsHelper::resetForTests();
     m_account.reset();
 }
@@ -108,6 +110,9 @@ void TestStatisticsSend::passOutcomes_data()
         << 3 << "status" << 500ll << 1 << QStringList{"a"} << QStringList{"a", "b", "c"};
     QTest::newRow("dropped connection keeps the file")
         << 1 << "drop" << 0ll << 1 << QStringList{"c"} << QStringList{"a", "b", "c"};
+    // An answer that names another message is no answer to this send.
+    QTest::newRow("reply to another message keeps the file")
+        << 1 << "stray-reply" << 0ll << 1 << QStringList{"c"} << QStringList{"a", "b", "c"};
 }
 
 void TestStatisticsSend::passOutcomes()
@@ -222,6 +227,27 @@ void TestStatisticsSend::sendWithoutAnswerEndsThePass()
     StatisticsHelper::openSendFiles(1);
     QTRY_VERIFY(!StatisticsHelper::isSending());
     QCOMPARE(catalogsReceived(*m_server).last(), QStringLiteral("next"));
+}
+
+// The sender's invoker takes the lowered request timeout: a server that
+// never answers ends the pass after the first send and its three re-sends,
+// long before the guard.
+void TestStatisticsSend::requestTimeoutsEndThePass()
+{
+    const QString file = storeBatch("silent", 1);
+    QCOMPARE(StatisticsHelper::requestTimeout(), 10000);
+    StatisticsHelper::setRequestTimeout(100);
+    QVERIFY(m_server->addFault(kStatisticsQuery, "delay", 3000, -1));
+    QElapsedTimer clock;
+    clock.start();
+    StatisticsHelper::openSendFiles(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!StatisticsHelper::isSending(), 3000);
+    QVERIFY(clock.elapsed() < 3000);
+    QCOMPARE(storedStatisticsFiles(), QStringList{file});
+    int posts = 0;
+    for (const auto &r : m_server->requests())
+        posts += r.toObject().value("query").toString() == kStatisticsQuery;
+    QCOMPARE(posts, 4);
 }
 
 QTEST_GUILESS_MAIN(TestStatisticsSend)

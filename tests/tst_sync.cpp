@@ -86,6 +86,9 @@ private slots:
 
     void updaterChecksHeaderAndUpdates();
     void checkerFetchesOnlyMissingFiles();
+    void hostileRowsNeverLeaveTheFolders();
+    void updaterWithServerIgnoringTheFilter();
+    void indexWithoutHeadersEmptiesTheIndex();
 
     void logout_data();
     void logout();
@@ -705,10 +708,28 @@ void TestSync::updaterChecksHeaderAndUpdates()
     QVERIFY(stored && stored->size() == 1);
     QCOMPARE(stored->first().toMap().value("CATALOGID").toString(), c101.id);
 
+    // Rows the purge is for: one not shown, one shown but not downloaded.
     const int shownRows = ContentDb::count(c101.scheduler, true);
+    {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(DataBaseHelper::databasePath().toUtf8().constData(), &db), SQLITE_OK);
+        const QByteArray seed = u"INSERT INTO tbl_qor_contents (USERNAME, SERVERNAME, IDUNIVOCO, IDSCHEDULER, SHOWING, "
+                                "DESCARGADO, FILENAME, ROW) VALUES "
+                                "('ana', 'Local', 'SEED-UNSHOWN', '%1', 0, 1, 'u.jpg', '<row/>'), "
+                                "('ana', 'Local', 'SEED-UNDOWNLOADED', '%1', 1, 0, 'd.jpg', '<row/>')"_s
+                                    .arg(c101.scheduler)
+                                    .toUtf8();
+        QCOMPARE(sqlite3_exec(db, seed.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    QCOMPARE(ContentDb::count(c101.scheduler, true), shownRows + 1);
+    QCOMPARE(ContentDb::count(c101.scheduler, false), 1);
     auto purge = run<CatalogUpdaterHelper>([&](CatalogUpdaterHelper &t) { t.eliminarContenidoCatalogo(c101.scheduler); });
     QCOMPARE(purge->onlyResult(), std::nullopt);
     QCOMPARE(ContentDb::count(c101.scheduler, true), shownRows); // shown, downloaded rows stay
+    QCOMPARE(ContentDb::count(c101.scheduler, false), 0);
+    QCOMPARE(ContentDb::column(u"SELECT COUNT(*) FROM tbl_qor_contents WHERE IDUNIVOCO LIKE 'SEED-%'"_s),
+             QVariantList({0}));
 }
 
 void TestSync::checkerFetchesOnlyMissingFiles()
@@ -744,6 +765,140 @@ void TestSync::checkerFetchesOnlyMissingFiles()
     // A scheduler id without rows.
     auto empty = run<CatalogCheckerHelper>([](CatalogCheckerHelper &t) { t.getCatalogUndownloadedFiles(u"777"_s); });
     QCOMPARE(empty->onlyResult(), std::nullopt);
+}
+
+// Rows that name files in ways the rules refuse, and rows that must not be
+// fetched, beside good ones: the sync still answers, nothing is asked for
+// outside the web folder or under a derived name of a refused one, and the
+// refused rows count as having no file, also for the checker.
+void TestSync::hostileRowsNeverLeaveTheFolders()
+{
+    using Row = QList<QPair<QString, QString>>;
+    const QString longName(5000, u'n');
+    Catalog c105 = catalog(u"105"_s, u"1"_s, u"c105.png"_s, 1);
+    const auto row = [](const QString &id, const QString &fileName, const QString &path, const QString &extra = {}) {
+        Row r{{"IDUNIVOCO", id}, {"APP", "CATALOGOMULTIMEDIA"}, {"ESVENTANA", "5"}, {"FILENAME", fileName},
+              {"PATHCONTENT", path}};
+        if (!extra.isEmpty())
+            r.append({extra.section(u'=', 0, 0), extra.section(u'=', 1)});
+        return r;
+    };
+    c105.extraRows = {
+        row(u"X1"_s, longName, u"docs/long.bin"_s),
+        row(u"X2"_s, u"x2.bin"_s, u"%2e%2e/x2.bin"_s),
+        row(u"X3"_s, u"x3.bin"_s, u"a/%2e%2e/%2e%2e/x3.bin"_s),
+        Row{{"IDUNIVOCO", "X4"}, {"APP", "CATALOGOMULTIMEDIA"}, {"ESVENTANA", "0"}, {"IDCONTENT", "1059"},
+            {"FILENAME", "../x4.jpg"}, {"PATHCONTENT", "docs/x4.jpg"}},
+        Row{{"IDUNIVOCO", "X5"}, {"APP", "OTRA"}, {"ESVENTANA", "5"}, {"FILENAME", "other.bin"},
+            {"PATHCONTENT", "docs/other.bin"}},
+        row(u"X6"_s, u"twin.bin"_s, u"docs/twin.bin"_s),
+        row(u"X7"_s, u"twin.bin"_s, u"docs/twin-elsewhere.bin"_s),
+        row(u"X8"_s, u"with blank.bin"_s, u"docs/with%20blank.bin"_s),
+        row(u"X9"_s, u"null"_s, u"docs/null"_s, u"TIPOCONTENIDO=HTML"_s),
+        row(u"X10"_s, u"  "_s, u"docs/blank"_s, u"TIPOCONTENIDO=HTML"_s),
+    };
+    c105.extraFiles = {u"docs/long.bin"_s, u"docs/other.bin"_s, u"docs/twin.bin"_s, u"docs/with blank.bin"_s,
+                       u"docs/null"_s, u"docs/x4.jpg"_s, u"imgTmp/160_x4.jpg"_s};
+    serveIndex(u"hostile"_s, u"100"_s, {c105});
+    signIn();
+    QVERIFY(m_server->reset());
+
+    auto sync = run<CatalogSyncHelper>(
+        [&](CatalogSyncHelper &t) { t.descargarActualizarCatalogo(c105.scheduler, c105.id); });
+    QCOMPARE(sync->errors, QStringList());
+    QCOMPARE(names(sync->onlyResult()),
+             QStringList({"160_c105_p1.jpg", "c105_p1.jpg", "twin.bin", "with blank.bin"}));
+    QStringList paths;
+    for (const auto &v : m_server->requests())
+        paths << v.toObject().value("path"_L1).toString();
+    for (const QString &path : std::as_const(paths)) {
+        QVERIFY2(path.startsWith(u"/JVT/"_s), qPrintable(path));
+        QVERIFY2(!path.contains(u".."_s), qPrintable(path));
+    }
+    QStringList fetched = gets(); // in the engine's order
+
+    fetched.sort();
+    QCOMPARE(fetched, QStringList({"docs/c105_p1.jpg", "docs/twin.bin", "docs/with blank.bin",
+                                   "imgTmp/160_c105_p1.jpg"}));
+    QCOMPARE(readFileBytes(uploads() + u"/with blank.bin"_s), SyncFixture::bytesOf(c105, u"docs/with blank.bin"_s));
+    QVERIFY(!QFile::exists(m_dir.filePath(u"x2.bin"_s)));
+
+    // Every row is stored and shown; the refused ones count as having no
+    // file, both rows of the twin file are marked, the other application's
+    // row is not.
+    const auto downloaded = [](const QString &id) {
+        return ContentDb::value(u"SELECT DESCARGADO FROM tbl_qor_contents WHERE IDUNIVOCO = '%1' AND SHOWING"_s.arg(id));
+    };
+    for (const QString &id : {u"X1"_s, u"X2"_s, u"X3"_s, u"X4"_s, u"X6"_s, u"X7"_s, u"X8"_s})
+        QVERIFY2(downloaded(id).toBool(), qPrintable(id));
+    QCOMPARE(downloaded(u"X5"_s).toBool(), false);
+
+    // The checker looks at file names only: it fetches the other
+    // application's file once, passes over "null" and blank names, and
+    // never asks for the refused ones, then or at a later open.
+    QVERIFY(m_server->reset());
+    auto check = run<CatalogCheckerHelper>([&](CatalogCheckerHelper &t) { t.getCatalogUndownloadedFiles(c105.scheduler); });
+    QCOMPARE(names(check->onlyResult()), QStringList({"other.bin"}));
+    QCOMPARE(gets(), QStringList({"docs/other.bin"}));
+    QVERIFY(m_server->reset());
+    auto again = run<CatalogCheckerHelper>([&](CatalogCheckerHelper &t) { t.getCatalogUndownloadedFiles(c105.scheduler); });
+    QCOMPARE(again->onlyResult(), std::nullopt);
+    QCOMPARE(gets(), QStringList());
+
+    // A second sync replaces the stored control row instead of adding one.
+    syncCatalog(c105);
+    QCOMPARE(ContentDb::column(u"SELECT COUNT(*) FROM tbl_qor_contents WHERE IDUNIVOCO = 'TERMINALCONTROL'"_s),
+             QVariantList({1}));
+}
+
+// The header and then the body query on one invoker get the same rows from
+// a server that ignores CONTENT_FILTER: the body answer is still a new one,
+// stored, fetched and shown.
+void TestSync::updaterWithServerIgnoringTheFilter()
+{
+    const Catalog c107 = catalog(u"107"_s, u"1"_s, u"c107.png"_s, 2);
+    serveIndex(u"nofilter"_s, u"100"_s, {c107});
+    signIn();
+    QVERIFY(m_server->addFault(JvtServiceInvoker::QUERY_LIST, u"ignore-filter"_s, 0, -1));
+    // Rows that already hold every attribute the reading adds, so that the
+    // second answer's text equals the first's.
+    QVERIFY(m_server->addFault(JvtServiceInvoker::QUERY_LIST, u"complete-rows"_s, 0, -1));
+    CatalogUpdaterHelper *updater = nullptr;
+    auto header = run<CatalogUpdaterHelper>(
+        [&](CatalogUpdaterHelper &t) { t.downloadSingleCatalog(c107.scheduler, c107.scheduler); }, &updater);
+    const auto items = header->onlyResult();
+    QVERIFY(items && items->size() == 1);
+
+    TaskAnswers update(updater);
+    updater->descargarActualizarCatalogo(items->first().toMap());
+    QTRY_VERIFY_WITH_TIMEOUT(update.answers() > 0, 20000);
+    QCOMPARE(update.errors, QStringList());
+    QCOMPARE(names(update.onlyResult()), QStringList({"160_c107_p1.jpg", "c107_p1.jpg", "160_c107_p2.jpg", "c107_p2.jpg"}));
+    const QStringList shown = ContentDb::fileNames(c107.scheduler, true);
+    for (const QString &f : SyncFixture::contentFiles(c107)) {
+        QVERIFY2(shown.contains(f), qPrintable(f));
+        QCOMPARE(readFileBytes(uploads() + u'/' + f), SyncFixture::bytesOf(c107, f));
+    }
+    QCOMPARE(ContentDb::index(c107.scheduler, "SINCRONIZADO"), QVariant(1));
+}
+
+// An answer whose rows hold no catalog header of the player's application
+// leaves the account without catalogs.
+void TestSync::indexWithoutHeadersEmptiesTheIndex()
+{
+    const Catalog c101 = catalog(u"101"_s, u"1"_s, u"c101.png"_s, 1);
+    const Catalog c102 = catalog(u"102"_s, u"1"_s, u"c102.png"_s, 1);
+    serveIndex(u"before"_s, u"100"_s, {c101, c102});
+    signIn();
+    QCOMPARE(ContentDb::column(u"SELECT COUNT(*) FROM tbl_qor_catalogIndex"_s), QVariantList({2}));
+
+    Catalog other = catalog(u"109"_s, u"1"_s, u"c109.png"_s, 1);
+    other.app = u"OTRA"_s;
+    serveIndex(u"after"_s, u"101"_s, {other});
+    auto index = run<IndexSyncHelper>([](IndexSyncHelper &t) { t.actualizarIndiceCatalogos(false); });
+    QCOMPARE(index->errors, QStringList());
+    QCOMPARE(index->completes.size(), 1);
+    QCOMPARE(ContentDb::column(u"SELECT COUNT(*) FROM tbl_qor_catalogIndex"_s), QVariantList({0}));
 }
 
 void TestSync::logout_data() { refusalRows(true); }

@@ -16,6 +16,7 @@
 #include <QLoggingCategory>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcCatalog, "com.Catalog")
 
@@ -100,10 +101,17 @@ void Catalog::setPageCurrent(Page *page)
 void Catalog::clearPages()
 {
     const QList<Page *> pages = findChildren<Page *>(QString(), Qt::FindDirectChildrenOnly);
+    const bool hadPages = !m_pagesArr.isEmpty();
+    const bool hadMap = !m_pagesMap.isEmpty();
     m_pagesArr.clear();
     m_pagesMap = {};
     setPageCurrent(nullptr);
-    qDeleteAll(pages);
+    for (Page *page : pages)
+        page->deleteLater();
+    if (hadPages)
+        emit pagesArrChanged();
+    if (hadMap)
+        emit pagesMapChanged();
 }
 
 void Catalog::loadCatalogInfo(const QVariantMap &indexRow)
@@ -244,7 +252,8 @@ void Catalog::buildFrom(const RowDocument &doc, bool subCatalogStep)
     }
 
     // Pages
-    m_pagesArr.clear();
+    const QList<Page *> pagesBefore = std::exchange(m_pagesArr, {});
+    const QHash<QString, Page *> mapBefore = m_pagesMap;
     for (const RowDocument::Row &row : doc.rows()) {
         if (row.value(RowDocument::IDRESOURCE) != "1"_L1 || row.esVentana != 0
             || row.value(RowDocument::IDSCHEDULER) != m_idScheduler)
@@ -300,4 +309,9 @@ void Catalog::buildFrom(const RowDocument &doc, bool subCatalogStep)
             setNativePathPdfDocument(nativeUploadsPath(file));
         }
     }
+    // the views bound to the pages hear of the whole build at once
+    if (m_pagesArr != pagesBefore)
+        emit pagesArrChanged();
+    if (m_pagesMap != mapBefore)
+        emit pagesMapChanged();
 }

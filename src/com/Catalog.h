@@ -41,6 +41,8 @@ class Catalog : public QObject {
     QZM_OBSERVABLE(double, catalogHeight, setCatalogHeight)
     QZM_OBSERVABLE(QString, catalogFormat, setCatalogFormat)
     Q_PROPERTY(Page *pageCurrent READ pageCurrent WRITE setPageCurrent NOTIFY pageCurrentChanged)
+    Q_PROPERTY(QList<Page *> pagesArr READ pagesArr NOTIFY pagesArrChanged)
+    Q_PROPERTY(QHash<QString, Page *> pagesMap READ pagesMap NOTIFY pagesMapChanged)
 
 public:
     static inline const QString TIPOCATALOGO_MULTIMEDIA = QStringLiteral("QZM");
@@ -74,13 +76,18 @@ public:
     Page *pageCurrent() const { return m_pageCurrent; }
     void setPageCurrent(Page *page);
 
+    // Announced once a build has filled them and when they are emptied.
     const QList<Page *> &pagesArr() const { return m_pagesArr; }
     const QHash<QString, Page *> &pagesMap() const { return m_pagesMap; }
-    // Empties pagesArr, gives the catalog a new, empty pagesMap and frees the pages.
+    // Empties pagesArr, gives the catalog a new, empty pagesMap and deletes
+    // the pages later: a view still holding one (through a QPointer) sees it
+    // go only after the call under way.
     void clearPages();
 
 signals:
     void pageCurrentChanged();
+    void pagesArrChanged();
+    void pagesMapChanged();
 
 private:
     void readHeader(const RowDocument::Row &header);

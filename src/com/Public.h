@@ -1,5 +1,6 @@
 #pragma once
 
+#include "com/CatalogList.h"
 #include "com/core/StaticField.h"
 
 #include <QList>
@@ -60,7 +61,8 @@ public:
     static inline Field<double> galleryHeight{"galleryHeight", 480};
 
     // catalogs
-    static inline Field<QList<Catalog *>> catalogsArr{"catalogsArr"};
+    // owns its entries; tells of single entries and of the whole list
+    static inline CatalogList catalogsArr{"catalogsArr"};
     static inline Field<QPointer<Catalog>> catalogCurrent{"catalogCurrent"};
     static inline Field<double> pageIndex{"pageIndex", 0};
     static inline Field<double> pageTotal{"pageTotal", unset};

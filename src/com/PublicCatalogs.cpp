@@ -4,7 +4,6 @@
 #include "com/Public.h"
 
 #include <QCollator>
-#include <algorithm>
 
 namespace {
 QString text(const QObject *o, const char *name) { return o ? o->property(name).toString() : QString(); }
@@ -69,19 +68,13 @@ void Public::desactivarCatalogoSincronizado(const QString &idScheduler)
 
 void Public::sortCatalogArr()
 {
-    QList<Catalog *> sorted = catalogsArr.get();
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(false);
-    std::stable_sort(sorted.begin(), sorted.end(), [&collator](const Catalog *a, const Catalog *b) {
+    // observers hear of the new order also when it stays the same
+    catalogsArr.sort([&collator](const Catalog *a, const Catalog *b) {
         return collator.compare(a ? a->nombre() : QString(), b ? b->nombre() : QString()) < 0;
     });
-    if (sorted == catalogsArr.get()) {
-        // the same order: observers are told all the same
-        emit notifier()->propertyChange(QString::fromLatin1(catalogsArr.name()));
-        return;
-    }
-    catalogsArr = sorted;
 }
 
 void Public::resetCatalogsForTests()

@@ -385,8 +385,16 @@ bool FacebookSessionPopUp::removeFolderInside(const QString &root, const QString
 void FacebookSessionPopUp::applyState()
 {
     const bool small = currentState() == QLatin1String("SMALL");
-    for (QPushButton *b : {m_loginButton, m_logoutButton, m_cancelButton, m_okButton, m_cancelAskButton})
+    QFont buttons;
+    buttons.setPixelSize(small ? 18 : 16);
+    for (QPushButton *b : {m_loginButton, m_logoutButton, m_cancelButton, m_okButton, m_cancelAskButton}) {
         b->setFixedHeight(small ? 53 : 44);
+        b->setMinimumWidth(140);
+        b->setFont(buttons);
+    }
+    QFont line;
+    line.setPixelSize(small ? 18 : 16);
+    m_sessionLabel->setFont(line);
     QFont ask;
     ask.setPixelSize(small ? 22 : 18);
     m_ask1->setFont(ask);

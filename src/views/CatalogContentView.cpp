@@ -15,15 +15,12 @@
 #include "com/renderer/ImageIndexItemRenderer.h"
 #include "com/statistics/StatisticsHelper.h"
 #include "com/ui/GraphicsBubbling.h"
+#include "components/BuildingCatalogPopUp.h"
 #include "components/GoToButton.h"
 #include "components/ImageCoverGroup.h"
 #include "components/PageComponent.h"
 #include "components/ViewBackGroundStyle.h"
 #include "platform/Stage.h"
-#if __has_include("components/BuildingCatalogPopUp.h")
-#include "components/BuildingCatalogPopUp.h"
-#define QZM_HAS_BUILDING_POPUP 1
-#endif
 
 #include <QApplication>
 #include <QDateTime>
@@ -94,7 +91,8 @@ void CatalogPager::setPageGeometry(double pageWidth, double pageHeight, int page
     m_pageWidth = pageWidth;
     m_pageHeight = pageHeight;
     m_pageCount = pageCount;
-    m_scene->setSceneRect(0, 0, pageWidth, pageHeight);
+    // the row stays; the view scrolls over it, so that no item is indexed anew
+    m_scene->setSceneRect(0, 0, std::max(1, pageCount) * pageWidth, pageHeight);
     if (pageWidth > 0)
         QScroller::scroller(viewport())->setSnapPositionsX(0, pageWidth);
     if (!m_layoutPending) {
@@ -120,7 +118,7 @@ void CatalogPager::setScrollPosition(double position)
     if (position == m_position)
         return;
     m_position = position;
-    m_row->setX(-position);
+    horizontalScrollBar()->setValue(int(std::lround(position)));
     emit positionChanged(position);
 }
 
@@ -364,18 +362,22 @@ void CatalogContentView::buildIndexBar()
         b->setObjectName(name);
         b->setAutoRaise(true);
         b->setIconSize(QSize(icon, icon));
-        b->setFixedSize(icon + 6, icon + 6);
+        b->setMinimumSize(icon + 6, icon + 6);
         if (!source.isEmpty())
             b->setIcon(QIcon(source));
+        else
+            b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         // the glow while pressed
-        b->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
+        b->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: white; }"
                                         " QToolButton:pressed { background: rgba(255, 255, 255, 70);"
                                         " border-radius: 6px; }"));
         return b;
     };
     m_backButton = button(QStringLiteral("backButton"), theme ? theme->getBackHomeIcon() : QString());
+    m_backButton->setText(QStringLiteral("Volver"));
     m_backButton->setToolTip(QStringLiteral("Volver"));
     m_updateButton = button(QStringLiteral("updateButton"), theme ? theme->getUpdateCatalogIcon() : QString());
+    m_updateButton->setText(QStringLiteral("Actualizar"));
     m_updateButton->setToolTip(QStringLiteral("Actualizar"));
     strip->addWidget(m_backButton);
     strip->addSpacing(small ? 25 : 20);
@@ -397,6 +399,7 @@ void CatalogContentView::buildIndexBar()
     m_listIndex->setUniformItemSizes(true);
     m_listIndex->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_listIndex->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listIndex->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listIndex->setSelectionMode(QAbstractItemView::SingleSelection);
     m_listIndex->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_listIndex->setFrameStyle(QFrame::NoFrame);
@@ -455,10 +458,8 @@ void CatalogContentView::playCurrentCatalog()
 void CatalogContentView::onScrollerUpdateComplete()
 {
     m_waitingLayout = false;
-#ifdef QZM_HAS_BUILDING_POPUP
     if (BuildingCatalogPopUp *popup = Public::buildingCatalogPopUp.data())
         popup->close();
-#endif
     Public::buildingCatalogPopUp.clear();
     QTimer::singleShot(0, this, [this] { fadeView(true, {}); });
 }
@@ -554,7 +555,7 @@ void CatalogContentView::selectIndex(int index)
         return;
     const QModelIndex i = m_indexModel->index(index, 0);
     m_listIndex->setCurrentIndex(i);
-    m_listIndex->scrollTo(i);
+    m_listIndex->scrollTo(i, QAbstractItemView::PositionAtCenter);
 }
 
 void CatalogContentView::changeOnScrollBar(bool started)

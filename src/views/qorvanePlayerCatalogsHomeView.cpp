@@ -38,6 +38,7 @@
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -47,6 +48,63 @@
 Q_LOGGING_CATEGORY(lcHomeView, "views.qorvanePlayerCatalogsHomeView")
 
 namespace {
+// Covers its parent with the colour behind it, from 0 (the parent shows) to 1
+// (the parent is fully transparent).
+class FadeCurtain : public QWidget {
+public:
+    static inline const QString NAME = QStringLiteral("fadeCurtain");
+    static FadeCurtain *of(const QWidget *target)
+    {
+        for (QObject *child : target->children())
+            if (child->objectName() == NAME)
+                if (auto *curtain = dynamic_cast<FadeCurtain *>(child))
+                    return curtain;
+        return nullptr;
+    }
+
+    explicit FadeCurtain(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(NAME);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(parent->rect());
+        parent->installEventFilter(this);
+    }
+    double cover() const { return m_cover; }
+    void setCover(double c)
+    {
+        m_cover = qBound(0.0, c, 1.0);
+        update();
+    }
+    void setFade(QAbstractAnimation *a) { m_fade = a; }
+    void stopFade()
+    {
+        if (m_fade)
+            m_fade->stop();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        // what lies behind the parent: the navigator's background
+        QWidget *behind = parentWidget() && parentWidget()->parentWidget() ? parentWidget()->parentWidget()
+                                                                           : parentWidget();
+        QColor c = behind ? behind->palette().color(QPalette::Window) : QColor(Qt::white);
+        c.setAlphaF(float(m_cover));
+        QPainter p(this);
+        p.fillRect(rect(), c);
+    }
+
+private:
+    double m_cover = 0;
+    QPointer<QAbstractAnimation> m_fade;
+};
+
 std::function<void()> &quitHook()
 {
     static std::function<void()> hook;
@@ -63,6 +121,9 @@ QToolButton *barButton(const QString &name, const QString &icon, QSize iconSize,
     b->setCursor(Qt::PointingHandCursor);
     b->setIcon(QIcon(icon));
     b->setIconSize(iconSize);
+    // the theme's dark icons on a light face, readable on the dark bar
+    b->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255, 255, 255, 0.88); border-radius: 6px; padding: 3px; }"
+                                    "QToolButton:pressed { background: white; }"));
     return b;
 }
 
@@ -280,8 +341,8 @@ bool qorvanePlayerCatalogsHomeView::isUpdatePulsePlaying() const
 
 double qorvanePlayerCatalogsHomeView::alpha() const
 {
-    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect());
-    return effect ? effect->opacity() : 1.0;
+    const FadeCurtain *curtain = FadeCurtain::of(this);
+    return curtain ? 1.0 - curtain->cover() : 1.0;
 }
 
 QList<ViewMenuItem> qorvanePlayerCatalogsHomeView::viewMenuItems() const
@@ -359,11 +420,8 @@ void qorvanePlayerCatalogsHomeView::activate()
     }
     if (alpha() < 1)
         fade(this, true);
-    if (ViewNavigator *nav = navigator(); nav && nav->actionBar()) {
-        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(nav->actionBar()->graphicsEffect());
-        if (effect && effect->opacity() < 1)
-            fade(nav->actionBar(), true);
-    }
+    if (ViewNavigator *nav = navigator(); nav && nav->actionBar())
+        fade(nav->actionBar(), true);
     // covers that point nowhere take the default cover of their orientation
     const QString uploads =
         QUrl::fromLocalFile(QDir(Configuracion::getPathAbsoluto()).filePath(QStringLiteral("uploads"))).toString();
@@ -882,24 +940,34 @@ void qorvanePlayerCatalogsHomeView::fadeOutView()
 
 void qorvanePlayerCatalogsHomeView::fade(QWidget *target, bool in, std::function<void()> done)
 {
-    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(target->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(target);
-        effect->setOpacity(in ? 0 : 1);
-        target->setGraphicsEffect(effect);
+    // a curtain of the background colour drawn over the target: graphics
+    // effects do not nest, and the cards and bar buttons carry their own
+    FadeCurtain *curtain = FadeCurtain::of(target);
+    if (!curtain) {
+        if (in) {
+            if (done)
+                done();
+            return;
+        }
+        curtain = new FadeCurtain(target);
     }
-    auto *a = new QPropertyAnimation(effect, "opacity", effect);
+    curtain->stopFade();
+    curtain->raise();
+    curtain->show();
+    auto *a = new QVariantAnimation(curtain);
     a->setDuration(qMax(0, fadeDuration));
-    a->setStartValue(effect->opacity());
-    a->setEndValue(in ? 1.0 : 0.0);
-    QPointer<QWidget> guard(target);
+    a->setStartValue(curtain->cover());
+    a->setEndValue(in ? 0.0 : 1.0);
+    connect(a, &QVariantAnimation::valueChanged, curtain, [curtain](const QVariant &v) { curtain->setCover(v.toDouble()); });
+    QPointer<FadeCurtain> guard(curtain);
     connect(a, &QAbstractAnimation::finished, this, [guard, in, done = std::move(done)] {
-        // an opaque widget needs no effect
+        // an opaque widget needs no curtain
         if (in && guard)
-            guard->setGraphicsEffect(nullptr);
+            guard->deleteLater();
         if (done)
             done();
     });
+    curtain->setFade(a);
     a->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

@@ -565,20 +565,15 @@ void qorvaneSyncMobConfiguracion::onIndiceCatalogosLoadOK(const SyncOperationRes
     }
     disposeSyncHelper();
 
-    // the catalog list, replaced whole
-    const QList<Catalog *> old = Public::catalogsArr.get();
+    // the catalog list, replaced whole; the list deletes its old entries later
     QList<Catalog *> catalogs;
     for (const QVariant &row : rows) {
         auto *c = new Catalog(QCoreApplication::instance());
         c->loadCatalogInfo(row.toMap());
         catalogs.append(c);
     }
-    Public::catalogsArr = QList<Catalog *>();
     Public::catalogsArr = catalogs;
     Public::sortCatalogArr();
-    for (Catalog *c : old)
-        if (c && c != Public::catalogCurrent.get() && !catalogs.contains(c))
-            c->deleteLater();
 
     if (!m_connectionError) {
         closePopUp();

@@ -59,7 +59,7 @@ bool SyncFixture::write() const
         writeRow(xml, {{"IDUNIVOCO", "H" + c.id},
                        {"IDSCHEDULER", c.scheduler},
                        {"CATALOG_ID", c.id},
-                       {"APP", "CATALOGOMULTIMEDIA"},
+                       {"APP", c.app},
                        {"ESVENTANA", "-1"},
                        {"NOMBRE", "Catalog " + c.id},
                        {"TEXTO6", "Catalog " + c.id},
@@ -83,6 +83,8 @@ bool SyncFixture::write() const
                            {"FILENAME", page},
                            {"PATHCONTENT", "docs/" + page}});
         }
+        for (const auto &extra : c.extraRows)
+            writeRow(xml, QList<QPair<QString, QString>>{{"IDSCHEDULER", c.scheduler}, {"CATALOG_ID", c.id}} + extra);
         writeRow(xml, {{"IDUNIVOCO", "W" + c.id},
                        {"IDSCHEDULER", c.scheduler},
                        {"CATALOG_ID", c.id},
@@ -100,6 +102,8 @@ bool SyncFixture::write() const
         const QString content = m_dir + QStringLiteral("/content/");
         if (!c.cover.isEmpty())
             ok = writeFileBytes(content + "imgTmp/" + coverName(c), bytesOf(c, coverName(c))) && ok;
+        for (const QString &extra : c.extraFiles)
+            ok = writeFileBytes(content + extra, bytesOf(c, extra)) && ok;
         for (const QString &page : c.pages) {
             ok = writeFileBytes(content + "docs/" + page, bytesOf(c, page)) && ok;
             ok = writeFileBytes(content + "imgTmp/" + thumbName(page), bytesOf(c, thumbName(page))) && ok;

@@ -21,6 +21,11 @@ public:
         QStringList pages; // page file names, kept under "docs/"
         QString version = QStringLiteral("1");
         int fileSize = 2048;
+        QString app = QStringLiteral("CATALOGOMULTIMEDIA"); // APP of the header row
+        // Body rows after the pages, written as given after IDSCHEDULER and CATALOG_ID.
+        QList<QList<QPair<QString, QString>>> extraRows;
+        // Further content files (paths below content/), served with bytesOf their path.
+        QStringList extraFiles;
     };
     struct Account {
         QString name;

@@ -143,6 +143,10 @@ void HttpServer::handle(QTcpSocket *socket, const HttpRequest &request)
                 replyFaults.refuse = true;
             else if (f.kind == u"stray-reply")
                 replyFaults.stray = true;
+            else if (f.kind == u"ignore-filter")
+                replyFaults.ignoreFilter = true;
+            else if (f.kind == u"complete-rows")
+                replyFaults.completeRows = true;
         }
         if (request.method != "POST") {
             response = plain(405, "POST only\n");

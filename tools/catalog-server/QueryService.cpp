@@ -1,5 +1,7 @@
 #include "QueryService.h"
 
+#include <algorithm>
+
 #include "com/service/amf/AmfPacket.h"
 #include "com/service/amf/ZlibStream.h"
 
@@ -249,7 +251,7 @@ QByteArray QueryService::answerQueries(const QList<Query> &queries, const ReplyF
             const QString id = rowValue(q, QStringLiteral("idQuery"));
             qCDebug(lcQueries) << "query" << id << rowValue(q, QStringLiteral("NOMBRE"));
             if (id == kCatalogQuery)
-                writeCatalogAnswer(xml, q);
+                writeCatalogAnswer(xml, q, faults);
             else if (id == kLogout)
                 writeLogoutAnswer(xml, q);
             else if (id == kSignature)
@@ -275,8 +277,20 @@ QString QueryService::judge(const Query &query) const
     return {};
 }
 
-void QueryService::writeCatalogAnswer(QXmlStreamWriter &xml, const Query &query)
+void QueryService::writeCatalogAnswer(QXmlStreamWriter &xml, const Query &query, const ReplyFaults &faults)
 {
+    // A server that writes every attribute on every row.
+    const auto writeRow = [&faults](QXmlStreamWriter &xml, FixtureRow row) {
+        if (faults.completeRows) {
+            for (const char *name : {"TIPOCONTENIDO", "TIPODESCARGA", "APP"}) {
+                const bool has = std::any_of(row.cbegin(), row.cend(),
+                                             [name](const auto &a) { return a.first == QLatin1String(name); });
+                if (!has)
+                    row.append({QLatin1String(name), QString()});
+            }
+        }
+        ::writeRow(xml, row);
+    };
     const QString name = rowValue(query, QStringLiteral("NOMBRE"));
     const QString accessMode = rowValue(query, QStringLiteral("ACCESS_MODE"));
     const QString refusal = judge(query);
@@ -287,7 +301,7 @@ void QueryService::writeCatalogAnswer(QXmlStreamWriter &xml, const Query &query)
     startAnswer(xml, kCatalogQuery, true, true);
     writePrm(xml, QStringLiteral("O"), QStringLiteral("0"), accessMode, QString());
     const bool known = refusal.isEmpty() && account;
-    writeRow(xml, {{"IDUNIVOCO", "TERMINALCONTROL"},
+    writeRow(xml, FixtureRow{{"IDUNIVOCO", "TERMINALCONTROL"},
                    {"APP", "CONTROLES"},
                    {"NOMBRE", name},
                    {"TEXTO6", refusal.isEmpty() ? QStringLiteral("OK") : refusal},
@@ -298,7 +312,7 @@ void QueryService::writeCatalogAnswer(QXmlStreamWriter &xml, const Query &query)
                    {"PATHCONTENT", ""}});
     if (known) {
         const QString catalogId = rowValue(query, QStringLiteral("CATALOG_ID"));
-        const QString filter = rowValue(query, QStringLiteral("CONTENT_FILTER"));
+        const QString filter = faults.ignoreFilter ? QString() : rowValue(query, QStringLiteral("CONTENT_FILTER"));
         const QString signature = rowValue(query, QStringLiteral("ACTUALIZADO"));
         const bool unchanged = catalogId == u"-1" && !signature.isEmpty() && signature == account->signature;
         for (const QString &id : account->catalogs) {

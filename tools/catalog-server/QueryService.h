@@ -19,6 +19,8 @@ public:
         bool noResult = false;
         bool refuse = false; // the answer element's result is not "ok"; nothing is stored
         bool stray = false;  // the acknowledge names another message as the one it answers
+        bool ignoreFilter = false; // CONTENT_FILTER is not looked at: one catalog comes whole
+        bool completeRows = false; // every catalog row carries TIPOCONTENIDO, TIPODESCARGA and APP
     };
     // One query srv of the envelope: its attributes in order.
     using Query = FixtureRow;
@@ -36,7 +38,7 @@ public:
 
 private:
     QByteArray answerQueries(const QList<Query> &queries, const ReplyFaults &faults);
-    void writeCatalogAnswer(class QXmlStreamWriter &xml, const Query &query);
+    void writeCatalogAnswer(class QXmlStreamWriter &xml, const Query &query, const ReplyFaults &faults);
     void writeLogoutAnswer(QXmlStreamWriter &xml, const Query &query);
     void writeStatisticsAnswer(QXmlStreamWriter &xml, const QList<Query> &rows);
     void writeSignatureAnswer(QXmlStreamWriter &xml, const Query &query);

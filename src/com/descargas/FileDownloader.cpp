@@ -10,6 +10,8 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcFileDownloader, "com.descargas.FileDownloader")
 
 namespace {
@@ -76,7 +78,7 @@ std::optional<FileDownloader::Validator> FileDownloader::readValidator(const QSt
     v.value = lines.value(0);
     bool ok = false;
     v.length = lines.value(1).toLongLong(&ok);
-    if (v.value.isEmpty() || !ok || v.length < 0)
+    if (v.value.isEmpty() || !ok || v.length < -1)
         return std::nullopt;
     return v;
 }
@@ -158,9 +160,13 @@ void FileDownloader::onHeaders()
     if (!statusAttr.isValid())
         return; // not yet: a transport error ends in onFinished
     const int status = statusAttr.toInt();
-    if (status >= 300 && status < 400 && m_reply->isRunning()
-        && m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
-        return; // being followed; a redirect that is refused ends in onFinished
+    // A redirect's own headers come first; the HTTP layer then follows it
+    // (the answer at its target brings the headers again) or ends the reply
+    // with an error (a redirect that is refused or one too many).
+    static constexpr int kFollowed[] = {301, 302, 303, 305, 307, 308};
+    if (std::find(std::begin(kFollowed), std::end(kFollowed), status) != std::end(kFollowed)
+        && m_reply->hasRawHeader("Location") && m_reply->isRunning())
+        return;
     m_headersSeen = true;
 
     if (status == 404) {
@@ -193,7 +199,7 @@ void FileDownloader::onHeaders()
             fail(QStringLiteral("unreadable Content-Range"));
             return;
         }
-        if (range.start > 0 && (!m_resume || range.length != m_resume->length)) {
+        if (range.start > 0 && (!m_resume || (m_resume->length >= 0 && range.length != m_resume->length))) {
             restartFromZero(QStringLiteral("the file's length changed from %1 to %2")
                                 .arg(m_resume ? m_resume->length : -1)
                                 .arg(range.length));
@@ -214,6 +220,7 @@ void FileDownloader::onHeaders()
     }
     const bool chunked = m_reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
     m_endsByClose = !m_totalKnown && !chunked;
+    m_chunkedUnknown = !m_totalKnown && chunked;
 
     if (!openTemporaryFile())
         return;
@@ -234,8 +241,8 @@ void FileDownloader::onHeaders()
         const QByteArray etag = m_reply->rawHeader("ETag").trimmed();
         validator.value = !etag.isEmpty() && !etag.startsWith("W/") ? etag
                                                                     : m_reply->rawHeader("Last-Modified").trimmed();
-        validator.length = wholeLength;
-        if (validator.value.isEmpty() || validator.length < 0 || !writeValidator(m_filePath, validator))
+        validator.length = wholeLength; // -1 while not known
+        if (validator.value.isEmpty() || !writeValidator(m_filePath, validator))
             QFile::remove(validatorPath(m_filePath));
     }
     initialPosition = offset;
@@ -275,7 +282,7 @@ void FileDownloader::rangeNotSatisfiable()
     const qint64 have = info.isFile() ? info.size() : 0;
     stopDownload();
     const bool complete = range.valid && range.length >= 0 && range.length == have
-        && (have == 0 ? m_held == 0 : m_resume && m_resume->length == have);
+        && (have == 0 ? m_held == 0 : m_resume && (m_resume->length == have || m_resume->length < 0));
     if (complete) {
         if (!info.isFile()) {
             QDir().mkpath(info.absolutePath());
@@ -341,6 +348,17 @@ void FileDownloader::onFinished()
         // Without a length or chunked framing a cut connection looks like the end.
         fail(QStringLiteral("the body ended with the connection and no declared length (%1 bytes)").arg(bytes));
         return;
+    }
+    if (m_chunkedUnknown) {
+        // The HTTP layer may end a chunked body at a closed connection as if
+        // its last chunk had come. Its end counts once a second answer of
+        // the same version agrees: a range past it that is not satisfiable,
+        // or a whole body of the same length.
+        const bool agrees = m_resume && m_resume->length < 0 && initialPosition == 0 && bytes == m_held;
+        if (!agrees) {
+            fail(QStringLiteral("%1 bytes without a declared length; the next request confirms their end").arg(bytes));
+            return;
+        }
     }
     if ((m_totalKnown && bytes != total) || (m_declaredLength >= 0 && bytes != m_declaredLength)) {
         fail(QStringLiteral("received %1 of %2 bytes").arg(bytes).arg(m_totalKnown ? total : m_declaredLength));

@@ -40,7 +40,8 @@ public:
     bool unwritable() const { return m_unwritable; }
 
     // What the answer that began a temporary file said about the file: its
-    // validator (a strong ETag, else Last-Modified) and its whole length.
+    // validator (a strong ETag, else Last-Modified) and its whole length
+    // (-1 when that answer gave none).
     struct Validator {
         QByteArray value;
         qint64 length = -1;
@@ -84,6 +85,7 @@ private:
     bool m_headersSeen = false;
     bool m_totalKnown = false;
     bool m_endsByClose = false; // neither a length nor chunked framing: the end is not seen
+    bool m_chunkedUnknown = false; // chunked without a length: the end is confirmed by another answer
     bool m_unwritable = false;
     qint64 m_declaredLength = -1;
     qint64 m_held = 0;                  // bytes of the temporary file asked to be kept

@@ -3,6 +3,7 @@
 #include "com/Catalog.h"
 #include "com/Page.h"
 #include "com/Public.h"
+#include "components/GraphicsBitmap.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -54,7 +55,8 @@ void ImageIndexItemRenderer::setChildren()
 
     m_container = new QWidget(m_mainContainer);
     m_container->setObjectName(QStringLiteral("container"));
-    m_container->setFixedWidth(160);
+    // wide enough for the landscape box and its border
+    m_container->setFixedWidth(164);
     outer->addWidget(m_container, 1, Qt::AlignHCenter);
     auto *inner = new QVBoxLayout(m_container);
     inner->setContentsMargins(0, 0, 0, 0);
@@ -86,11 +88,13 @@ void ImageIndexItemRenderer::setChildren()
     m_lblNroPaginaV->setObjectName(QStringLiteral("lblNroPaginaV"));
     m_lblNroPaginaV->setAlignment(Qt::AlignLeft);
     row(m_textVerContainer, 33)->addWidget(m_lblNroPaginaV, 1);
+    m_lblNroPaginaV->setStyleSheet(QStringLiteral("color: #e8e8e8;"));
     m_textHorContainer = new QWidget(m_container);
     m_lblNroPaginaH = new QLabel(m_textHorContainer);
     m_lblNroPaginaH->setObjectName(QStringLiteral("lblNroPaginaH"));
     m_lblNroPaginaH->setAlignment(Qt::AlignLeft);
     row(m_textHorContainer, 0)->addWidget(m_lblNroPaginaH, 1);
+    m_lblNroPaginaH->setStyleSheet(QStringLiteral("color: #e8e8e8;"));
     inner->addWidget(m_textVerContainer);
     inner->addWidget(m_textHorContainer);
 
@@ -115,7 +119,7 @@ void ImageIndexItemRenderer::setPicture(QLabel *image, const QString &source)
     const QString key = QStringLiteral("index:%1:%2x%3").arg(source).arg(image->width()).arg(image->height());
     QPixmap scaled;
     if (!QPixmapCache::find(key, &scaled)) {
-        QPixmap picture(source);
+        QPixmap picture(GraphicsBitmap::localPath(source));
         if (!picture.isNull())
             // letterbox: the whole picture with its aspect ratio kept
             scaled = picture.scaled(image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -22,7 +22,6 @@ StageDesktop::StageDesktop(QWidget *window) : m_window(window)
 
 void StageDesktop::reclaimMemory(double imminence)
 {
-    ++m_reclaimHints;
     qCDebug(lcStageDesktop) << "memory reclaim hint" << imminence;
 }
 

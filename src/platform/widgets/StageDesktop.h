@@ -26,9 +26,8 @@ public:
     void setFullScreen(bool on) override;
     QString quality() const override { return m_quality; }
     void setQuality(const QString &quality) override { m_quality = quality; }
-    // The desktop runtime frees memory as it goes; the hint is only counted.
+    // The desktop runtime frees memory as it goes; the hint is only logged.
     void reclaimMemory(double imminence) override;
-    int reclaimHints() const { return m_reclaimHints; }
     QRectF windowGeometry() const override;
     void setWindowGeometry(const QRectF &geometry) override;
     void setWindowBackground(quint32 rgb) override;
@@ -45,7 +44,6 @@ private:
     QString m_lock;
     QString m_quality = QUALITY_MEDIUM;
     bool m_fullScreen = false;
-    int m_reclaimHints = 0;
 };
 
 } // namespace platform

@@ -1,0 +1,165 @@
+#include "com/CatalogList.h"
+
+#include "com/Catalog.h"
+#include "com/Public.h"
+
+#include <QMetaProperty>
+#include <QSet>
+#include <algorithm>
+
+CatalogList::CatalogList(const char *name) : m_name(name) {}
+
+CatalogList::~CatalogList()
+{
+    for (Catalog *c : std::as_const(m_entries))
+        unwatch(c);
+}
+
+qsizetype CatalogList::indexOf(const Catalog *catalog) const
+{
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if (m_entries.at(i) == catalog)
+            return i;
+    return -1;
+}
+
+void CatalogList::watch(Catalog *catalog)
+{
+    // every observable field of the entry tells the list
+    const QMetaObject *meta = catalog->metaObject();
+    const QMetaMethod changed = metaObject()->method(metaObject()->indexOfSlot("entryChanged()"));
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        if (p.hasNotifySignal())
+            connect(catalog, p.notifySignal(), this, changed);
+    }
+    connect(catalog, &QObject::destroyed, this, &CatalogList::entryDestroyed);
+}
+
+void CatalogList::unwatch(Catalog *catalog)
+{
+    if (catalog)
+        disconnect(catalog, nullptr, this, nullptr);
+}
+
+void CatalogList::announce() { emit Public::notifier()->propertyChange(QString::fromLatin1(m_name)); }
+
+CatalogList &CatalogList::operator=(const QList<Catalog *> &entries)
+{
+    QList<Catalog *> kept;
+    QSet<Catalog *> seen;
+    for (Catalog *c : entries)
+        if (c && !seen.contains(c)) {
+            seen.insert(c);
+            kept << c;
+        }
+    if (kept == m_entries)
+        return *this;
+    beginResetModel();
+    const QList<Catalog *> old = std::exchange(m_entries, kept);
+    for (Catalog *c : old)
+        if (!seen.contains(c)) {
+            unwatch(c);
+            c->deleteLater();
+        }
+    for (Catalog *c : std::as_const(m_entries))
+        if (!old.contains(c))
+            watch(c);
+    endResetModel();
+    announce();
+    return *this;
+}
+
+void CatalogList::append(Catalog *catalog) { insert(m_entries.size(), catalog); }
+
+void CatalogList::insert(qsizetype index, Catalog *catalog)
+{
+    if (!catalog || contains(catalog))
+        return;
+    index = std::clamp<qsizetype>(index, 0, m_entries.size());
+    beginInsertRows({}, int(index), int(index));
+    m_entries.insert(index, catalog);
+    watch(catalog);
+    endInsertRows();
+}
+
+void CatalogList::removeAt(qsizetype index)
+{
+    if (index < 0 || index >= m_entries.size())
+        return;
+    beginRemoveRows({}, int(index), int(index));
+    Catalog *c = m_entries.takeAt(index);
+    unwatch(c);
+    endRemoveRows();
+    c->deleteLater();
+}
+
+bool CatalogList::removeOne(Catalog *catalog)
+{
+    const qsizetype i = indexOf(catalog);
+    if (i < 0)
+        return false;
+    removeAt(i);
+    return true;
+}
+
+void CatalogList::sort(const std::function<bool(const Catalog *, const Catalog *)> &lessThan)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QList<Catalog *> rowsBefore;
+    for (const QModelIndex &i : before)
+        rowsBefore << m_entries.at(i.row());
+    std::stable_sort(m_entries.begin(), m_entries.end(), lessThan);
+    QModelIndexList after;
+    for (Catalog *c : std::as_const(rowsBefore))
+        after << index(int(indexOf(c)));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    announce();
+}
+
+void CatalogList::entryChanged()
+{
+    const qsizetype i = indexOf(qobject_cast<Catalog *>(sender()));
+    if (i < 0)
+        return;
+    const QModelIndex at = index(int(i));
+    emit dataChanged(at, at);
+}
+
+void CatalogList::entryDestroyed(QObject *object)
+{
+    // deleted by someone else: the list must not keep a dangling entry
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if (static_cast<const void *>(m_entries.at(i)) == static_cast<const void *>(object)) {
+            beginRemoveRows({}, int(i), int(i));
+            m_entries.removeAt(i);
+            endRemoveRows();
+            return;
+        }
+}
+
+int CatalogList::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_entries.size()); }
+
+QVariant CatalogList::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    Catalog *c = m_entries.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return c->nombre();
+    case CatalogRole:
+        return QVariant::fromValue(c);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> CatalogList::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(CatalogRole, "catalog");
+    return names;
+}
