@@ -12,6 +12,7 @@
 #include "com/core/BubblingEvent.h"
 #include "com/renderer/ImageIndexItemRenderer.h"
 #include "com/statistics/StatisticsHelper.h"
+#include "components/BuildingCatalogPopUp.h"
 #include "components/ComponentFactory.h"
 #include "components/GoToButton.h"
 #include "components/IconTapArea.h"
@@ -119,6 +120,9 @@ private slots:
     void backKeyInSingleCatalogMode();
     void secondBackIsIgnored();
     void fullScreenExitOnlyWhileActive();
+    void desktopFullScreenExitThroughTheStage();
+    void turnCorrections_data();
+    void turnCorrections();
     void checkerTickFoldsTheOpenCatalog();
     void screenshotWithIndexBar();
     void longSampleCatalog();
@@ -329,10 +333,18 @@ void TestCatalogView::pageAreaOfTheView()
 void TestCatalogView::openingBuildsTheWindowAroundPageOne()
 {
     makeCatalog(10);
+    // the launching view's "Building Content", open over the window
+    QPointer<BuildingCatalogPopUp> building = new BuildingCatalogPopUp;
+    building->open(m_window.get(), true);
+    Public::buildingCatalogPopUp = building.data();
     auto *view = qobject_cast<CatalogContentView *>(
         m_nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
     QVERIFY(view);
     WindowLog log(view);
+    // closed once the pager is laid out, before the pages have painted
+    QTRY_VERIFY(!Public::buildingCatalogPopUp);
+    QVERIFY(!building || !building->isOpen());
+    QVERIFY(log.events.size() < 4);
     QCOMPARE(view->nroPaginaActual(), 1);
     QVERIFY(view->isSettling());
     QSignalSpy announced(view, &CatalogContentView::pageAnnounced);
@@ -696,9 +708,14 @@ void TestCatalogView::backKeyInSingleCatalogMode()
     QVERIFY(view->isOpenStatistics());
     QCOMPARE(view->nroPaginaVisible(), 2);
     QVERIFY(storedStatisticsFiles().isEmpty());
+    QVERIFY(view->isActive());
 
-    // outside that mode the back key is the back button
+    // outside that mode the back key is the back button; on the desktop it is
+    // Escape, which the view leaves to the window
     Public::tipoAcceso = Constants::STARTMODE_LOGIN;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &escape);
+    QVERIFY(!escape.isAccepted());
     QVERIFY(m_stage->pressKey(platform::DeviceKeyEvent::Key::Back));
     QVERIFY(m_stage->keysToDefault.isEmpty());
     QVERIFY(view->isLeaving());
@@ -726,11 +743,14 @@ void TestCatalogView::fullScreenExitOnlyWhileActive()
     CatalogContentView *view = open(5);
     view->onFullScreen(true);
     QVERIFY(!view->isLeaving());
-    // a page item asks for a full-screen document: the view stays under it
+    // a page item asks for a full-screen document: the view stays under it,
+    // and a long press under way ends
+    view->pressDelayer().start();
     BubblingEvent request(Constants::DOCUMENT_FULLSCREEN_REQUEST, {}, true);
     EventListeners::dispatch(view->arrayElementos().at(0)->grupoMultimedia(), request);
     QCOMPARE(m_nav->activeViewName(), CatalogContentView::DOCUMENT_VIEW);
     QVERIFY(!view->isActive());
+    QVERIFY(!view->pressDelayer().isActive() && !view->pressTimer().isActive());
     QVERIFY(!view->isOpenStatistics());
     QCOMPARE(storedStatisticsFiles().size(), 1);
     // covered: the full-screen exit does nothing
@@ -743,6 +763,48 @@ void TestCatalogView::fullScreenExitOnlyWhileActive()
     view->onFullScreen(false);
     QVERIFY(view->isLeaving());
     QTRY_COMPARE(m_nav->activeViewName(), QStringLiteral("home"));
+}
+
+void TestCatalogView::desktopFullScreenExitThroughTheStage()
+{
+    Public::DEVICE_OS = Public::OS_DESKTOP.get();
+    m_stage->fullScreen = true;
+    m_stage->screen = QSize(1280, 800);
+    CatalogContentView *view = open(4);
+    // full screen on the desktop: the screen is the device area
+    QCOMPARE(Public::widthDeviceScreen.get(), 1280.0);
+    QCOMPARE(Public::heightScreenReference.get(), 800.0);
+    QPointer<CatalogContentView> alive(view);
+    m_stage->setFullScreen(false);
+    QVERIFY(!alive || alive->isLeaving());
+    QVERIFY(!alive || !alive->listaScroller() || alive->listaScroller()->isHidden());
+    QTRY_COMPARE(m_nav->activeViewName(), QStringLiteral("home"));
+}
+
+void TestCatalogView::turnCorrections_data()
+{
+    using S = platform::Stage;
+    QTest::addColumn<QString>("stageTurn");
+    QTest::addColumn<QString>("deviceTurn");
+    QTest::addColumn<QStringList>("asked");
+    QTest::newRow("both left") << S::TURN_ROTATED_LEFT << S::TURN_ROTATED_LEFT << QStringList{S::TURN_ROTATED_RIGHT};
+    QTest::newRow("both right") << S::TURN_ROTATED_RIGHT << S::TURN_ROTATED_RIGHT << QStringList{S::TURN_ROTATED_LEFT};
+    QTest::newRow("both upright") << S::TURN_DEFAULT << S::TURN_DEFAULT << QStringList{};
+    QTest::newRow("stage upside down") << S::TURN_UPSIDE_DOWN << S::TURN_DEFAULT << QStringList{S::TURN_DEFAULT};
+    QTest::newRow("device upside down") << S::TURN_DEFAULT << S::TURN_UPSIDE_DOWN << QStringList{S::TURN_UPSIDE_DOWN};
+    QTest::newRow("other difference") << S::TURN_ROTATED_LEFT << S::TURN_DEFAULT << QStringList{};
+}
+
+void TestCatalogView::turnCorrections()
+{
+    QFETCH(QString, stageTurn);
+    QFETCH(QString, deviceTurn);
+    QFETCH(QStringList, asked);
+    m_stage->turn = stageTurn;
+    m_stage->device = deviceTurn;
+    open(3);
+    QCOMPARE(m_stage->turnsAsked, asked);
+    QCOMPARE(m_stage->lock, platform::Stage::ORIENTATION_LANDSCAPE);
 }
 
 void TestCatalogView::checkerTickFoldsTheOpenCatalog()
