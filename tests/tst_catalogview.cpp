@@ -116,6 +116,7 @@ private slots:
     void indexRenderer();
 
     void statisticsOfOpenAndBack();
+    void statisticsOfASwipe();
     void statisticsSwitchOff();
     void backKeyInSingleCatalogMode();
     void secondBackIsIgnored();
@@ -398,6 +399,7 @@ void TestCatalogView::lastPageWindow()
 
 void TestCatalogView::jumpToTheShownPageBuildsNothing()
 {
+    Configuracion::setSendStatistics(QStringLiteral("1"));
     CatalogContentView *view = open(10);
     WindowLog log(view);
     QSignalSpy announced(view, &CatalogContentView::pageAnnounced);
@@ -410,6 +412,12 @@ void TestCatalogView::jumpToTheShownPageBuildsNothing()
     QVERIFY(!view->isSlotBuilt(0));
     QVERIFY(!view->isSlotBuilt(11));
     QVERIFY(!view->slotAt(-3));
+    // nor is anything recorded: the catalog and page 1 stay open throughout
+    view->closeAndOpenStatistics();
+    const QList<StatisticsRow> rows = statisticsRowsInFile(storedStatisticsFile(storedStatisticsFiles().value(0)));
+    QCOMPARE(rows.size(), 2);
+    for (const StatisticsRow &row : rows)
+        QCOMPARE(rowAttribute(row, "DISPLAY_TIME"), rowAttribute(row, "TYPE") == "CATALOGTIME" ? "3000" : "1000");
 }
 
 void TestCatalogView::teardownCancelsARebuildInFlight()
@@ -677,6 +685,23 @@ void TestCatalogView::statisticsOfOpenAndBack()
     QVERIFY(m_catalog->pagesArr().isEmpty());
     QVERIFY(m_stage->reclaims.contains(platform::Stage::RECLAIM_FULL));
     QVERIFY(!Public::currentCataogContentView);
+}
+
+void TestCatalogView::statisticsOfASwipe()
+{
+    Configuracion::setSendStatistics(QStringLiteral("1"));
+    CatalogContentView *view = open(5);
+    // page 1 closes when the swipe comes to rest, page 2 opens when it is announced
+    swipeTo(view, 2);
+    view->imgVolver_clickHandler();
+    QTRY_COMPARE(m_nav->activeViewName(), QStringLiteral("home"));
+    QHash<QString, QString> times;
+    for (const StatisticsRow &row : statisticsRowsInFile(storedStatisticsFile(storedStatisticsFiles().value(0))))
+        times.insert(rowAttribute(row, "TYPE") + rowAttribute(row, "PAG_ORDER"), rowAttribute(row, "DISPLAY_TIME"));
+    // open catalog 1 s, page 1 2 s, close page 1 3 s, page 2 4 s, 5 s, catalog 6 s
+    QCOMPARE(times.value("CATALOGTIME"), QStringLiteral("5000"));
+    QCOMPARE(times.value("PAGETIME1"), QStringLiteral("1000"));
+    QCOMPARE(times.value("PAGETIME2"), QStringLiteral("1000"));
 }
 
 void TestCatalogView::statisticsSwitchOff()
