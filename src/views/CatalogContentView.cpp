@@ -127,15 +127,11 @@ void CatalogPager::setHorizontalScrolling(bool on)
     if (on == m_scrolling)
         return;
     m_scrolling = on;
-    if (on) {
-        QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
-    } else {
-        QScroller *scroller = QScroller::scroller(viewport());
-        if (scroller->state() != QScroller::Inactive)
-            // a drag under way comes to rest on its nearest page
-            scroller->scrollTo(QPointF(std::round(m_position / std::max(1.0, m_pageWidth)) * m_pageWidth, 0), 0);
-        QScroller::ungrabGesture(viewport());
-    }
+    // the gesture stays grabbed; a scroll that would start is refused when it prepares
+    QScroller *scroller = QScroller::scroller(viewport());
+    if (!on && scroller->state() != QScroller::Inactive)
+        // a drag under way comes to rest on its nearest page
+        scroller->scrollTo(QPointF(std::round(m_position / std::max(1.0, m_pageWidth)) * m_pageWidth, 0), 0);
 }
 
 bool CatalogPager::viewportEvent(QEvent *event)
@@ -225,6 +221,7 @@ CatalogContentView::CatalogContentView(QWidget *parent) : NavigatorView(parent)
 
     preinitializeHandler();
 
+    // the theme's gradient and picture behind the pages
     auto *skin = new ViewBackGroundStyle(this);
     m_background = skin->background();
     m_backgroun = skin->backgroun();
@@ -327,16 +324,10 @@ void CatalogContentView::setCatalogOrientation()
     }
 }
 
-void CatalogContentView::setThemeResources()
-{
-    // the skin paints the theme's gradient and picture behind the pages
-}
-
 void CatalogContentView::creationCompleteHandler()
 {
     m_botonVolverVisible = Public::tipoAcceso != Constants::STARTMODE_CATALOG;
     m_backButton->setVisible(m_botonVolverVisible);
-    setThemeResources();
     playCurrentCatalog();
 }
 
@@ -438,8 +429,6 @@ void CatalogContentView::resizeEvent(QResizeEvent *event)
     NavigatorView::resizeEvent(event);
     layoutParts();
 }
-
-void CatalogContentView::hideEvent(QHideEvent *event) { NavigatorView::hideEvent(event); }
 
 // ---------------------------------------------------------------- pages
 
