@@ -85,6 +85,14 @@ QWidget *QzmAutologinConfigView::createNavigationContent(QWidget *parent) const
     return logo;
 }
 
+void QzmAutologinConfigView::resizeEvent(QResizeEvent *event)
+{
+    NavigatorView::resizeEvent(event);
+    // the popup opens with the view, before the window has its size
+    if (m_mPopUp)
+        m_mPopUp->centerOnOwner();
+}
+
 void QzmAutologinConfigView::activate()
 {
     if (!m_created) {

@@ -51,6 +51,7 @@ protected:
     void deactivate() override;
     QString viewTitle() const override { return {}; }
     QWidget *createNavigationContent(QWidget *parent) const override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void creationComplete();
