@@ -102,6 +102,8 @@ private slots:
     {
         platform::MovieLoader::setFactory({});
         m_fixture.reset();
+        // components released during the test go now
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void componentByTypeModeAndDevice_data();

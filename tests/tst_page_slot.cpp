@@ -98,6 +98,8 @@ private slots:
     {
         m_scene.reset();
         StatisticsHelper::resetForTests();
+        // components released during the test go now
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         platform::MovieLoader::setFactory({});
         m_fixture.reset();
         m_folders.reset();

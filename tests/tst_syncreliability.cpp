@@ -73,13 +73,19 @@ int runChild(const QString &root, const QString &port, bool holdMarks)
     QObject::connect(sync, &TaskObject::operationComplete, sync, [&] { say("DONE"); exitCode = 0; });
     QObject::connect(sync, &TaskObject::operationError, sync, [&] { exitCode = 1; });
     QObject::connect(index, &TaskObject::operationError, index, [&] { exitCode = 2; });
+    // The database set-up answers before it returns; the index sync answers
+    // later, and only then does the content sync start, as after a sign-in.
+    int indexSteps = 0;
     QObject::connect(index, &TaskObject::operationComplete, index, [&, index] {
+        if (++indexSteps == 1) {
+            index->actualizarIndiceCatalogos(false);
+            return;
+        }
         index->dispose();
         say("SYNC");
         sync->descargarActualizarCatalogo(u"9301"_s, u"301"_s);
     });
     index->initDataBase();
-    index->actualizarIndiceCatalogos(false);
     while (exitCode < 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     sync->dispose();
@@ -155,16 +161,21 @@ void TestSyncReliability::checkState(const QString &when)
         QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(when + u": shown file missing "_s + name));
         QCOMPARE(f.readAll(), SyncFixture::bytesOf(m_served.last(), name));
     }
-    // A shown generation is whole: all of one generation's pages or none.
+    // A shown generation is whole: the files of exactly one generation, each
+    // once, or none.
     if (!shown.isEmpty()) {
+        QStringList files;
+        for (const QString &name : shown) {
+            if (!name.isEmpty() && name != "NULL"_L1)
+                files << name;
+        }
+        files.sort();
         const bool matches = std::any_of(m_served.cbegin(), m_served.cend(), [&](const SyncFixture::Catalog &c) {
-            for (const QString &file : SyncFixture::contentFiles(c)) {
-                if (!shown.contains(file))
-                    return false;
-            }
-            return true;
+            QStringList expected = SyncFixture::contentFiles(c);
+            expected.sort();
+            return files == expected;
         });
-        QVERIFY2(matches, qPrintable(when + u": the shown rows are no whole generation"_s));
+        QVERIFY2(matches, qPrintable(when + u": the shown rows are no one generation"_s));
     }
     // Every finished file is whole; nothing else was written in the documents folder.
     for (const QString &name : filesUnder(uploads))

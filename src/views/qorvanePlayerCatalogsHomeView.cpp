@@ -911,13 +911,16 @@ void qorvanePlayerCatalogsHomeView::facePopupClose()
 bool qorvanePlayerCatalogsHomeView::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type t = event->type();
-    // press feedback of the bar buttons
-    if (watched == m_botonSalir || watched == m_botonSettings) {
+    // press feedback of the bar buttons; known by name, since a button being
+    // destroyed may still pass its last events through here
+    auto *button = qobject_cast<QToolButton *>(watched);
+    const QString name = button ? button->objectName() : QString();
+    if (name == QLatin1String("botonSalir") || name == QLatin1String("botonSettings")) {
         if (t == QEvent::MouseButtonPress)
-            glowOn(static_cast<QWidget *>(watched), true);
+            glowOn(button, true);
         else if (t == QEvent::MouseButtonRelease || t == QEvent::Leave)
-            glowOn(static_cast<QWidget *>(watched), false);
-    } else if (watched == m_botonActualizaciones && m_glowUpdates) {
+            glowOn(button, false);
+    } else if (name == QLatin1String("botonActualizaciones") && m_glowUpdates) {
         if (t == QEvent::MouseButtonPress) {
             m_glowUpdates->setEnabled(true);
             m_glowUpdates->setColor(QColor(255, 255, 255, 220));
