@@ -395,10 +395,12 @@ void qorvanePlayerCatalogsHomeView::cComplete()
     StaticEventDispatcher::addEventListener(UpdatesTimerEvent::UPDATES_TIMER_EVENT, this, [this](BubblingEvent &e) {
         onUpdatesTimerEvent(e.payload().toString());
     });
-    connect(Public::notifier(), &ChangeNotifier::propertyChange, this, [this](const QString &name) {
-        if (name == QLatin1String(Public::catalogsArr.name()))
-            syncList();
-    });
+    // one card per entry: the list tells of single entries as of a new list or order
+    CatalogList *entries = &Public::catalogsArr;
+    connect(entries, &QAbstractItemModel::modelReset, this, &qorvanePlayerCatalogsHomeView::syncList);
+    connect(entries, &QAbstractItemModel::layoutChanged, this, &qorvanePlayerCatalogsHomeView::syncList);
+    connect(entries, &QAbstractItemModel::rowsInserted, this, &qorvanePlayerCatalogsHomeView::syncList);
+    connect(entries, &QAbstractItemModel::rowsRemoved, this, &qorvanePlayerCatalogsHomeView::syncList);
     syncList();
 }
 
@@ -717,15 +719,9 @@ void qorvanePlayerCatalogsHomeView::mergeCatalogs(const QVariantList &rows)
     for (const QVariant &row : rows)
         ids.insert(TaskObject::valueKey(row.toMap().value(QStringLiteral("IDSCHEDULER"))));
     QList<Catalog *> list;
-    QList<Catalog *> removed;
-    for (Catalog *c : Public::catalogsArr.get()) {
-        if (!c)
-            continue;
-        if (ids.contains(TaskObject::valueKey(c->idScheduler())))
+    for (Catalog *c : Public::catalogsArr.get())
+        if (c && ids.contains(TaskObject::valueKey(c->idScheduler())))
             list << c;
-        else
-            removed << c;
-    }
     for (const QVariant &v : rows) {
         auto *fresh = new Catalog(QCoreApplication::instance());
         fresh->loadCatalogInfo(v.toMap());
@@ -753,11 +749,9 @@ void qorvanePlayerCatalogsHomeView::mergeCatalogs(const QVariantList &rows)
         entry->setCatalogHeight(fresh->catalogHeight());
         delete fresh;
     }
+    // the list deletes the entries it no longer holds, later
     Public::catalogsArr = list;
     Public::sortCatalogArr();
-    for (Catalog *c : std::as_const(removed))
-        if (c != Public::catalogCurrent.get())
-            c->deleteLater();
 }
 
 // --- update pulse ---
