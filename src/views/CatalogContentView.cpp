@@ -127,11 +127,16 @@ void CatalogPager::setHorizontalScrolling(bool on)
     if (on == m_scrolling)
         return;
     m_scrolling = on;
-    // the gesture stays grabbed; a scroll that would start is refused when it prepares
-    QScroller *scroller = QScroller::scroller(viewport());
-    if (!on && scroller->state() != QScroller::Inactive)
-        // a drag under way comes to rest on its nearest page
-        scroller->scrollTo(QPointF(std::round(m_position / std::max(1.0, m_pageWidth)) * m_pageWidth, 0), 0);
+    if (on) {
+        QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
+    } else {
+        QScroller *scroller = QScroller::scroller(viewport());
+        if (scroller->state() != QScroller::Inactive)
+            // a drag under way comes to rest on its nearest page
+            scroller->scrollTo(QPointF(std::round(m_position / std::max(1.0, m_pageWidth)) * m_pageWidth, 0), 0);
+        // presses go straight to the page items while paging is off
+        QScroller::ungrabGesture(viewport());
+    }
 }
 
 bool CatalogPager::viewportEvent(QEvent *event)
