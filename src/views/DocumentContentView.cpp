@@ -266,13 +266,12 @@ void DocumentContentView::exit()
 void DocumentContentView::fadeOutEnd()
 {
     Catalog *c = Public::catalogCurrent.get();
-    if (c && c->tipoCatalogo() == Catalog::TIPOCATALOGO_MULTIMEDIA) {
+    if (!c || c->tipoCatalogo() != Catalog::TIPOCATALOGO_DOCUMENTO) {
         if (ViewNavigator *nav = navigator())
             nav->popView(ViewNavigator::Transition::SlideUp);
         return;
     }
-    if (c)
-        c->clearPages();
+    c->clearPages();
     showHome();
 }
 
