@@ -1301,6 +1301,10 @@ void CatalogContentView::finalizarActualizacionCatalogo()
 
 void CatalogContentView::updatesCatalogCancelRequestHandler()
 {
+    // no answer may reach the view while the popup is closing
+    dropUpdateLinks();
+    if (m_syncHelper)
+        m_syncHelper->cancelarDescargasPendientes();
     if (m_uPopUp)
         m_uPopUp->close();
 }
