@@ -60,6 +60,13 @@ struct PageArea {
     PageComponent layer;
 };
 
+// Appends a child to an item, which then owns it.
+void addChild(Resource *parent, Resource *child)
+{
+    child->setParent(parent);
+    parent->resourcesArr().append(child);
+}
+
 // A "PAGE_GAL" item with count image children of orden 0.. (ids "c<i>").
 Resource *galleryItem(const QString &mode, double rows, double columns, int count)
 {
@@ -67,8 +74,7 @@ Resource *galleryItem(const QString &mode, double rows, double columns, int coun
     r->setRowsNumber(rows);
     r->setColumnsNumber(columns);
     for (int i = 0; i < count; ++i)
-        r->resourcesArr().append(
-            PageFixture::resource(QStringLiteral("c%1").arg(i), QStringLiteral("IMAGE"), QStringLiteral("LAYOUT"), i));
+        addChild(r, PageFixture::resource(QStringLiteral("c%1").arg(i), QStringLiteral("IMAGE"), QStringLiteral("LAYOUT"), i));
     return r;
 }
 
@@ -232,7 +238,7 @@ void TestGallery::stripOpensAtTheTappedPicture()
     PageArea area;
     Resource *item = galleryItem(QStringLiteral("LAYOUT"), 1, 3, 0);
     for (double o : {30.0, 10.0, 20.0})
-        item->resourcesArr().append(PageFixture::resource(QStringLiteral("c%1").arg(o), QStringLiteral("IMAGE"),
+        addChild(item, PageFixture::resource(QStringLiteral("c%1").arg(o), QStringLiteral("IMAGE"),
                                                           QStringLiteral("LAYOUT"), o));
     GalleryPresenterContainer *g = addGallery(item, &area.layer, 600, 200);
     g->setPos(100, 100);
@@ -262,7 +268,17 @@ void TestGallery::stripOpensAtTheTappedPicture()
     area.click({100 + 100, 200});
     QVERIFY(g->popUpScroller());
     QCOMPARE(g->popUpScroller()->horizontalScrollPosition(), 0);
-    g->closeStrip();
+    // a drag pages the strip to the next picture
+    QWidget *viewport = g->popUpScroller()->scroller()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(600, 200));
+    for (int x = 560; x >= 200; x -= 40)
+        QTest::mouseMove(viewport, QPoint(x, 200));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(200, 200));
+    QTRY_COMPARE(g->popUpScroller()->horizontalScrollPosition(), 720);
+    QVERIFY(g->popUpScroller()->isOpen());
+    // Escape closes it too
+    QTest::keyClick(g->popUpScroller(), Qt::Key_Escape);
+    QVERIFY(!g->popUpScroller());
     delete g;
     delete item;
 }

@@ -22,6 +22,15 @@ public:
     void remove(bool animated) override { removes << animated; }
 };
 
+// Appends children to an item, which then owns them.
+void addChildren(Resource *parent, const QList<Resource *> &children)
+{
+    for (Resource *child : children) {
+        child->setParent(parent);
+        parent->resourcesArr().append(child);
+    }
+}
+
 QStringList idsOf(const QList<Resource *> &list)
 {
     QStringList out;
@@ -58,8 +67,8 @@ void TestGroupContainer::nestedPagePaintsIntoItsOwnLayers()
     inner->setOrden(2);
     Resource *deep = PageFixture::placed(QStringLiteral("i2"), QStringLiteral("IMAGE"), QStringLiteral("LAYOUT"),
                                          {10, 10, 100, 100});
-    inner->resourcesArr().append(deep);
-    outer->resourcesArr() << img << inner;
+    addChildren(inner, {deep});
+    addChildren(outer, {img, inner});
     page.addResource(outer);
 
     int ready = 0;
@@ -112,8 +121,8 @@ void TestGroupContainer::removingTheOuterGroupClearsBothLevels()
     Resource *inner = PageFixture::resource(QStringLiteral("g2"), QStringLiteral("PAGE_GRO"), QStringLiteral("LAYOUT"));
     Resource *a = PageFixture::resource(QStringLiteral("a"), QStringLiteral("IMAGE"), QStringLiteral("LAYOUT"));
     Resource *b = PageFixture::resource(QStringLiteral("b"), QStringLiteral("IMAGE"), QStringLiteral("LAYOUT"));
-    inner->resourcesArr() << b;
-    outer->resourcesArr() << a << inner;
+    addChildren(inner, {b});
+    addChildren(outer, {a, inner});
     page.addResource(outer);
     page.setViewContainer(&group);
     page.paintResources();
@@ -145,10 +154,10 @@ void TestGroupContainer::visibleNoticeStartsNestedSliders()
     Resource *slider = PageFixture::resource(QStringLiteral("s"), QStringLiteral("PAGE_SLI"), QStringLiteral("LAYOUT"),
                                              0, QStringLiteral("<s sliderType=\"3\"/>"));
     for (int i = 0; i < 2; ++i)
-        slider->resourcesArr() << PageFixture::resource(QStringLiteral("c%1").arg(i), QStringLiteral("IMAGE"),
-                                                        QStringLiteral("LAYOUT"), i);
-    inner->resourcesArr() << slider;
-    outer->resourcesArr() << inner;
+        addChildren(slider, {PageFixture::resource(QStringLiteral("c%1").arg(i), QStringLiteral("IMAGE"),
+                                                   QStringLiteral("LAYOUT"), i)});
+    addChildren(inner, {slider});
+    addChildren(outer, {inner});
     page.addResource(outer);
     page.setViewContainer(&group);
     page.paintResources();
@@ -175,7 +184,7 @@ void TestGroupContainer::closeHTMLGroupResourcesReachesNestedButtons()
     Resource *outer = PageFixture::resource(QStringLiteral("g1"), QStringLiteral("PAGE_GRO"), QStringLiteral("LAYOUT"));
     Resource *web = PageFixture::resource(QStringLiteral("h"), QStringLiteral("HTML"), QStringLiteral("GROUPS"));
     Resource *picture = PageFixture::resource(QStringLiteral("p"), QStringLiteral("IMAGE"), QStringLiteral("GROUPS"));
-    outer->resourcesArr() << web << picture;
+    addChildren(outer, {web, picture});
     page.addResource(outer);
     page.setViewContainer(&group);
     page.paintResources();

@@ -288,7 +288,9 @@ void TestPopups::modalPopupHoldsTheWholeWindow()
     QCOMPARE(barClicks.count(), 0);
     // the whole window is dimmed, the action bar included
     QApplication::processEvents();
-    QVERIFY(darkness(w.window.grab().toImage(), QPoint(2, 2)) >= barBefore + 80);
+    const QImage dimmed = w.window.grab().toImage();
+    QVERIFY(dimmed.save(QDir(QStringLiteral(QZM_BIN_DIR "/..")).filePath(QStringLiteral("screenshot-modal-popup.png"))));
+    QVERIFY(darkness(dimmed, QPoint(2, 2)) >= barBefore + 80);
     // the popup itself takes its clicks
     bool requested = false;
     EventListeners::listen(popup, Constants::CLOSE_MESSAGE_REQUEST, popup, [&](BubblingEvent &) { requested = true; });

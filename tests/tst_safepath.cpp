@@ -26,6 +26,12 @@ void TestSafePath::rules_data()
     QTest::newRow("drive") << "C:/x.jpg" << false;
     QTest::newRow("address") << "http://host/x.jpg" << false;
     QTest::newRow("NUL") << QString(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")) << false;
+    QTest::newRow("segment of 255 bytes") << QString(255, u'a') << true;
+    QTest::newRow("segment of 256 bytes") << QString(256, u'a') << false;
+    QTest::newRow("long segment in a folder") << QStringLiteral("docs/") + QString(5000, u'a') << false;
+    // Bytes, not characters: 128 two-byte letters are 256 bytes.
+    QTest::newRow("segment of 256 UTF-8 bytes") << QString(128, QChar(0x00e9)) << false;
+    QTest::newRow("segment of 254 UTF-8 bytes") << QString(127, QChar(0x00e9)) << true;
 }
 
 void TestSafePath::rules()
@@ -44,6 +50,11 @@ void TestSafePath::resolveStaysInside_data()
     QTest::newRow("double slash cleaned") << "temp//a.tmp" << "/base/uploads/temp/a.tmp";
     QTest::newRow("only a dot") << "." << "";
     QTest::newRow("escape") << "../a.jpg" << "";
+    // Segments that pass, in a path longer than the file system takes.
+    QString deep;
+    for (int i = 0; i < 20; ++i)
+        deep += QString(250, u'd') + u'/';
+    QTest::newRow("path over 4095 bytes") << deep + "a.jpg" << "";
 }
 
 void TestSafePath::resolveStaysInside()

@@ -43,6 +43,13 @@ struct PageArea {
     PageComponent layer;
 };
 
+// Appends a child to an item, which then owns it.
+void addChild(Resource *parent, Resource *child)
+{
+    child->setParent(parent);
+    parent->resourcesArr().append(child);
+}
+
 // A "PAGE_SLI" item of the given kind whose children are images of the
 // given orden, ids "c<orden>".
 Resource *sliderItem(const QString &kind, const QString &mode, const QList<double> &ordenes)
@@ -50,7 +57,7 @@ Resource *sliderItem(const QString &kind, const QString &mode, const QList<doubl
     Resource *r = PageFixture::resource(QStringLiteral("s"), QStringLiteral("PAGE_SLI"), mode, 0,
                                         QStringLiteral("<settings sliderType=\"%1\"/>").arg(kind));
     for (double o : ordenes)
-        r->resourcesArr().append(PageFixture::resource(QStringLiteral("c%1").arg(o), QStringLiteral("IMAGE"),
+        addChild(r, PageFixture::resource(QStringLiteral("c%1").arg(o), QStringLiteral("IMAGE"),
                                                        QStringLiteral("LAYOUT"), o));
     return r;
 }
@@ -129,6 +136,8 @@ private slots:
 
     void dragTurnsOneSlidePerStepChange();
     void dragLeftFromTheFirstReachesTheLast();
+    void pressesAreRelayedFromTheSlider_data();
+    void pressesAreRelayedFromTheSlider();
     void autoplayCrossFadesInTurn();
     void removalUnloadsMoviesAndStopsTheTimer();
 };
@@ -200,10 +209,8 @@ void TestSlider::noSlideNoWidthNoDivision()
     for (const QString &kind : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}) {
         // children, but none of them a slide
         Resource *item = sliderItem(kind, QStringLiteral("LAYOUT"), {});
-        item->resourcesArr().append(
-            PageFixture::resource(QStringLiteral("t"), QStringLiteral("TEXT"), QStringLiteral("LAYOUT")));
-        item->resourcesArr().append(
-            PageFixture::resource(QStringLiteral("p"), QStringLiteral("IMAGE"), QStringLiteral("POPUP")));
+        addChild(item, PageFixture::resource(QStringLiteral("t"), QStringLiteral("TEXT"), QStringLiteral("LAYOUT")));
+        addChild(item, PageFixture::resource(QStringLiteral("p"), QStringLiteral("IMAGE"), QStringLiteral("POPUP")));
         SliderContainer *s = addSlider(item, &area.layer, 0, 0);
         s->autoplayTimer().setInterval(5);
         s->startSlider();
@@ -240,13 +247,11 @@ void TestSlider::slideOrderAndFilters()
     PageFixture fixture;
     PageArea area;
     Resource *item = sliderItem(kind, QStringLiteral("LAYOUT"), {3, 1, 2});
-    item->resourcesArr().append(
-        PageFixture::resource(QStringLiteral("p"), QStringLiteral("IMAGE"), QStringLiteral("POPUP"), 0));
+    addChild(item, PageFixture::resource(QStringLiteral("p"), QStringLiteral("IMAGE"), QStringLiteral("POPUP"), 0));
     Resource *movie = PageFixture::resource(QStringLiteral("m"), QStringLiteral("SWF"), QStringLiteral("LAYOUT"), 1.5);
     movie->setPathContent(QStringLiteral("file:///nowhere/m.swf"));
-    item->resourcesArr().append(movie);
-    item->resourcesArr().append(
-        PageFixture::resource(QStringLiteral("t"), QStringLiteral("TEXT"), QStringLiteral("LAYOUT"), 2.5));
+    addChild(item, movie);
+    addChild(item, PageFixture::resource(QStringLiteral("t"), QStringLiteral("TEXT"), QStringLiteral("LAYOUT"), 2.5));
 
     SliderContainer *s = addSlider(item, &area.layer);
     // the item's own children are sorted by orden, ascending
@@ -343,10 +348,8 @@ void TestSlider::reportsTheResourceOfTheSlideInView()
     // a popup child and a text among the children: the slide in view is
     // not the child at the same index of the item's list
     Resource *item = sliderItem(QStringLiteral("1"), QStringLiteral("LAYOUT"), {1, 3, 5});
-    item->resourcesArr().append(
-        PageFixture::resource(QStringLiteral("p"), QStringLiteral("IMAGE"), QStringLiteral("POPUP"), 0));
-    item->resourcesArr().append(
-        PageFixture::resource(QStringLiteral("t"), QStringLiteral("TEXT"), QStringLiteral("LAYOUT"), 2));
+    addChild(item, PageFixture::resource(QStringLiteral("p"), QStringLiteral("IMAGE"), QStringLiteral("POPUP"), 0));
+    addChild(item, PageFixture::resource(QStringLiteral("t"), QStringLiteral("TEXT"), QStringLiteral("LAYOUT"), 2));
     SliderContainer *s = addSlider(item, &area.layer);
     s->startSlider();
     s->listaScroller()->setHorizontalScrollPosition(300);
@@ -415,6 +418,46 @@ void TestSlider::dragLeftFromTheFirstReachesTheLast()
     delete item;
 }
 
+void TestSlider::pressesAreRelayedFromTheSlider_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<QStringList>("events");
+    const QStringList tap{"ITEM_MOUSE_DOWN", "ITEM_MOUSE_UP"};
+    QTest::newRow("swipe, not started") << "1" << false << tap;
+    QTest::newRow("swipe") << "1" << true
+                           << QStringList{"ITEM_MOUSE_DOWN", "SLIDER__TOUCH_BEGIN", "ITEM_MOUSE_UP", "SLIDER__TOUCH_END"};
+    QTest::newRow("360") << "2" << true
+                         << QStringList{"ITEM_MOUSE_DOWN", "SLIDER__TOUCH_BEGIN", "ITEM_MOUSE_UP", "SLIDER__TOUCH_END"};
+    QTest::newRow("autoplay") << "3" << true << tap;
+}
+
+void TestSlider::pressesAreRelayedFromTheSlider()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, started);
+    QFETCH(QStringList, events);
+    PageFixture fixture;
+    PageArea area;
+    Resource *item = sliderItem(kind, QStringLiteral("LAYOUT"), {1, 2});
+    SliderContainer *s = addSlider(item, &area.layer);
+    s->setPos(200, 100);
+    if (started)
+        s->startSlider();
+    area.show();
+    EventLog log(&area.view);
+    QTest::mouseClick(area.view.viewport(), Qt::LeftButton, {}, area.at(300, 200));
+    QCOMPARE(log.types, events);
+    for (QObject *t : log.targets)
+        QCOMPARE(t, s);
+    // a press beside the slider is none of its business
+    log.types.clear();
+    QTest::mouseClick(area.view.viewport(), Qt::LeftButton, {}, area.at(100, 200));
+    QVERIFY(log.types.isEmpty());
+    delete s;
+    delete item;
+}
+
 void TestSlider::autoplayCrossFadesInTurn()
 {
     PageFixture fixture;
@@ -457,7 +500,7 @@ void TestSlider::removalUnloadsMoviesAndStopsTheTimer()
     Resource *swipe = sliderItem(QStringLiteral("1"), QStringLiteral("LAYOUT"), {1});
     Resource *movie = PageFixture::resource(QStringLiteral("m"), QStringLiteral("SWF"), QStringLiteral("LAYOUT"), 2);
     movie->setPathContent(QStringLiteral("file:///nowhere/m.swf"));
-    swipe->resourcesArr().append(movie);
+    addChild(swipe, movie);
     SliderContainer *s = addSlider(swipe, &area.layer);
     s->startSlider();
     auto *swf = qobject_cast<SwfContainer *>(s->arrayImagenes().value(1));

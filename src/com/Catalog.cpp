@@ -310,7 +310,9 @@ void Catalog::buildFrom(const RowDocument &doc, bool subCatalogStep)
         }
     }
     // the views bound to the pages hear of the whole build at once
-    if (m_pagesArr != pagesBefore)
+    // element-wise: QList's own compare hands empty lists' null data to memcmp
+    if (m_pagesArr.size() != pagesBefore.size()
+        || !std::equal(m_pagesArr.cbegin(), m_pagesArr.cend(), pagesBefore.cbegin()))
         emit pagesArrChanged();
     if (m_pagesMap != mapBefore)
         emit pagesMapChanged();

@@ -53,7 +53,8 @@ CatalogList &CatalogList::operator=(const QList<Catalog *> &entries)
             seen.insert(c);
             kept << c;
         }
-    if (kept == m_entries)
+    // element-wise: QList's own compare hands empty lists' null data to memcmp
+    if (kept.size() == m_entries.size() && std::equal(kept.cbegin(), kept.cend(), m_entries.cbegin()))
         return *this;
     beginResetModel();
     const QList<Catalog *> old = std::exchange(m_entries, kept);

@@ -71,7 +71,7 @@ PageComponent *builtIn(Resource *r)
     if (type == QLatin1String("VIDEO")) {
         if (android) {
             auto *v = new VideoAndroidExtensionVisualElement;
-            v->source = r->pathContent();
+            v->setSource(r->pathContent());
             return v;
         }
         if (ios)
@@ -88,7 +88,7 @@ PageComponent *builtIn(Resource *r)
     if (type == QLatin1String("PDF")) {
         if (android) {
             auto *p = new PDFAndroidExtensionVisualElement;
-            p->source = r->pathContent();
+            p->setSource(r->pathContent());
             return p;
         }
         if (ios)

@@ -9,10 +9,12 @@
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScroller>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
 #include <algorithm>
 #include <cmath>
 
@@ -54,13 +56,8 @@ GalleryStripPopUp::GalleryStripPopUp(QWidget *row, QWidget *parent) : PopUpConta
     m_area->setWidget(row);
     row->show();
     m_area->horizontalScrollBar()->setRange(0, std::max(0, row->width() - stripWidth()));
-    QScroller::grabGesture(m_area->viewport(), QScroller::LeftMouseButtonGesture);
-    QScroller *scroller = QScroller::scroller(m_area->viewport());
-    scroller->setSnapPositionsX(0, stripWidth());
-    QScrollerProperties props = scroller->scrollerProperties();
-    props.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy, QScrollerProperties::OvershootAlwaysOff);
-    props.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy, QScrollerProperties::OvershootAlwaysOff);
-    scroller->setScrollerProperties(props);
+    // a drag scrolls the strip; letting go snaps to the nearest picture
+    m_area->viewport()->installEventFilter(this);
 }
 
 GalleryStripPopUp::~GalleryStripPopUp()
@@ -81,9 +78,67 @@ void GalleryStripPopUp::setHorizontalScrollPosition(int position)
     m_area->horizontalScrollBar()->setValue(position);
 }
 
+void GalleryStripPopUp::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        emit closeRequested();
+        return;
+    }
+    PopUpContainer::keyPressEvent(event);
+}
+
+bool GalleryStripPopUp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_area->viewport())
+        return PopUpContainer::eventFilter(watched, event);
+    QScrollBar *bar = m_area->horizontalScrollBar();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() != Qt::LeftButton)
+            break;
+        if (m_snap)
+            m_snap->stop();
+        m_pressed = true;
+        m_pressX = e->position().toPoint().x();
+        m_pressValue = bar->value();
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (m_pressed) {
+            bar->setValue(m_pressValue - (static_cast<QMouseEvent *>(event)->position().toPoint().x() - m_pressX));
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease: {
+        if (!m_pressed)
+            break;
+        m_pressed = false;
+        const int page = std::max(1, m_area->viewport()->width());
+        const int target = std::clamp(int(std::lround(double(bar->value()) / page)) * page, 0, bar->maximum());
+        if (target != bar->value()) {
+            if (!m_snap) {
+                m_snap = new QPropertyAnimation(bar, "value", this);
+                m_snap->setDuration(200);
+                m_snap->setEasingCurve(QEasingCurve::OutCubic);
+            }
+            m_snap->setStartValue(bar->value());
+            m_snap->setEndValue(target);
+            m_snap->start();
+        }
+        return true;
+    }
+    default:
+        break;
+    }
+    return PopUpContainer::eventFilter(watched, event);
+}
+
 QWidget *GalleryStripPopUp::takeRow()
 {
-    QScroller::ungrabGesture(m_area->viewport());
+    if (m_snap)
+        m_snap->stop();
     QWidget *row = m_area->takeWidget();
     if (row) {
         row->hide();
@@ -233,6 +288,7 @@ void GalleryPresenterContainer::openStrip(GalleryItemRenderer *item)
     auto *strip = new GalleryStripPopUp(m_contPopUp);
     m_popUpScroller = strip;
     connect(strip, &PopUpContainer::mouseDownOutside, this, &GalleryPresenterContainer::closeStrip);
+    connect(strip, &GalleryStripPopUp::closeRequested, this, &GalleryPresenterContainer::closeStrip);
     // the popup goes once closed; its pictures stay for the next opening
     connect(strip, &PopUpContainer::closed, this, [this, strip] { m_contPopUp = strip->takeRow(); });
     strip->open(view, true);

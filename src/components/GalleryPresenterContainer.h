@@ -9,6 +9,7 @@
 class BitmapImage;
 class GalleryItemRenderer;
 class HorizontalScroller;
+class QPropertyAnimation;
 class QScrollArea;
 class Resource;
 
@@ -27,8 +28,20 @@ public:
     // Gives the row of pictures back (it outlives the popup).
     QWidget *takeRow();
 
+signals:
+    // Escape asks the gallery to close the strip.
+    void closeRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QScrollArea *m_area;
+    QPointer<QPropertyAnimation> m_snap;
+    bool m_pressed = false;
+    int m_pressX = 0;
+    int m_pressValue = 0;
 };
 
 // The gallery of a "PAGE_GAL" item: its children's pictures as thumbnails in

@@ -12,7 +12,12 @@ void IconItem::setSource(const QString &source)
         return;
     m_source = source;
     delete m_renderer;
-    m_renderer = new QSvgRenderer(source, this);
+    m_renderer = nullptr;
+    if (!source.isEmpty()) {
+        m_renderer = new QSvgRenderer(source, this);
+        // an animated picture repaints itself frame by frame
+        connect(m_renderer, &QSvgRenderer::repaintNeeded, this, [this] { update(); });
+    }
     update();
 }
 

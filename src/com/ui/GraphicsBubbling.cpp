@@ -20,6 +20,10 @@ void installGraphicsBubbling()
         for (QGraphicsItem *up = item->parentItem(); up; up = up->parentItem())
             if (QGraphicsObject *object = up->toGraphicsObject())
                 return object;
+        // a top-level item owned by another graphics object (a popup frame
+        // owned by its link) hands its requests to that owner
+        if (auto *owner = qobject_cast<QGraphicsObject *>(item->parent()))
+            return owner;
         if (item->scene() && !item->scene()->views().isEmpty())
             return item->scene()->views().constFirst();
         return nullptr;

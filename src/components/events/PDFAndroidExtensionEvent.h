@@ -2,12 +2,14 @@
 
 #include "com/core/BubblingEvent.h"
 
-// Status of the native PDF view; the type is the native status code.
+// A status of the native PDF plug-in; the type is the plug-in's code.
 class PDFAndroidExtensionEvent : public BubblingEvent {
 public:
     static inline const QString PDF_OPEN = QStringLiteral("PDF_OPEN");
     static inline const QString PDF_CLOSE = QStringLiteral("PDF_CLOSE");
 
     explicit PDFAndroidExtensionEvent(const QString &type, bool bubbles = false, bool cancelable = false)
-        : BubblingEvent(type, {}, bubbles, cancelable) {}
+        : BubblingEvent(type, {}, bubbles, cancelable)
+    {
+    }
 };
