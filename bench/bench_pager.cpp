@@ -159,8 +159,6 @@ int runOne(int pages)
         return 1;
     }
 
-    if (qEnvironmentVariableIsSet("QZM_BENCH_STEPS"))
-        std::printf("after opening: peak_kb=%ld\n", peakKb());
     QList<double> turns;
     int page = 1, step = 1;
     CatalogPager *pager = view->listaScroller();

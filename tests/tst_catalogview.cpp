@@ -12,6 +12,7 @@
 #include "com/core/BubblingEvent.h"
 #include "com/renderer/ImageIndexItemRenderer.h"
 #include "com/statistics/StatisticsHelper.h"
+#include "components/BuildingCatalogPopUp.h"
 #include "components/ComponentFactory.h"
 #include "components/GoToButton.h"
 #include "components/IconTapArea.h"
@@ -115,10 +116,14 @@ private slots:
     void indexRenderer();
 
     void statisticsOfOpenAndBack();
+    void statisticsOfASwipe();
     void statisticsSwitchOff();
     void backKeyInSingleCatalogMode();
     void secondBackIsIgnored();
     void fullScreenExitOnlyWhileActive();
+    void desktopFullScreenExitThroughTheStage();
+    void turnCorrections_data();
+    void turnCorrections();
     void checkerTickFoldsTheOpenCatalog();
     void screenshotWithIndexBar();
     void longSampleCatalog();
@@ -329,10 +334,18 @@ void TestCatalogView::pageAreaOfTheView()
 void TestCatalogView::openingBuildsTheWindowAroundPageOne()
 {
     makeCatalog(10);
+    // the launching view's "Building Content", open over the window
+    QPointer<BuildingCatalogPopUp> building = new BuildingCatalogPopUp;
+    building->open(m_window.get(), true);
+    Public::buildingCatalogPopUp = building.data();
     auto *view = qobject_cast<CatalogContentView *>(
         m_nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
     QVERIFY(view);
     WindowLog log(view);
+    // closed once the pager is laid out, before the pages have painted
+    QTRY_VERIFY(!Public::buildingCatalogPopUp);
+    QVERIFY(!building || !building->isOpen());
+    QVERIFY(log.events.size() < 4);
     QCOMPARE(view->nroPaginaActual(), 1);
     QVERIFY(view->isSettling());
     QSignalSpy announced(view, &CatalogContentView::pageAnnounced);
@@ -386,6 +399,7 @@ void TestCatalogView::lastPageWindow()
 
 void TestCatalogView::jumpToTheShownPageBuildsNothing()
 {
+    Configuracion::setSendStatistics(QStringLiteral("1"));
     CatalogContentView *view = open(10);
     WindowLog log(view);
     QSignalSpy announced(view, &CatalogContentView::pageAnnounced);
@@ -398,6 +412,12 @@ void TestCatalogView::jumpToTheShownPageBuildsNothing()
     QVERIFY(!view->isSlotBuilt(0));
     QVERIFY(!view->isSlotBuilt(11));
     QVERIFY(!view->slotAt(-3));
+    // nor is anything recorded: the catalog and page 1 stay open throughout
+    view->closeAndOpenStatistics();
+    const QList<StatisticsRow> rows = statisticsRowsInFile(storedStatisticsFile(storedStatisticsFiles().value(0)));
+    QCOMPARE(rows.size(), 2);
+    for (const StatisticsRow &row : rows)
+        QCOMPARE(rowAttribute(row, "DISPLAY_TIME"), rowAttribute(row, "TYPE") == "CATALOGTIME" ? "3000" : "1000");
 }
 
 void TestCatalogView::teardownCancelsARebuildInFlight()
@@ -667,6 +687,23 @@ void TestCatalogView::statisticsOfOpenAndBack()
     QVERIFY(!Public::currentCataogContentView);
 }
 
+void TestCatalogView::statisticsOfASwipe()
+{
+    Configuracion::setSendStatistics(QStringLiteral("1"));
+    CatalogContentView *view = open(5);
+    // page 1 closes when the swipe comes to rest, page 2 opens when it is announced
+    swipeTo(view, 2);
+    view->imgVolver_clickHandler();
+    QTRY_COMPARE(m_nav->activeViewName(), QStringLiteral("home"));
+    QHash<QString, QString> times;
+    for (const StatisticsRow &row : statisticsRowsInFile(storedStatisticsFile(storedStatisticsFiles().value(0))))
+        times.insert(rowAttribute(row, "TYPE") + rowAttribute(row, "PAG_ORDER"), rowAttribute(row, "DISPLAY_TIME"));
+    // open catalog 1 s, page 1 2 s, close page 1 3 s, page 2 4 s, 5 s, catalog 6 s
+    QCOMPARE(times.value("CATALOGTIME"), QStringLiteral("5000"));
+    QCOMPARE(times.value("PAGETIME1"), QStringLiteral("1000"));
+    QCOMPARE(times.value("PAGETIME2"), QStringLiteral("1000"));
+}
+
 void TestCatalogView::statisticsSwitchOff()
 {
     Configuracion::setSendStatistics(QStringLiteral("0"));
@@ -696,9 +733,14 @@ void TestCatalogView::backKeyInSingleCatalogMode()
     QVERIFY(view->isOpenStatistics());
     QCOMPARE(view->nroPaginaVisible(), 2);
     QVERIFY(storedStatisticsFiles().isEmpty());
+    QVERIFY(view->isActive());
 
-    // outside that mode the back key is the back button
+    // outside that mode the back key is the back button; on the desktop it is
+    // Escape, which the view leaves to the window
     Public::tipoAcceso = Constants::STARTMODE_LOGIN;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &escape);
+    QVERIFY(!escape.isAccepted());
     QVERIFY(m_stage->pressKey(platform::DeviceKeyEvent::Key::Back));
     QVERIFY(m_stage->keysToDefault.isEmpty());
     QVERIFY(view->isLeaving());
@@ -726,11 +768,14 @@ void TestCatalogView::fullScreenExitOnlyWhileActive()
     CatalogContentView *view = open(5);
     view->onFullScreen(true);
     QVERIFY(!view->isLeaving());
-    // a page item asks for a full-screen document: the view stays under it
+    // a page item asks for a full-screen document: the view stays under it,
+    // and a long press under way ends
+    view->pressDelayer().start();
     BubblingEvent request(Constants::DOCUMENT_FULLSCREEN_REQUEST, {}, true);
     EventListeners::dispatch(view->arrayElementos().at(0)->grupoMultimedia(), request);
     QCOMPARE(m_nav->activeViewName(), CatalogContentView::DOCUMENT_VIEW);
     QVERIFY(!view->isActive());
+    QVERIFY(!view->pressDelayer().isActive() && !view->pressTimer().isActive());
     QVERIFY(!view->isOpenStatistics());
     QCOMPARE(storedStatisticsFiles().size(), 1);
     // covered: the full-screen exit does nothing
@@ -743,6 +788,48 @@ void TestCatalogView::fullScreenExitOnlyWhileActive()
     view->onFullScreen(false);
     QVERIFY(view->isLeaving());
     QTRY_COMPARE(m_nav->activeViewName(), QStringLiteral("home"));
+}
+
+void TestCatalogView::desktopFullScreenExitThroughTheStage()
+{
+    Public::DEVICE_OS = Public::OS_DESKTOP.get();
+    m_stage->fullScreen = true;
+    m_stage->screen = QSize(1280, 800);
+    CatalogContentView *view = open(4);
+    // full screen on the desktop: the screen is the device area
+    QCOMPARE(Public::widthDeviceScreen.get(), 1280.0);
+    QCOMPARE(Public::heightScreenReference.get(), 800.0);
+    QPointer<CatalogContentView> alive(view);
+    m_stage->setFullScreen(false);
+    QVERIFY(!alive || alive->isLeaving());
+    QVERIFY(!alive || !alive->listaScroller() || alive->listaScroller()->isHidden());
+    QTRY_COMPARE(m_nav->activeViewName(), QStringLiteral("home"));
+}
+
+void TestCatalogView::turnCorrections_data()
+{
+    using S = platform::Stage;
+    QTest::addColumn<QString>("stageTurn");
+    QTest::addColumn<QString>("deviceTurn");
+    QTest::addColumn<QStringList>("asked");
+    QTest::newRow("both left") << S::TURN_ROTATED_LEFT << S::TURN_ROTATED_LEFT << QStringList{S::TURN_ROTATED_RIGHT};
+    QTest::newRow("both right") << S::TURN_ROTATED_RIGHT << S::TURN_ROTATED_RIGHT << QStringList{S::TURN_ROTATED_LEFT};
+    QTest::newRow("both upright") << S::TURN_DEFAULT << S::TURN_DEFAULT << QStringList{};
+    QTest::newRow("stage upside down") << S::TURN_UPSIDE_DOWN << S::TURN_DEFAULT << QStringList{S::TURN_DEFAULT};
+    QTest::newRow("device upside down") << S::TURN_DEFAULT << S::TURN_UPSIDE_DOWN << QStringList{S::TURN_UPSIDE_DOWN};
+    QTest::newRow("other difference") << S::TURN_ROTATED_LEFT << S::TURN_DEFAULT << QStringList{};
+}
+
+void TestCatalogView::turnCorrections()
+{
+    QFETCH(QString, stageTurn);
+    QFETCH(QString, deviceTurn);
+    QFETCH(QStringList, asked);
+    m_stage->turn = stageTurn;
+    m_stage->device = deviceTurn;
+    open(3);
+    QCOMPARE(m_stage->turnsAsked, asked);
+    QCOMPARE(m_stage->lock, platform::Stage::ORIENTATION_LANDSCAPE);
 }
 
 void TestCatalogView::checkerTickFoldsTheOpenCatalog()

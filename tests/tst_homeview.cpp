@@ -321,6 +321,15 @@ void TestHomeView::signInShowsCardsWithCoverFallbacks()
     QVERIFY(!noCover->updateSingleCatalog()->isVisible());
     QVERIFY(v->botonSalir() && v->botonActualizaciones() && v->botonSettings());
     shot(u"home-cards.png"_s);
+    // the cards follow single entries of the list
+    auto *extra = new Catalog;
+    extra->setNombre(u"Catalog 99"_s);
+    Public::catalogsArr.append(extra);
+    QCOMPARE(v->renderers().size(), 4);
+    QCOMPARE(v->renderers().last()->card()->catalog(), extra);
+    QVERIFY(Public::catalogsArr.removeOne(extra));
+    QCOMPARE(v->renderers().size(), 3);
+    QVERIFY(!rendererOf(v, u"Catalog 99"_s));
 }
 
 void TestHomeView::sampleAccountListScrolls()

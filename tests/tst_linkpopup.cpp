@@ -18,7 +18,13 @@
 #include "components/ResourceButtonFace.h"
 #include "components/VideoAndroidExtensionVisualElement.h"
 #include "extensions/events/ExtensionTouchEvent.h"
+#include "platform/DeviceFacts.h"
 #include "platform/Folders.h"
+#include "platform/Stage.h"
+#include "com/statistics/StatisticsHelper.h"
+#include "components/ComponentFactory.h"
+#include "views/CatalogContentView.h"
+#include "views/ViewNavigator.h"
 #include "platform/NativeExtensions.h"
 #include "qzm_build_settings.h"
 #include "support/CatalogServer.h"
@@ -77,6 +83,8 @@ struct Stage {
     MultimediaGroup *group;
     Page page;
 };
+
+class HomeStandIn : public NavigatorView {};
 
 // A nested group that counts the requests to close its overlays.
 class CountingGroup : public GroupContainer {
@@ -186,6 +194,7 @@ private slots:
     void clickRecordAndFullScreen();
     void screenshotOfOpenFrame();
     void samplePageOfPopups();
+    void popupOverTheCatalogView();
 
 private:
     std::unique_ptr<TempFolders> m_folders;
@@ -668,6 +677,77 @@ void TestLinkPopup::samplePageOfPopups()
     QVERIFY(window.grab().save(shots + QStringLiteral("/linkpopup-sample-group.png")));
     link("20004")->popup->closePopUp();
     slot->removeAllResourcesAndCovers();
+}
+
+void TestLinkPopup::popupOverTheCatalogView()
+{
+    QVERIFY(copySampleFiles(m_folders->folders().documents(), {QStringLiteral("p201_"), QStringLiteral("r201_")}));
+    m_fixture.reset();
+    Public::resetForTests();
+    ComponentFactory::resetMakers();
+    StatisticsHelper::resetForTests();
+    auto facts = std::make_unique<platform::DeviceFactsFake>();
+    facts->manufacturerValue = QStringLiteral("Windows 10");
+    Public::initSystemValues(facts->manufacturer(), facts->deviceDpi(), facts->applicationDpi(), 1024, 768);
+    platform::DeviceFacts::install(std::move(facts));
+    platform::Stage::install(std::make_unique<platform::StageFake>());
+    Public::widthDeviceScreen = 1024;
+    Public::heightDeviceScreen = 768;
+
+    Catalog catalog;
+    catalog.setIdScheduler(QStringLiteral("7201"));
+    catalog.setIdCatalogo(QStringLiteral("201"));
+    catalog.setNombre(QStringLiteral("Colección Primavera"));
+    catalog.setOrientation(QStringLiteral("H"));
+    catalog.setCatalogWidth(1024);
+    catalog.setCatalogHeight(768);
+    catalog.buildStructure(sampleBodyRows(QStringLiteral("201")));
+    Page *page = catalog.pagesMap().value(QStringLiteral("5201"));
+    QVERIFY(page);
+    Public::catalogCurrent = QPointer<Catalog>(&catalog);
+    {
+        QWidget window;
+        window.resize(1024, 768);
+        auto *nav = new ViewNavigator(&window);
+        nav->setGeometry(0, 0, 1024, 768);
+        nav->setTransitionDuration(0);
+        nav->pushView(QStringLiteral("home"), [] { return new HomeStandIn; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *view = qobject_cast<CatalogContentView *>(
+            nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
+        QVERIFY(view);
+        view->fadeDuration = 0;
+        view->barFadeDuration = 0;
+        QTRY_VERIFY(!view->isSettling());
+        view->jumpToIndex(int(catalog.pagesArr().indexOf(page)));
+        QTRY_VERIFY(!view->isSettling());
+        QCOMPARE(catalog.pageCurrent(), page);
+
+        auto *link = qobject_cast<LinkResource *>(page->getResource(QStringLiteral("20002"))->displayObject());
+        QVERIFY(link);
+        CatalogPager *pager = view->listaScroller();
+        QGraphicsObject *face = link->face()->buttonContainer();
+        QTest::mouseClick(pager->viewport(), Qt::LeftButton, {},
+                          pager->mapFromScene(face->mapToScene(face->boundingRect().center())));
+        PopupResource *popup = link->popup;
+        QTRY_VERIFY(popup->isOpen());
+        QCOMPARE(popup->frameRect(), QRectF(112, 84, 800, 600));
+        // the close picture inside the top right corner
+        QCOMPARE(QPointF(popup->cerrarX(), popup->cerrarY()), QPointF(745, 5));
+        QCoreApplication::processEvents();
+        const QString shots = QStringLiteral(QZM_BIN_DIR "/../screenshots");
+        QVERIFY(QDir().mkpath(shots));
+        QVERIFY(window.grab().save(shots + QStringLiteral("/linkpopup-catalog-view.png")));
+
+        // the view's jump to another page closes it
+        view->jumpToIndex(0);
+        QTRY_VERIFY(!popup->isOpen());
+    }
+    Public::catalogCurrent = QPointer<Catalog>();
+    StatisticsHelper::resetForTests();
+    ComponentFactory::resetMakers();
+    platform::Stage::install(nullptr);
 }
 
 QTEST_MAIN(TestLinkPopup)

@@ -425,7 +425,8 @@ void TestSlider::pressesAreRelayedFromTheSlider_data()
     QTest::addColumn<QStringList>("events");
     const QStringList tap{"ITEM_MOUSE_DOWN", "ITEM_MOUSE_UP"};
     QTest::newRow("swipe, not started") << "1" << false << tap;
-    QTest::newRow("swipe") << "1" << true << tap;
+    QTest::newRow("swipe") << "1" << true
+                           << QStringList{"ITEM_MOUSE_DOWN", "SLIDER__TOUCH_BEGIN", "ITEM_MOUSE_UP", "SLIDER__TOUCH_END"};
     QTest::newRow("360") << "2" << true
                          << QStringList{"ITEM_MOUSE_DOWN", "SLIDER__TOUCH_BEGIN", "ITEM_MOUSE_UP", "SLIDER__TOUCH_END"};
     QTest::newRow("autoplay") << "3" << true << tap;

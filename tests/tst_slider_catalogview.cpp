@@ -10,6 +10,7 @@
 #include "components/ComponentFactory.h"
 #include "components/GalleryPresenterContainer.h"
 #include "components/GroupContainer.h"
+#include "components/HorizontalScroller.h"
 #include "components/SliderContainer.h"
 #include "platform/DeviceFacts.h"
 #include "platform/Folders.h"
@@ -146,6 +147,20 @@ void TestSliderCatalogView::samplePageInTheCatalogView()
     QVERIFY(turn->imagenActual() > 0);
     QTest::mouseRelease(pager->viewport(), Qt::LeftButton, {}, centre + QPoint(120, 0));
     QTRY_VERIFY(pager->horizontalScrolling());
+    QCOMPARE(view->nroPaginaVisible(), int(m_catalog->pagesArr().indexOf(page)) + 1);
+
+    // a press held on the swipe row, then a drag: the row turns, the pages stay
+    auto *swipe = qobject_cast<SliderContainer *>(page->getResource(QStringLiteral("19010"))->displayObject());
+    const QPoint onRow = pager->mapFromScene(swipe->mapToScene(swipe->boundingRect().center()));
+    QTest::mousePress(pager->viewport(), Qt::LeftButton, {}, onRow);
+    QTRY_VERIFY(!pager->horizontalScrolling());
+    for (int dx = 20; dx <= 300; dx += 20)
+        QTest::mouseMove(pager->viewport(), onRow - QPoint(dx, 0));
+    QTest::mouseRelease(pager->viewport(), Qt::LeftButton, {}, onRow - QPoint(300, 0));
+    QTRY_COMPARE(swipe->listaScroller()->horizontalScrollPosition(), 460.0);
+    QCOMPARE(swipe->imagenActual(), 1);
+    QTRY_VERIFY(pager->horizontalScrolling());
+    QTest::qWait(300);
     QCOMPARE(view->nroPaginaVisible(), int(m_catalog->pagesArr().indexOf(page)) + 1);
 }
 

@@ -3,10 +3,13 @@
 #include "components/ViewerUrl.h"
 #include "platform/Folders.h"
 #include "platform/WebView.h"
+#include "platform/widgets/WebViewDesktop.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWebEngineView>
 
 namespace {
 const QByteArray kPage = "<video src=\"{VIDEOURL}\" {AUTOPLAY}></video><p>{VIDEOURL} {AUTOPLAY}</p>";
@@ -41,6 +44,7 @@ private slots:
     void removeAndShowAgain();
     void refusedAddressesAreNotLoaded_data();
     void refusedAddressesAreNotLoaded();
+    void desktopViewOverTheWindow();
 
 private:
     std::unique_ptr<TempFolders> m_folders;
@@ -224,6 +228,44 @@ void TestViewerUrl::refusedAddressesAreNotLoaded()
     auto *view = qobject_cast<platform::WebViewFake *>(viewer.webView());
     QCOMPARE(view->loaded.size(), loads ? 1 : 0);
     viewer.remove();
+}
+
+void TestViewerUrl::desktopViewOverTheWindow()
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto *below = new QWidget(&window);
+    below->setGeometry(0, 0, 800, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QPointer<QWidget> host = &window;
+    platform::WebView::setFactory([host]() -> std::unique_ptr<platform::WebView> {
+        return std::make_unique<platform::WebViewDesktop>(host);
+    });
+    const QString page = m_folders->folders().documents() + QStringLiteral("/Qorvane/uploads/pagina.html");
+    QVERIFY(writeFileBytes(page, "<html><body style='background:#1e9e3c'></body></html>"));
+
+    {
+        ViewerUrl viewer;
+        viewer.setSource(QUrl::fromLocalFile(page).toString(), 0);
+        viewer.setPos(240, 100);
+        viewer.setSize(300, 200);
+        viewer.makeViewer();
+        auto *view = qobject_cast<platform::WebViewDesktop *>(viewer.webView());
+        QVERIFY(view);
+        QSignalSpy loaded(view, &platform::WebView::loadComplete);
+        viewer.refresh();
+        QPointer<QWebEngineView> widget = view->view();
+        QVERIFY(widget && widget->isVisible());
+        // laid over the window's other children, at the element's rectangle
+        QCOMPARE(widget->geometry(), QRect(240, 100, 300, 200));
+        QCOMPARE(window.childAt(300, 150) == below, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
+        QCOMPARE(loaded.first().first().toBool(), true);
+        viewer.remove();
+        QVERIFY(!widget || !widget->isVisible());
+    }
+    platform::WebView::setFactory({});
 }
 
 QTEST_MAIN(TestViewerUrl)

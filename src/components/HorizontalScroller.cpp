@@ -73,10 +73,11 @@ void HorizontalScroller::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 bool HorizontalScroller::sceneEvent(QEvent *event)
 {
     // the press was taken away (the item left the scene, a popup took the mouse)
-    if (event->type() == QEvent::UngrabMouse) {
-        if (m_pressed && m_dragging && m_enabled)
+    if (event->type() == QEvent::UngrabMouse && m_pressed) {
+        if (m_dragging && m_enabled)
             snap();
         m_pressed = m_dragging = false;
+        emit pressLost();
     }
     return PageComponent::sceneEvent(event);
 }

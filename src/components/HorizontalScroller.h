@@ -41,6 +41,8 @@ signals:
     void pressed(const QPointF &scenePos);
     void released(const QPointF &scenePos);
     void tapped(const QPointF &scenePos);
+    // the press ended without a release (the grab was taken away)
+    void pressLost();
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;

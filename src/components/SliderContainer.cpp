@@ -124,10 +124,12 @@ SliderContainer::SliderContainer(QGraphicsItem *parent) : PageComponent(parent)
     m_loader = new LoadingCover(this);
     m_loader->setZValue(2);
     m_timer.setInterval(5000);
-    connect(m_listaScroller, &HorizontalScroller::pressed, this,
-            [this](const QPointF &p) { relayPress(this, ItemSelectEvent::ITEM_MOUSE_DOWN, p); });
-    connect(m_listaScroller, &HorizontalScroller::released, this,
-            [this](const QPointF &p) { relayPress(this, ItemSelectEvent::ITEM_MOUSE_UP, p); });
+    connect(m_listaScroller, &HorizontalScroller::pressed, this, &SliderContainer::swipePressed);
+    connect(m_listaScroller, &HorizontalScroller::released, this, [this](const QPointF &p) {
+        relayPress(this, ItemSelectEvent::ITEM_MOUSE_UP, p);
+        swipeEnded();
+    });
+    connect(m_listaScroller, &HorizontalScroller::pressLost, this, &SliderContainer::swipeEnded);
 }
 
 SliderContainer::~SliderContainer() = default;
@@ -465,6 +467,25 @@ void SliderContainer::dragEnded()
     if (!m_dragging)
         return;
     m_dragging = false;
+    BubblingEvent end(Constants::SLIDER__TOUCH_END, {}, true);
+    EventListeners::dispatch(this, end);
+}
+
+void SliderContainer::swipePressed(const QPointF &scenePos)
+{
+    relayPress(this, ItemSelectEvent::ITEM_MOUSE_DOWN, scenePos);
+    if (m_state != STATE_RUNNING || cantidadItems() < 2)
+        return;
+    m_swiping = true;
+    BubblingEvent begin(Constants::SLIDER__TOUCH_BEGIN, {}, true);
+    EventListeners::dispatch(this, begin);
+}
+
+void SliderContainer::swipeEnded()
+{
+    if (!m_swiping)
+        return;
+    m_swiping = false;
     BubblingEvent end(Constants::SLIDER__TOUCH_END, {}, true);
     EventListeners::dispatch(this, end);
 }

@@ -22,7 +22,9 @@ class Resource;
 // Until it starts the slider shows its first slide under a loading cover;
 // startSlider adds the others and starts the kind's behaviour. Presses and
 // releases are relayed; the drag of the 360-degree kind dispatches the
-// bubbling "SLIDER__TOUCH_BEGIN" and "SLIDER__TOUCH_END".
+// bubbling "SLIDER__TOUCH_BEGIN" and "SLIDER__TOUCH_END", and so does a press
+// on a running swipe row of more than one slide, so that the pages around
+// hold still while the row is swiped.
 class SliderContainer : public PageComponent {
     Q_OBJECT
 public:
@@ -97,6 +99,8 @@ private:
     void dragBegan(const QPointF &stagePos);
     void dragMoved(const QPointF &stagePos);
     void dragEnded();
+    void swipePressed(const QPointF &scenePos);
+    void swipeEnded();
 
     QString m_tipoSlider;
     QString m_state;
@@ -107,6 +111,7 @@ private:
     double m_xFinal = 0;
     std::optional<int> m_lastUpdateFrame;
     bool m_dragging = false;
+    bool m_swiping = false;
     bool m_waitingLayout = false;
 
     struct Slide {

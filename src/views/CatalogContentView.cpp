@@ -213,6 +213,10 @@ CatalogContentView::CatalogContentView(QWidget *parent) : NavigatorView(parent)
 {
     setObjectName(NAME);
     installGraphicsBubbling();
+    m_pressDelayer.setSingleShot(true);
+    m_pressDelayer.setInterval(400);
+    m_pressTimer.setSingleShot(true);
+    m_pressTimer.setInterval(650);
     m_catalog = Public::catalogCurrent.get();
     // created fully transparent; it fades in after the first layout
     auto *opacity = new QGraphicsOpacityEffect(this);
@@ -887,6 +891,9 @@ void CatalogContentView::deactivate()
         qApp->removeEventFilter(this);
     }
     m_downInBarSector = false;
+    // a long press under way ends here: no chooser opens over the next view
+    m_pressDelayer.stop();
+    m_pressTimer.stop();
     if (Configuracion::getSendStatistics() && !m_arrayElementos.isEmpty() && m_isOpenStatistics) {
         notificarCierreEstadistico();
         sendStatistics();
@@ -907,12 +914,6 @@ bool CatalogContentView::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return NavigatorView::eventFilter(watched, event);
-}
-
-void CatalogContentView::keyPressEvent(QKeyEvent *event)
-{
-    // no key leaves the application from here; the back key comes through the navigator
-    event->accept();
 }
 
 bool CatalogContentView::backKeyPressed()

@@ -9,6 +9,7 @@
 #include <QScroller>
 #include <QSizeF>
 #include <QString>
+#include <QTimer>
 
 class BubblingEvent;
 class Catalog;
@@ -148,6 +149,14 @@ public:
     QToolButton *updateButton() const { return m_updateButton; }
     QWidget *backgroun() const { return m_backgroun; }
 
+    // The long press: the wait before the press animation (400 ms) and the
+    // animation's run before the share chooser opens (650 ms).
+    QTimer &pressDelayer() { return m_pressDelayer; }
+    QTimer &pressTimer() { return m_pressTimer; }
+    // a scroll of the pager began after the press under way
+    bool preventSharePopup() const { return m_preventSharePopup; }
+    void setPreventSharePopup(bool on) { m_preventSharePopup = on; }
+
     // The fades' lengths in ms (tests lower them; 0 ends at once).
     int fadeDuration = 300;
     int barFadeDuration = 250;
@@ -161,7 +170,6 @@ signals:
 protected:
     void activate() override;
     void deactivate() override;
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -227,6 +235,8 @@ private:
     bool m_listeningStage = false;
     bool m_listeningDocument = false;
     QMetaObject::Connection m_fullScreenConnection;
+    QTimer m_pressDelayer;
+    QTimer m_pressTimer;
 
     // each rebuild and announcement carries the generation it belongs to; a
     // newer settle or a teardown makes older steps drop out

@@ -395,10 +395,12 @@ void qorvanePlayerCatalogsHomeView::cComplete()
     StaticEventDispatcher::addEventListener(UpdatesTimerEvent::UPDATES_TIMER_EVENT, this, [this](BubblingEvent &e) {
         onUpdatesTimerEvent(e.payload().toString());
     });
-    connect(Public::notifier(), &ChangeNotifier::propertyChange, this, [this](const QString &name) {
-        if (name == QLatin1String(Public::catalogsArr.name()))
-            syncList();
-    });
+    // one card per entry: the list tells of single entries as of a new list or order
+    CatalogList *entries = &Public::catalogsArr;
+    connect(entries, &QAbstractItemModel::modelReset, this, &qorvanePlayerCatalogsHomeView::syncList);
+    connect(entries, &QAbstractItemModel::layoutChanged, this, &qorvanePlayerCatalogsHomeView::syncList);
+    connect(entries, &QAbstractItemModel::rowsInserted, this, &qorvanePlayerCatalogsHomeView::syncList);
+    connect(entries, &QAbstractItemModel::rowsRemoved, this, &qorvanePlayerCatalogsHomeView::syncList);
     syncList();
 }
 
@@ -717,15 +719,9 @@ void qorvanePlayerCatalogsHomeView::mergeCatalogs(const QVariantList &rows)
     for (const QVariant &row : rows)
         ids.insert(TaskObject::valueKey(row.toMap().value(QStringLiteral("IDSCHEDULER"))));
     QList<Catalog *> list;
-    QList<Catalog *> removed;
-    for (Catalog *c : Public::catalogsArr.get()) {
-        if (!c)
-            continue;
-        if (ids.contains(TaskObject::valueKey(c->idScheduler())))
+    for (Catalog *c : Public::catalogsArr.get())
+        if (c && ids.contains(TaskObject::valueKey(c->idScheduler())))
             list << c;
-        else
-            removed << c;
-    }
     for (const QVariant &v : rows) {
         auto *fresh = new Catalog(QCoreApplication::instance());
         fresh->loadCatalogInfo(v.toMap());
@@ -753,11 +749,9 @@ void qorvanePlayerCatalogsHomeView::mergeCatalogs(const QVariantList &rows)
         entry->setCatalogHeight(fresh->catalogHeight());
         delete fresh;
     }
+    // the list deletes the entries it no longer holds, later
     Public::catalogsArr = list;
     Public::sortCatalogArr();
-    for (Catalog *c : std::as_const(removed))
-        if (c != Public::catalogCurrent.get())
-            c->deleteLater();
 }
 
 // --- update pulse ---
@@ -911,13 +905,16 @@ void qorvanePlayerCatalogsHomeView::facePopupClose()
 bool qorvanePlayerCatalogsHomeView::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type t = event->type();
-    // press feedback of the bar buttons
-    if (watched == m_botonSalir || watched == m_botonSettings) {
+    // press feedback of the bar buttons; known by name, since a button being
+    // destroyed may still pass its last events through here
+    auto *button = qobject_cast<QToolButton *>(watched);
+    const QString name = button ? button->objectName() : QString();
+    if (name == QLatin1String("botonSalir") || name == QLatin1String("botonSettings")) {
         if (t == QEvent::MouseButtonPress)
-            glowOn(static_cast<QWidget *>(watched), true);
+            glowOn(button, true);
         else if (t == QEvent::MouseButtonRelease || t == QEvent::Leave)
-            glowOn(static_cast<QWidget *>(watched), false);
-    } else if (watched == m_botonActualizaciones && m_glowUpdates) {
+            glowOn(button, false);
+    } else if (name == QLatin1String("botonActualizaciones") && m_glowUpdates) {
         if (t == QEvent::MouseButtonPress) {
             m_glowUpdates->setEnabled(true);
             m_glowUpdates->setColor(QColor(255, 255, 255, 220));
