@@ -93,6 +93,7 @@ private slots:
     void equalSignatureClosesSilently();
     void differentSignatureInstallsWithProgress();
     void cancelDuringDownloadKeepsThePages();
+    void singleCatalogModeKeepsTheSignature();
     void failures_data();
     void failures();
     void sessionErrorLeavesForTheFirstView();
@@ -331,6 +332,20 @@ void TestCatalogUpdate::cancelDuringDownloadKeepsThePages()
     QCOMPARE(view->arrayElementos(), before);
     QCOMPARE(m_catalog->firmaCatalogo(), u"F1"_s);
     QVERIFY(view->isOpenStatistics());
+}
+
+void TestCatalogUpdate::singleCatalogModeKeepsTheSignature()
+{
+    CatalogContentView *view = openCatalog();
+    QVERIFY(view);
+    Public::tipoAcceso = Constants::STARTMODE_CATALOG;
+    serve(m_changed);
+    QSignalSpy updated(view, &CatalogContentView::catalogUpdated);
+    startUpdate(view);
+    QTRY_COMPARE_WITH_TIMEOUT(updated.count(), 1, 15000);
+    // the one catalog's version is remembered as the service signature
+    QCOMPARE(Configuracion::getFirmaServicio(), u"F2"_s);
+    QCOMPARE(view->arrayElementos().size(), 3);
 }
 
 void TestCatalogUpdate::failures_data()
