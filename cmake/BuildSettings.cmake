@@ -1,12 +1,13 @@
 # Build settings: branding, start mode, built-in servers and deployment values.
 # They reach the code through the generated header qzm_build_settings.h.
 set(QZM_THEME "DumoSelkoClientes" CACHE STRING "Theme compiled into the player")
-set(QZM_START_MODE "STARTMODE_AUTOLOGIN" CACHE STRING "Start mode of the theme")
+set(QZM_START_MODE "STARTMODE_AUTOLOGIN" CACHE STRING
+    "Start mode: STARTMODE_AUTOLOGIN (the theme's own), STARTMODE_LOGIN or STARTMODE_CATALOG")
 set(QZM_AUTOLOGIN_USER "demo" CACHE STRING "Account of the auto-login start mode")
 set(QZM_AUTOLOGIN_PASSWORD "demo" CACHE STRING "Password of the auto-login account (secret)")
 set(QZM_AUTOLOGIN_SERVER "Local" CACHE STRING "Server label of the auto-login start mode")
 set(QZM_SINGLE_CATALOG_SERVER "Local" CACHE STRING "Server label of the single-catalog mode")
-set(QZM_SINGLE_CATALOG_ID "" CACHE STRING "Scheduler id of the single-catalog mode")
+set(QZM_SINGLE_CATALOG_ID "7201" CACHE STRING "Scheduler id of the single-catalog mode")
 # Built-in servers: entries separated by ';', fields label|server|port|web|app, then optionally
 # |enabled|seleccionado ("true"/"false"; defaults: enabled, and only the first entry selected)
 set(QZM_SERVERS "Local|127.0.0.1|8118|JVT|webQzm" CACHE STRING "Built-in server list")

@@ -4,6 +4,7 @@
 #include "com/DesktopUtils.h"
 #include "com/Public.h"
 #include "com/initializer/ITheme.h"
+#include "com/initializer/StartModeCatalog.h"
 #include "com/initializer/StartModeLogin.h"
 #include "com/ui/GraphicsBubbling.h"
 #include "com/update/Updater.h"
@@ -32,6 +33,9 @@ static std::unique_ptr<IStartMode> startModeOfBuild()
 {
     if (QLatin1String(BuildSettings::startMode) == Constants::STARTMODE_LOGIN)
         return std::make_unique<StartModeLogin>();
+    if (QLatin1String(BuildSettings::startMode) == Constants::STARTMODE_CATALOG)
+        return std::make_unique<StartModeCatalog>(QString::fromUtf8(BuildSettings::singleCatalogServer),
+                                                  QString::fromUtf8(BuildSettings::singleCatalogId));
     return nullptr;
 }
 

@@ -236,10 +236,11 @@ void TestStartup::startUpLogsAndSetsState()
     QVERIFY(Public::usePreloadInitialServer);
     QVERIFY(Public::getTheme());
     // the build's start mode when it asks for the login form, else the theme's auto-login
+    const QLatin1String mode(BuildSettings::startMode);
     QCOMPARE(app.navigator()->activeViewName(),
-             QLatin1String(BuildSettings::startMode) == Constants::STARTMODE_LOGIN
-                 ? QStringLiteral("qorvaneSyncMobConfiguracion")
-                 : QStringLiteral("QzmAutologinConfigView"));
+             mode == Constants::STARTMODE_LOGIN     ? QStringLiteral("qorvaneSyncMobConfiguracion")
+             : mode == Constants::STARTMODE_CATALOG ? QStringLiteral("SingleCatalogConfigView")
+                                                    : QStringLiteral("QzmAutologinConfigView"));
 
     const QRegularExpression line(
         QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} (\\S+) \\[(debug|info|warning|critical)\\] "));

@@ -1,3 +1,699 @@
 #include "views/SingleCatalogConfigView.h"
 
-SingleCatalogConfigView::SingleCatalogConfigView(QWidget *parent) : NavigatorView(parent) {}
+#include "com/Catalog.h"
+#include "com/RowDocument.h"
+#include "com/Public.h"
+#include "com/config/Configuracion.h"
+#include "com/config/LoginHelper.h"
+#include "com/util/SettingsElement.h"
+#include "components/BuildingCatalogPopUp.h"
+#include "components/BusyIndicator.h"
+#include "components/DownloadCatalogPopUpSkin.h"
+#include "components/ViewBackGroundStyle.h"
+#include "platform/DeviceFacts.h"
+#include "platform/Folders.h"
+#include "platform/Stage.h"
+#include "views/qorvanePlayerCatalogsHomeView.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+Q_LOGGING_CATEGORY(lcSingleCatalogView, "views.SingleCatalogConfigView")
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kProductFolder = QStringLiteral("Qorvane");
+const QString kLooking = QStringLiteral("Looking for Updates");
+
+QFont pixelFont(int px, bool bold = false)
+{
+    QFont f;
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
+}
+
+// The fade of the launch: the view's background colour drawn over it.
+class Curtain : public QWidget {
+public:
+    explicit Curtain(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+    double cover = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QColor c = palette().color(QPalette::Window);
+        if (const ITheme *theme = Public::getTheme()) {
+            const auto entries = ITheme::backgroundGradient(theme->getApplicationBackgroundColors());
+            c = QColor::fromRgb(entries.constFirst().color);
+        }
+        c.setAlphaF(qBound(0.0, cover, 1.0));
+        p.fillRect(rect(), c);
+    }
+};
+
+// The "&DP=" number of the runtime's capability text, 0 without one.
+int deviceDpiOf(const platform::DeviceFacts &facts)
+{
+    const QString capabilities = QUrl::fromPercentEncoding(facts.capabilities().toUtf8());
+    if (capabilities.isEmpty())
+        return facts.deviceDpi();
+    const qsizetype at = capabilities.indexOf(u"&DP="_s);
+    return at < 0 ? 0 : capabilities.mid(at + 4).toInt();
+}
+} // namespace
+
+SingleCatalogConfigView::SingleCatalogConfigView(QWidget *parent) : NavigatorView(parent)
+{
+    m_state = Public::currentSize.get() == Public::MEDIUM.get() ? Public::MEDIUM.get() : Public::SMALL.get();
+    m_orientationChangeTimer.setSingleShot(true);
+    connect(&m_orientationChangeTimer, &QTimer::timeout, this, &SingleCatalogConfigView::checkScreenRotation);
+
+    m_skin = new ViewBackGroundStyle(this);
+    auto *outer = new QVBoxLayout(m_skin->contentGroup());
+    outer->setContentsMargins(20, 20, 20, 20);
+
+    m_box = new QWidget(m_skin->contentGroup());
+    m_box->setObjectName(QStringLiteral("box"));
+    m_boxSkin = new DownloadCatalogPopUpSkin(m_box);
+    auto *column = new QVBoxLayout(m_box);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(10);
+
+    m_messageLabel = new QLabel(m_box);
+    m_messageLabel->setObjectName(QStringLiteral("messageLabel"));
+    m_messageLabel->setAlignment(Qt::AlignCenter);
+    m_messageLabel->setWordWrap(true);
+    m_messageLabel->setTextFormat(Qt::PlainText);
+    m_messageLabel->setStyleSheet(QStringLiteral("color: white;"));
+    m_busyIndicator = new BusyIndicator(m_box);
+    m_busyIndicator->setObjectName(QStringLiteral("busyIndicator"));
+    m_downloadProgress = new QProgressBar(m_box);
+    m_downloadProgress->setObjectName(QStringLiteral("downloadProgress"));
+    m_downloadProgress->setRange(0, 100);
+    m_downloadProgress->setTextVisible(false);
+    m_downloadProgress->setFixedHeight(14);
+    m_downloadedLabel = new QLabel(m_box);
+    m_downloadedLabel->setObjectName(QStringLiteral("downloadedLabel"));
+    m_downloadedLabel->setAlignment(Qt::AlignCenter);
+    m_downloadedLabel->setStyleSheet(QStringLiteral("color: white;"));
+    m_eventButton = new QPushButton(QStringLiteral("Cancel"), m_box);
+    m_eventButton->setObjectName(QStringLiteral("eventButton"));
+    m_eventButton->hide();
+
+    column->addStretch(1);
+    column->addWidget(m_messageLabel);
+    column->addWidget(m_busyIndicator, 0, Qt::AlignHCenter);
+    column->addWidget(m_downloadProgress);
+    column->addWidget(m_downloadedLabel);
+    column->addWidget(m_eventButton, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    outer->addStretch(1);
+    outer->addWidget(m_box, 0, Qt::AlignCenter);
+    outer->addStretch(1);
+
+    m_curtain = new Curtain(this);
+
+    for (auto signal : {&SingleCatalogConfigView::cantidadDescargasPopUpChanged,
+                        &SingleCatalogConfigView::cantidadDescargadosPopUpChanged,
+                        &SingleCatalogConfigView::porcentajeDescargadoChanged,
+                        &SingleCatalogConfigView::totalArchivosPorDescargarChanged,
+                        &SingleCatalogConfigView::totalArchivosDescargadosChanged,
+                        &SingleCatalogConfigView::cantidadDescargasVisibleChanged})
+        connect(this, signal, this, &SingleCatalogConfigView::refresh);
+    applyState();
+    refresh();
+}
+
+SingleCatalogConfigView::~SingleCatalogConfigView()
+{
+    dropStep();
+    disconnect(m_progress);
+    if (m_indexHelper)
+        m_indexHelper->dispose();
+    if (m_syncHelper) {
+        m_syncHelper->cancelarDescargasPendientes();
+        m_syncHelper->dispose();
+    }
+}
+
+void SingleCatalogConfigView::applyState()
+{
+    const bool small = m_state == Public::SMALL.get();
+    m_box->setFixedSize(small ? 434 : 480, small ? 260 : 300);
+    m_messageLabel->setFont(pixelFont(small ? 18 : 22, true));
+    m_downloadedLabel->setFont(pixelFont(small ? 18 : 16));
+    m_eventButton->setFont(pixelFont(small ? 18 : 20));
+    m_eventButton->setFixedSize(small ? 200 : 220, small ? 53 : 60);
+}
+
+void SingleCatalogConfigView::refresh()
+{
+    const bool counters = cantidadDescargasVisible() && !m_busyIndicator->isHidden();
+    m_downloadProgress->setVisible(counters);
+    m_downloadedLabel->setVisible(counters);
+    m_downloadProgress->setValue(qBound(0, qRound(porcentajeDescargado()), 100));
+    m_downloadedLabel->setText(tr("File %1 of %2 - %3 of %4 MB left")
+                                   .arg(qMin(totalArchivosDescargados() + 1, totalArchivosPorDescargar()))
+                                   .arg(totalArchivosPorDescargar())
+                                   .arg(cantidadDescargadosPopUp(), 0, 'f', 2)
+                                   .arg(cantidadDescargasPopUp(), 0, 'f', 2));
+}
+
+void SingleCatalogConfigView::resizeEvent(QResizeEvent *event)
+{
+    m_boxSkin->setGeometry(m_box->rect());
+    m_curtain->setGeometry(rect());
+    NavigatorView::resizeEvent(event);
+}
+
+void SingleCatalogConfigView::keyPressEvent(QKeyEvent *event)
+{
+    // Enter presses the button on an alert; Escape cancels a download
+    const int key = event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if ((enter || key == Qt::Key_Escape) && !event->isAutoRepeat() && m_eventButton->isVisible()
+        && !m_launching) {
+        const bool retry = m_eventButton->text() == QLatin1String("Retry");
+        if (enter == retry) {
+            event->accept();
+            m_eventButton->click();
+            return;
+        }
+    }
+    NavigatorView::keyPressEvent(event);
+}
+
+void SingleCatalogConfigView::activate()
+{
+    if (ViewNavigator *nav = navigator())
+        nav->setActionBarVisible(false, false);
+    if (!m_created) {
+        m_created = true;
+        creationComplete();
+        return;
+    }
+    if (m_launched && !m_launching) {
+        // back from the catalog: the view shows again and offers to look again
+        m_launched = false;
+        fade(true);
+        setAlertMode(Public::catalogCurrent.get() ? Public::catalogCurrent.get()->nombre() : QString());
+        setEventLabelPopup(QStringLiteral("RETRY"));
+        m_eventButton->show();
+        m_eventButton->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void SingleCatalogConfigView::creationComplete()
+{
+    // 1.
+    m_messageLabel->setText(kLooking);
+    // 2.
+    if (Public::DEVICE_OS.get() != Public::OS_DESKTOP.get())
+        if (platform::Stage *stage = platform::Stage::instance())
+            stage->setFullScreen(true);
+    // 4.
+    m_loginHelper = new LoginHelper(this);
+    // 5.
+    const QString folder = QDir(platform::Folders::instance().documents()).filePath(kProductFolder);
+    if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
+        qCWarning(lcSingleCatalogView) << "product folder cannot be created" << folder;
+        setAlertMode(QStringLiteral("Memory Error. Reboot!"));
+        return;
+    }
+    // 6.
+    cargarModelo();
+}
+
+void SingleCatalogConfigView::cargarModelo()
+{
+    const QString folder = QDir(platform::Folders::instance().documents()).filePath(kProductFolder);
+    connect(m_loginHelper, &LoginHelper::answered, this, [this](const QString &) {
+        disconnect(m_loginHelper, &LoginHelper::answered, this, nullptr);
+        habilitarConfiguracion();
+    });
+    m_loginHelper->cargar(folder, QString());
+}
+
+void SingleCatalogConfigView::habilitarConfiguracion()
+{
+    // 7.
+    bool found = false;
+    for (const ServerRecord &server : m_loginHelper->getServers()) {
+        if (server.label == Public::selectedStaticServer) {
+            m_loginHelper->configurarDatos(ACCOUNT, server, QString(), false, Public::tipoAcceso, false, false);
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        qCWarning(lcSingleCatalogView) << "no server labelled" << Public::selectedStaticServer
+                                       << "; the stored account stays in force";
+    // 8.
+    inicializarBaseDatos();
+}
+
+void SingleCatalogConfigView::inicializarBaseDatos()
+{
+    m_dataBaseReady = false;
+    m_indexHelper = new IndexSyncHelper(this);
+    auto release = [this] {
+        dropStep();
+        IndexSyncHelper *helper = m_indexHelper;
+        m_indexHelper = nullptr;
+        helper->dispose();
+        helper->deleteLater();
+    };
+    m_step = {connect(m_indexHelper, &IndexSyncHelper::operationComplete, this,
+                      [this, release] {
+                          release();
+                          m_dataBaseReady = true;
+                          descargarActualizarCatalogo();
+                      }),
+              connect(m_indexHelper, &IndexSyncHelper::operationError, this, [this, release] {
+                  release();
+                  // an alert with Retry, not a busy indicator that never ends
+                  qCWarning(lcSingleCatalogView) << "the local database could not be prepared";
+                  showAlertWithRetry();
+              })};
+    m_indexHelper->initDataBase();
+}
+
+void SingleCatalogConfigView::dropStep()
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_step))
+        disconnect(c);
+    m_step.clear();
+}
+
+void SingleCatalogConfigView::disposeSyncHelper()
+{
+    dropStep();
+    disconnect(m_progress);
+    if (!m_syncHelper)
+        return;
+    CatalogUpdaterHelper *helper = m_syncHelper;
+    m_syncHelper = nullptr;
+    helper->dispose();
+    helper->deleteLater();
+}
+
+void SingleCatalogConfigView::descargarActualizarCatalogo()
+{
+    // 1.
+    setCantidadDescargadosPopUp(0);
+    setCantidadDescargasPopUp(0);
+    setPorcentajeDescargado(0);
+    // 2.
+    disposeSyncHelper();
+    m_syncHelper = new CatalogUpdaterHelper(this);
+    m_step = {connect(m_syncHelper, &CatalogUpdaterHelper::operationComplete, this,
+                      &SingleCatalogConfigView::downloadSingleCatalogOK),
+              connect(m_syncHelper, &CatalogUpdaterHelper::operationError, this,
+                      &SingleCatalogConfigView::downloadSingleCatalogERROR)};
+    // 3. the scheduler id is the filter and the catalog id sent
+    m_syncHelper->downloadSingleCatalog(Public::selectedIdScheduler, Public::selectedIdScheduler);
+}
+
+Catalog *SingleCatalogConfigView::makeCurrent(const QVariantMap &indexRow)
+{
+    auto *c = new Catalog(QCoreApplication::instance());
+    c->loadCatalogInfo(indexRow);
+    c->setSincronizado(true);
+    c->setActualizaciones(false);
+    c->setOculto(false);
+    c->setFavorito(false);
+    c->setRating(0);
+    RowDocument::Row header;
+    if (RowDocument::Row::read(indexRow.value(u"ROW"_s).toString(), &header)) {
+        const SettingsElement settings =
+            SettingsElement::fromEncoded(header.value(RowDocument::CATALOG_SETTINGS).toString());
+        c->setCatalogoFreezado(settings.value("catalogoFreezado"_L1) == "true"_L1);
+    }
+    Public::catalogsArr.append(c);
+    Public::catalogCurrent = c;
+    return c;
+}
+
+void SingleCatalogConfigView::downloadSingleCatalogOK(const SyncOperationResultEvent &event)
+{
+    dropStep();
+    const QVariantList rows = event.result.value_or(QVariantList());
+    if (rows.isEmpty()) {
+        qCWarning(lcSingleCatalogView) << "the server knows no catalog" << Public::selectedIdScheduler;
+        showAlertWithRetry();
+        return;
+    }
+    const QVariantMap row = rows.constFirst().toMap();
+    // a server row under the index's column names
+    Catalog *c = makeCurrent({{u"IDUNIVOCO"_s, row.value(u"idunivoco"_s)},
+                              {u"IDSCHEDULER"_s, row.value(u"idscheduler"_s)},
+                              {u"CATALOGID"_s, row.value(u"catalogid"_s)},
+                              {u"FIRMA"_s, row.value(u"firmacatalogo"_s)},
+                              {u"ROW"_s, row.value(u"row"_s)}});
+    const QString stored = Configuracion::getFirmaServicio();
+    const bool download =
+        stored.isEmpty() || (!c->catalogoFreezado() && !CatalogUpdaterHelper::sameValue(stored, c->firmaCatalogo()));
+    qCDebug(lcSingleCatalogView) << "catalog" << c->idScheduler() << (download ? "downloads" : "opens");
+    if (download)
+        actualizarCatalogo(row);
+    else
+        ocultarVista();
+}
+
+void SingleCatalogConfigView::actualizarCatalogo(const QVariantMap &row)
+{
+    m_targetUpdateCatalog = row;
+    setEventLabelPopup(QStringLiteral("CANCEL"));
+    m_eventButton->show();
+    m_step = {connect(m_syncHelper, &CatalogUpdaterHelper::operationComplete, this,
+                      &SingleCatalogConfigView::updateSingleCatalogOK),
+              connect(m_syncHelper, &CatalogUpdaterHelper::operationError, this,
+                      &SingleCatalogConfigView::updatedSingleCatalogERROR)};
+    m_progress = connect(m_syncHelper, &CatalogUpdaterHelper::downloadInfoUpdate, this,
+                         &SingleCatalogConfigView::onUpdatePorcentajeDescarga);
+    m_syncHelper->descargarActualizarCatalogo(row);
+}
+
+void SingleCatalogConfigView::onUpdatePorcentajeDescarga(const DownloadInformationUpdateEvent &event)
+{
+    setPorcentajeDescargado(event.porcentajeDescargado);
+    setCantidadDescargasPopUp(event.cantidadDescargas);
+    setCantidadDescargadosPopUp(event.cantidadDescargados);
+    setTotalArchivosDescargados(event.totalArchivosDescargados);
+    setTotalArchivosPorDescargar(event.totalArchivosPorDescargar);
+    setCantidadDescargasVisible(true);
+    refresh();
+}
+
+void SingleCatalogConfigView::updateSingleCatalogOK(const SyncOperationResultEvent &event)
+{
+    dropStep();
+    disconnect(m_progress);
+    Configuracion::setFirmaServicio(m_targetUpdateCatalog.value(u"firmacatalogo"_s).toString());
+    if (event.result && Public::DEVICE_OS.get() == Public::OS_IOS.get())
+        Public::setFilesToNoBackUp(event.fileNames());
+    ocultarVista();
+}
+
+void SingleCatalogConfigView::updatedSingleCatalogERROR()
+{
+    dropStep();
+    disconnect(m_progress);
+    qCWarning(lcSingleCatalogView) << "the catalog's content could not be downloaded";
+    showAlertWithRetry();
+}
+
+void SingleCatalogConfigView::downloadSingleCatalogERROR()
+{
+    dropStep();
+    // without the server: the copy an earlier header answer stored
+    m_step = {connect(m_syncHelper, &CatalogUpdaterHelper::operationComplete, this,
+                      &SingleCatalogConfigView::onStoredRow),
+              connect(m_syncHelper, &CatalogUpdaterHelper::operationError, this, [this] {
+                  dropStep();
+                  showAlertWithRetry();
+              })};
+    m_syncHelper->selectSingleCatalogo(Public::selectedIdScheduler);
+}
+
+void SingleCatalogConfigView::onStoredRow(const SyncOperationResultEvent &event)
+{
+    dropStep();
+    const QVariantList rows = event.result.value_or(QVariantList());
+    if (rows.isEmpty()) {
+        showAlertWithRetry();
+        return;
+    }
+    makeCurrent(rows.constFirst().toMap());
+    ocultarVista();
+}
+
+void SingleCatalogConfigView::setAlertMode(const QString &text)
+{
+    m_busyIndicator->hide();
+    m_downloadedLabel->hide();
+    m_downloadProgress->hide();
+    m_messageLabel->setText(text);
+}
+
+void SingleCatalogConfigView::showAlertWithRetry()
+{
+    setAlertMode(ERROR_UPDATING);
+    setEventLabelPopup(QStringLiteral("RETRY"));
+    m_eventButton->show();
+    m_eventButton->setFocus(Qt::OtherFocusReason);
+}
+
+void SingleCatalogConfigView::setEventLabelPopup(const QString &kind)
+{
+    disconnect(m_buttonAction);
+    if (kind == QLatin1String("RETRY")) {
+        m_eventButton->setText(QStringLiteral("Retry"));
+        m_buttonAction = connect(m_eventButton, &QPushButton::clicked, this,
+                                 &SingleCatalogConfigView::retryBusquedaSingleCatalogo);
+    } else if (kind == QLatin1String("CANCEL")) {
+        m_eventButton->setText(QStringLiteral("Cancel"));
+        m_buttonAction = connect(m_eventButton, &QPushButton::clicked, this,
+                                 &SingleCatalogConfigView::cancelBusquedaSingleCatalogo);
+    }
+}
+
+void SingleCatalogConfigView::cancelBusquedaSingleCatalogo()
+{
+    disconnect(m_buttonAction);
+    if (m_syncHelper) {
+        m_syncHelper->cancelarDescargasPendientes();
+        disposeSyncHelper();
+    }
+    showAlertWithRetry();
+}
+
+void SingleCatalogConfigView::retryBusquedaSingleCatalogo()
+{
+    // 1.
+    disconnect(m_buttonAction);
+    if (!m_dataBaseReady) {
+        // the database failed: prepare it again before asking the server
+        restart();
+        return;
+    }
+    // 2.
+    if (!m_syncHelper)
+        m_syncHelper = new CatalogUpdaterHelper(this);
+    // 3.
+    Configuracion::setFirmaServicio(QString());
+    // 4.
+    Catalog *current = Public::catalogCurrent.get();
+    if (!current) {
+        restart();
+        return;
+    }
+    m_step = {connect(m_syncHelper, &CatalogUpdaterHelper::operationComplete, this,
+                      [this] {
+                          dropStep();
+                          restart();
+                      }),
+              connect(m_syncHelper, &CatalogUpdaterHelper::operationError, this, [this] {
+                  dropStep();
+                  showAlertWithRetry();
+              })};
+    m_syncHelper->eliminarContenidoCatalogo(current->idScheduler());
+}
+
+void SingleCatalogConfigView::restart()
+{
+    // 5.
+    m_messageLabel->setText(kLooking);
+    setEventLabelPopup(QStringLiteral("CANCEL"));
+    m_busyIndicator->show();
+    setCantidadDescargasVisible(false);
+    refresh();
+    if (m_dataBaseReady)
+        descargarActualizarCatalogo();
+    else
+        inicializarBaseDatos();
+}
+
+// --- launch ---
+
+void SingleCatalogConfigView::ocultarVista()
+{
+    m_launching = true;
+    // the button does nothing while the catalog opens
+    disconnect(m_buttonAction);
+    Public::everLogued = true;
+    const platform::DeviceFacts &facts = platform::DeviceFacts::instance();
+    const QSize screen = facts.screenResolution();
+    Public::initSystemValues(facts.manufacturer(), deviceDpiOf(facts), facts.applicationDpi(), screen.width(),
+                             screen.height());
+    platform::Stage *stage = platform::Stage::instance();
+    if (Public::DEVICE_OS.get() == Public::OS_ANDROID.get())
+        Public::initValues(screen.width() * Public::DPI_RATIO, screen.height() * Public::DPI_RATIO,
+                           stage ? stage->orientation() : QString());
+    else if (stage)
+        Public::initValues(stage->stageSize().width(), stage->stageSize().height(), stage->orientation());
+    fade(false, [this] {
+        setCatalogOrientation();
+        m_orientationWaitStart = QDateTime::currentMSecsSinceEpoch();
+        checkScreenRotation();
+    });
+}
+
+void SingleCatalogConfigView::fade(bool in, std::function<void()> done)
+{
+    auto *curtain = static_cast<Curtain *>(m_curtain);
+    curtain->setGeometry(rect());
+    curtain->raise();
+    curtain->show();
+    auto *a = new QVariantAnimation(curtain);
+    a->setDuration(qMax(0, fadeDuration));
+    a->setStartValue(curtain->cover);
+    a->setEndValue(in ? 0.0 : 1.0);
+    connect(a, &QVariantAnimation::valueChanged, curtain, [curtain](const QVariant &v) {
+        curtain->cover = v.toDouble();
+        curtain->update();
+    });
+    connect(a, &QAbstractAnimation::finished, this, [curtain, in, done = std::move(done)] {
+        if (in)
+            curtain->hide();
+        if (done)
+            done();
+    });
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void SingleCatalogConfigView::setCatalogOrientation()
+{
+    using S = platform::Stage;
+    Catalog *c = Public::catalogCurrent.get();
+    S *stage = S::instance();
+    if (!stage)
+        return;
+    stage->setOrientationLock(c && c->orientation() == QLatin1String("H") ? S::ORIENTATION_LANDSCAPE
+                                                                            : S::ORIENTATION_PORTRAIT);
+    const QString turn = stage->stageTurn();
+    const QString device = stage->deviceTurn();
+    if (turn == device) {
+        if (turn == S::TURN_ROTATED_LEFT)
+            stage->setStageTurn(S::TURN_ROTATED_RIGHT);
+        else if (turn == S::TURN_ROTATED_RIGHT)
+            stage->setStageTurn(S::TURN_ROTATED_LEFT);
+    } else if (device == S::TURN_DEFAULT && turn == S::TURN_UPSIDE_DOWN) {
+        stage->setStageTurn(S::TURN_DEFAULT);
+    } else if (device == S::TURN_UPSIDE_DOWN && turn == S::TURN_DEFAULT) {
+        stage->setStageTurn(S::TURN_UPSIDE_DOWN);
+    }
+}
+
+QString SingleCatalogConfigView::getActualOrientation() const
+{
+    platform::Stage *stage = platform::Stage::instance();
+    const QSizeF size = stage ? stage->stageSize() : QSizeF(width(), height());
+    return size.height() > size.width() ? QStringLiteral("V") : QStringLiteral("H");
+}
+
+void SingleCatalogConfigView::checkScreenRotation()
+{
+    // the task objects are done with once the launch goes on
+    if (m_loginHelper) {
+        m_loginHelper->deleteLater();
+        m_loginHelper = nullptr;
+    }
+    disposeSyncHelper();
+    Catalog *c = Public::catalogCurrent.get();
+    const QString wanted = c && c->orientation() == QLatin1String("H") ? QStringLiteral("H") : QStringLiteral("V");
+    platform::Stage *stage = platform::Stage::instance();
+    const bool desktop = Public::DEVICE_OS.get() == Public::OS_DESKTOP.get() || !stage
+                         || !stage->supportsOrientationChange();
+    const bool waitedEnough = QDateTime::currentMSecsSinceEpoch() - m_orientationWaitStart >= orientationWaitLimit;
+    if (!(desktop || getActualOrientation() == wanted || waitedEnough)) {
+        m_orientationChangeTimer.start(orientationPoll);
+        return;
+    }
+    if (waitedEnough && !desktop && getActualOrientation() != wanted)
+        qCWarning(lcSingleCatalogView) << "the stage did not turn; the catalog opens as it is";
+    const QSizeF size = stage ? stage->stageSize() : QSizeF(width(), height());
+    Public::initValues(size.width(), size.height(), stage ? stage->orientation() : QString());
+    m_cPopUp = new BuildingCatalogPopUp(this);
+    m_cPopUp->setTittle(QStringLiteral("Building Content"));
+    m_cPopUp->setAnchoPopUp(434 * Public::scaleH);
+    m_cPopUp->setAltoPopUp(247 * Public::scaleV);
+    m_cPopUp->setCurrentState(m_state);
+    connect(m_cPopUp, &PopUpContainer::opened, this, &SingleCatalogConfigView::onBuildingCatalogPopUpOpen,
+            Qt::SingleShotConnection);
+    // it stays over the viewer until the viewer closes it
+    m_cPopUp->open(this, true);
+    m_cPopUp->centerOnOwner();
+}
+
+void SingleCatalogConfigView::onBuildingCatalogPopUpOpen()
+{
+    Public::buildingCatalogPopUp = m_cPopUp;
+    QTimer::singleShot(launchDelay, this, &SingleCatalogConfigView::loadCatalogStructure);
+}
+
+void SingleCatalogConfigView::loadCatalogStructure()
+{
+    Catalog *c = Public::catalogCurrent.get();
+    if (!c || !c->loadCatalogStructure()) {
+        qCWarning(lcSingleCatalogView) << "the catalog's structure could not be built";
+        launchFailed();
+        return;
+    }
+    QTimer::singleShot(launchDelay, this, &SingleCatalogConfigView::lauchCatalog);
+}
+
+void SingleCatalogConfigView::lauchCatalog()
+{
+    Catalog *c = Public::catalogCurrent.get();
+    const QString name = c && c->tipoCatalogo() == Catalog::TIPOCATALOGO_DOCUMENTO
+                             ? qorvanePlayerCatalogsHomeView::DOCUMENT_VIEW
+                             : qorvanePlayerCatalogsHomeView::CATALOG_VIEW;
+    ViewNavigator *nav = navigator();
+    if (!nav || !ViewNavigator::isRegistered(name)) {
+        qCWarning(lcSingleCatalogView) << "no viewer named" << name;
+        launchFailed();
+        return;
+    }
+    const int before = nav->transitionDuration();
+    if (before > 0)
+        nav->setTransitionDuration(300);
+    m_launching = false;
+    m_launched = true;
+    nav->pushView(name, ViewNavigator::Transition::SlideLeft);
+    if (before > 0)
+        nav->setTransitionDuration(before);
+}
+
+void SingleCatalogConfigView::launchFailed()
+{
+    if (m_cPopUp) {
+        if (Public::buildingCatalogPopUp == m_cPopUp)
+            Public::buildingCatalogPopUp.clear();
+        m_cPopUp->close();
+        m_cPopUp = nullptr;
+    }
+    m_launching = false;
+    if (platform::Stage *stage = platform::Stage::instance())
+        stage->setOrientationLock(platform::Stage::ORIENTATION_ANY);
+    fade(true);
+    showAlertWithRetry();
+}
