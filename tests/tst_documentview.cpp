@@ -7,6 +7,8 @@
 #include "com/Public.h"
 #include "components/ImageCoverGroup.h"
 #include "components/MultimediaGroup.h"
+#include "components/PDFAndroidExtensionVisualElement.h"
+#include "components/ViewerUrl.h"
 #include "com/ZovCatalog.h"
 #include "com/config/Configuracion.h"
 #include "com/config/PassManager.h"
@@ -147,6 +149,9 @@ void TestDocumentView::init()
     const QString uploads = RowText::productFolder() + u"/uploads"_s;
     QVERIFY(QDir().mkpath(uploads));
     m_pdf = QDir(uploads).filePath(u"doc.pdf"_s);
+    // the application folder ships the web view's page
+    QFile::copy(QStringLiteral(QZM_BIN_DIR "/viewer.html"),
+                QDir(m_folders->folders().applicationFolder()).filePath(u"viewer.html"_s));
     QVERIFY(writePdf(m_pdf, 4));
 }
 
@@ -372,17 +377,21 @@ void TestDocumentView::nativeOverlays()
         return n;
     };
     if (os == Public::OS_ANDROID.get()) {
-        QVERIFY(view->hasAndroidOverlay());
+        QVERIFY(view->androidOverlay());
         QCOMPARE(callsOf(u"open"_s), 1);
         bool pathSet = false;
         for (const auto &c : std::as_const(m_native->calls))
             if (c.function == u"setPath")
-                pathSet = c.args.value(0).toString().endsWith(u"doc.pdf"_s);
+                pathSet = c.args.value(0).toString() == u"Qorvane/uploads/doc.pdf"_s;
         QVERIFY(pathSet);
     } else {
         QVERIFY(view->viewerUrl());
         QCOMPARE(platform::WebViewFake::attachedCount(), 1);
-        QCOMPARE(view->viewerUrl()->location().isEmpty(), false);
+        // the web view shows the viewer page written for the document
+        QVERIFY(view->viewerUrl()->webView());
+        QCOMPARE(view->viewerUrl()->url(), m_catalog->pathPdfDocument());
+        QVERIFY(QFile::exists(RowText::productFolder() + u"/viewer.html"_s));
+        QCOMPARE(view->viewerUrl()->webView()->viewport(), QRectF(0, 40, 1024, 768));
     }
     QPointer<DocumentContentView> guard(view);
     if (how == u"PDF_CLOSE") {

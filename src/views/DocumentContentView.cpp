@@ -4,14 +4,15 @@
 #include "com/Page.h"
 #include "com/Public.h"
 #include "com/config/Configuracion.h"
+#include "com/core/BubblingEvent.h"
 #include "components/BuildingCatalogPopUp.h"
+#include "components/PDFAndroidExtensionVisualElement.h"
+#include "components/ViewerUrl.h"
 #include "components/events/PDFAndroidExtensionEvent.h"
 #include "components/share/AndroidShareHelper.h"
 #include "components/share/IOSShareHelper.h"
-#include "platform/NativeExtensions.h"
 #include "platform/Stage.h"
 #include "platform/WebView.h"
-#include "qzm_build_settings.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -30,13 +31,6 @@ namespace {
 bool isDesktop() { return Public::DEVICE_OS.get() == Public::OS_DESKTOP.get(); }
 bool isAndroid() { return Public::DEVICE_OS.get() == Public::OS_ANDROID.get(); }
 bool isIos() { return Public::DEVICE_OS.get() == Public::OS_IOS.get(); }
-
-// the native PDF plug-in takes the path from the first "Qorvane/uploads" on
-QString overlaySource(const QString &source)
-{
-    const qsizetype at = source.indexOf(QLatin1String("Qorvane/uploads"));
-    return at >= 0 ? source.mid(at) : source;
-}
 
 QToolButton *barButton(const QString &name, const QString &text, const QString &tip, QWidget *parent)
 {
@@ -75,7 +69,7 @@ DocumentContentView::~DocumentContentView()
 {
     closeAndroidOverlay();
     if (m_viewerUrl)
-        m_viewerUrl->detach();
+        m_viewerUrl->remove(false);
 }
 
 void DocumentContentView::preinitializeHandler()
@@ -174,32 +168,28 @@ void DocumentContentView::fadeInEnd()
     // the view itself lies below the action bar: its whole rectangle is the document area
     m_area = rect();
     m_shown = true;
+    const QPoint origin = window() ? mapTo(window(), QPoint(0, 0)) : QPoint();
     if (isAndroid()) {
-        m_androidPdf = platform::NativeExtensions::instance().createContext(QLatin1String(BuildSettings::pluginPdf));
-        if (!m_androidPdf) {
-            qCWarning(lcDocumentView) << "no native PDF view on this device";
-            return;
-        }
-        connect(m_androidPdf.get(), &platform::ExtensionContext::status, this, [this](const QString &code, const QString &) {
-            if (code != PDFAndroidExtensionEvent::PDF_CLOSE)
-                return;
-            // the native view has closed itself
-            QTimer::singleShot(0, this, [this] {
-                m_androidPdf.reset();
-                exit();
-            });
+        m_androidPdf = std::make_unique<PDFAndroidExtensionVisualElement>();
+        m_androidPdf->setSource(source);
+        EventListeners::listen(m_androidPdf.get(), PDFAndroidExtensionEvent::PDF_CLOSE, this, [this](BubblingEvent &) {
+            // the native view has closed itself; the element lets go of it after this call
+            QTimer::singleShot(0, this, [this] { exit(); });
         });
-        const QPoint origin = mapTo(window(), QPoint(0, 0));
-        m_androidPdf->call(QStringLiteral("setPath"), {overlaySource(source)});
-        m_androidPdf->call(QStringLiteral("setSize"), {origin.x(), origin.y(), m_area.width(), m_area.height(),
-                                                       Public::APPLICATION_DPI, Public::DEVICE_DPI});
-        m_androidPdf->call(QStringLiteral("open"));
+        m_androidPdf->setPdfX(origin.x());
+        m_androidPdf->setPdfY(origin.y());
+        m_androidPdf->setPdfWidth(m_area.width());
+        m_androidPdf->setPdfHeight(m_area.height());
+        m_androidPdf->applicationDPI = Public::APPLICATION_DPI;
+        m_androidPdf->deviceDPI = Public::DEVICE_DPI;
+        m_androidPdf->show();
     } else if (isIos()) {
-        m_viewerUrl = platform::WebView::create();
-        m_viewerUrl->attach();
-        placeDocument();
-        if (!m_viewerUrl->load(QUrl(source)))
-            qCWarning(lcDocumentView) << "the document's address is refused";
+        m_viewerUrl = std::make_unique<ViewerUrl>();
+        m_viewerUrl->setSource(source, 0);
+        m_viewerUrl->setPos(origin);
+        m_viewerUrl->setSize(m_area.width(), m_area.height());
+        m_viewerUrl->makeViewer();
+        m_viewerUrl->refresh();
     } else if (isDesktop()) {
         m_pdfDocument = new QPdfDocument(this);
         const QString file = !nativePath.isEmpty() ? nativePath : QUrl(source).toLocalFile();
@@ -223,8 +213,9 @@ void DocumentContentView::placeDocument()
     if (m_pdfView)
         m_pdfView->setGeometry(m_targetGroup->rect());
     if (m_viewerUrl && window()) {
-        const QPoint origin = mapTo(window(), QPoint(0, 0));
-        m_viewerUrl->setViewport(QRectF(origin, size()));
+        m_viewerUrl->setPos(mapTo(window(), QPoint(0, 0)));
+        m_viewerUrl->setSize(width(), height());
+        m_viewerUrl->refresh();
     }
     if (m_shown)
         m_area = rect();
@@ -240,9 +231,10 @@ void DocumentContentView::closeAndroidOverlay()
 {
     if (!m_androidPdf)
         return;
-    std::unique_ptr<platform::ExtensionContext> overlay = std::move(m_androidPdf);
-    disconnect(overlay.get(), nullptr, this, nullptr);
-    overlay->call(QStringLiteral("close"));
+    std::unique_ptr<PDFAndroidExtensionVisualElement> overlay = std::move(m_androidPdf);
+    EventListeners::unlisten(overlay.get(), PDFAndroidExtensionEvent::PDF_CLOSE, this);
+    // the element closes the native view, unless it has closed itself
+    overlay.reset();
 }
 
 void DocumentContentView::exit()
@@ -253,7 +245,7 @@ void DocumentContentView::exit()
     // nothing of the document may stay on the stage over the view below
     closeAndroidOverlay();
     if (m_viewerUrl) {
-        m_viewerUrl->detach();
+        m_viewerUrl->remove(false);
         m_viewerUrl.reset();
     }
     const auto children = m_targetGroup->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);

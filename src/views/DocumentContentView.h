@@ -6,10 +6,11 @@
 #include <QString>
 #include <memory>
 
+class PDFAndroidExtensionVisualElement;
 class QPdfDocument;
 class QPdfView;
 class QToolButton;
-namespace platform { class ExtensionContext; class WebView; }
+class ViewerUrl;
 
 // Shows the open catalog's PDF document over the whole view below the action
 // bar, with an exit and a mail button in the bar. On Android the document
@@ -42,8 +43,8 @@ public:
     QWidget *targetGroup() const { return m_targetGroup; }
     QPdfView *pdfView() const { return m_pdfView; }
     QPdfDocument *pdfDocument() const { return m_pdfDocument; }
-    platform::WebView *viewerUrl() const { return m_viewerUrl.get(); }
-    bool hasAndroidOverlay() const { return m_androidPdf != nullptr; }
+    ViewerUrl *viewerUrl() const { return m_viewerUrl.get(); }
+    PDFAndroidExtensionVisualElement *androidOverlay() const { return m_androidPdf.get(); }
     QToolButton *botonSalir() const { return m_botonSalir; }
     QToolButton *botonMail() const { return m_botonMail; }
     // The document area in view coordinates; empty until the fade-in ended.
@@ -85,8 +86,8 @@ private:
     QWidget *m_targetGroup = nullptr;
     QPdfDocument *m_pdfDocument = nullptr;
     QPdfView *m_pdfView = nullptr;
-    std::unique_ptr<platform::WebView> m_viewerUrl;
-    std::unique_ptr<platform::ExtensionContext> m_androidPdf;
+    std::unique_ptr<ViewerUrl> m_viewerUrl;
+    std::unique_ptr<PDFAndroidExtensionVisualElement> m_androidPdf;
     mutable QPointer<QToolButton> m_botonSalir;
     mutable QPointer<QToolButton> m_botonMail;
 };
