@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QUrl>
 #include <QtTest>
 #include <memory>
 
@@ -45,7 +46,7 @@ quint16 deadPort()
     return probe.serverPort();
 }
 
-SyncFixture::Catalog catalogAt(const QString &firma, const QString &version = u"1"_s)
+SyncFixture::Catalog catalogAt(const QString &firma, const QString &version = u"1"_s, bool frozen = false)
 {
     SyncFixture::Catalog c;
     c.id = u"501"_s;
@@ -55,6 +56,8 @@ SyncFixture::Catalog catalogAt(const QString &firma, const QString &version = u"
     c.pages = {u"s1.jpg"_s, u"s2.jpg"_s};
     c.fileSize = 512;
     c.version = version;
+    if (frozen)
+        c.settings = QString::fromLatin1(QUrl::toPercentEncoding(u"<settings catalogoFreezado=\"true\"/>"_s));
     return c;
 }
 
@@ -97,7 +100,7 @@ private slots:
     void keys();
 
 private:
-    void writeFixture(const QString &firma, const QString &version = u"1"_s);
+    void writeFixture(const QString &firma, const QString &version = u"1"_s, bool frozen = false);
     void useServerAt(quint16 port);
     View *startApp();
     View *view() const;
@@ -110,10 +113,10 @@ private:
     QPointer<View> m_view;
 };
 
-void TestSingleCatalogView::writeFixture(const QString &firma, const QString &version)
+void TestSingleCatalogView::writeFixture(const QString &firma, const QString &version, bool frozen)
 {
     SyncFixture fixture(m_fixtureDir.path());
-    fixture.addCatalog(catalogAt(firma, version));
+    fixture.addCatalog(catalogAt(firma, version, frozen));
     fixture.addAccount({u"SINGLECATALOG"_s, QString(), u"IDX-S"_s, u"0"_s, u"0"_s, {u"501"_s}, {}});
     QVERIFY(fixture.write());
 }
@@ -216,20 +219,23 @@ void TestSingleCatalogView::firstStartDownloadsThenOpens()
 void TestSingleCatalogView::secondStart_data()
 {
     QTest::addColumn<QString>("firma");
+    QTest::addColumn<bool>("frozen");
     QTest::addColumn<bool>("download");
-    QTest::newRow("signature unchanged") << u"S-1"_s << false;
-    QTest::newRow("signature changed") << u"S-2"_s << true;
+    QTest::newRow("signature unchanged") << u"S-1"_s << false << false;
+    QTest::newRow("signature changed") << u"S-2"_s << false << true;
+    QTest::newRow("frozen, newer signature") << u"S-2"_s << true << false;
 }
 
 void TestSingleCatalogView::secondStart()
 {
     QFETCH(QString, firma);
+    QFETCH(bool, frozen);
     QFETCH(bool, download);
     QVERIFY(startApp());
     QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator()->activeViewName(), u"CatalogContentView"_s, 10000);
     m_app.reset();
 
-    writeFixture(firma, firma == u"S-1"_s ? u"1"_s : u"2"_s);
+    writeFixture(firma, firma == u"S-1"_s ? u"1"_s : u"2"_s, frozen);
     QVERIFY(m_server->switchFixtures(m_fixtureDir.path()));
     QVERIFY(m_server->reset());
     useServerAt(m_server->port());
@@ -239,8 +245,10 @@ void TestSingleCatalogView::secondStart()
     if (!download)
         QCOMPARE(fileRequests(*m_server), 0);
     QVERIFY(!v->eventButton()->isVisible() || download);
-    QCOMPARE(Configuracion::getFirmaServicio(), firma);
+    // the stored signature is that of the last complete download
+    QCOMPARE(Configuracion::getFirmaServicio(), download ? firma : u"S-1"_s);
     QCOMPARE(Public::catalogCurrent.get()->firmaCatalogo(), firma);
+    QCOMPARE(Public::catalogCurrent.get()->catalogoFreezado(), frozen);
 }
 
 void TestSingleCatalogView::offlineStartOpensStoredCopy()

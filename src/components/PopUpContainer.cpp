@@ -142,9 +142,10 @@ void PopUpContainer::centerOnOwner()
 
 void PopUpContainer::setStyle(const QString &name, const QString &value)
 {
-    if (name == QLatin1String("backgroundColor"))
+    if (name == QLatin1String("backgroundColor")) {
         m_background = QColor(value);
-    else if (name == QLatin1String("backgroundAlpha"))
+        m_backgroundSet = true;
+    } else if (name == QLatin1String("backgroundAlpha"))
         m_backgroundAlpha = qBound(0.0, value.toDouble(), 1.0);
     else
         qCDebug(lcPopUpContainer) << "style not known" << name;
@@ -154,7 +155,7 @@ void PopUpContainer::setStyle(const QString &name, const QString &value)
 QString PopUpContainer::getStyle(const QString &name) const
 {
     if (name == QLatin1String("backgroundColor"))
-        return m_background.name();
+        return m_backgroundSet ? m_background.name() : QString();
     if (name == QLatin1String("backgroundAlpha"))
         return QString::number(m_backgroundAlpha);
     return {};

@@ -35,7 +35,7 @@ public:
     void centerOnOwner();
 
     // "backgroundColor" ("#rrggbb") and "backgroundAlpha" ("0".."1") of the
-    // popup's own background below its skin.
+    // popup's own background below its skin; "backgroundColor" reads "" until set.
     void setStyle(const QString &name, const QString &value);
     QString getStyle(const QString &name) const;
 
@@ -61,6 +61,7 @@ private:
     QPointer<QWidget> m_owner;
     QPointer<PopUpLayer> m_layer;
     QColor m_background = Qt::white;
+    bool m_backgroundSet = false;
     double m_backgroundAlpha = 0;
     QString m_state = QStringLiteral("SMALL");
     bool m_open = false;

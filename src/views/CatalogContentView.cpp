@@ -10,6 +10,13 @@
 #include "com/Resource.h"
 #include "com/config/Configuracion.h"
 #include "com/core/BubblingEvent.h"
+#include "com/core/CatalogUpdaterHelper.h"
+#include "com/RowDocument.h"
+#include "com/descargas/events/DownloadCancelEvent.h"
+#include "com/util/RowText.h"
+#include "com/util/SafePath.h"
+#include "com/util/SettingsElement.h"
+#include "components/UpdateCatalogPopUp.h"
 #include "com/initializer/ITheme.h"
 #include "com/nativeutils/NativeUtilsInterface.h"
 #include "com/renderer/ImageIndexItemRenderer.h"
@@ -24,6 +31,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
@@ -134,6 +142,7 @@ void CatalogPager::setHorizontalScrolling(bool on)
         if (scroller->state() != QScroller::Inactive)
             // a drag under way comes to rest on its nearest page
             scroller->scrollTo(QPointF(std::round(m_position / std::max(1.0, m_pageWidth)) * m_pageWidth, 0), 0);
+        // presses go straight to the page items while paging is off
         QScroller::ungrabGesture(viewport());
     }
 }
@@ -225,6 +234,7 @@ CatalogContentView::CatalogContentView(QWidget *parent) : NavigatorView(parent)
 
     preinitializeHandler();
 
+    // the theme's gradient and picture behind the pages
     auto *skin = new ViewBackGroundStyle(this);
     m_background = skin->background();
     m_backgroun = skin->backgroun();
@@ -327,16 +337,10 @@ void CatalogContentView::setCatalogOrientation()
     }
 }
 
-void CatalogContentView::setThemeResources()
-{
-    // the skin paints the theme's gradient and picture behind the pages
-}
-
 void CatalogContentView::creationCompleteHandler()
 {
     m_botonVolverVisible = Public::tipoAcceso != Constants::STARTMODE_CATALOG;
     m_backButton->setVisible(m_botonVolverVisible);
-    setThemeResources();
     playCurrentCatalog();
 }
 
@@ -438,8 +442,6 @@ void CatalogContentView::resizeEvent(QResizeEvent *event)
     NavigatorView::resizeEvent(event);
     layoutParts();
 }
-
-void CatalogContentView::hideEvent(QHideEvent *event) { NavigatorView::hideEvent(event); }
 
 // ---------------------------------------------------------------- pages
 
@@ -1096,3 +1098,235 @@ void CatalogContentView::closeAndOpenStatistics()
 }
 
 void CatalogContentView::sendStatistics() { StatisticsHelper::openSendFiles(int(Public::filesPerIteration)); }
+
+// ---------------------------------------------------------------- in-viewer update
+
+void CatalogContentView::updateCurrentCatalogClick()
+{
+    if (m_uPopUp || m_leaving || !m_catalog)
+        return;
+    auto *popup = new UpdateCatalogPopUp;
+    popup->setTittle(QStringLiteral("Looking for Updates"));
+    popup->resize(qRound(434 * Public::scaleH), qRound(247 * Public::scaleV));
+    popup->setBotonCancelarVisible(true);
+    m_uPopUp = popup;
+    m_updateLinks << connect(popup, &PopUpContainer::opened, this, &CatalogContentView::onUpdateCatalogPopUpOpen,
+                             Qt::SingleShotConnection);
+    EventListeners::listen(popup, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this,
+                           [this](BubblingEvent &) { updatesCatalogCancelRequestHandler(); });
+    popup->setCantidadDescargadosPopUp(0);
+    popup->setCantidadDescargasPopUp(0);
+    popup->setPorcentajeDescargado(0);
+    popup->open(this, true);
+    popup->centerOnOwner();
+}
+
+void CatalogContentView::onUpdateCatalogPopUpOpen()
+{
+    if (!m_uPopUp)
+        return;
+    if (Configuracion::getSendStatistics() && !m_arrayElementos.isEmpty() && m_isOpenStatistics) {
+        notificarCierreEstadistico();
+        sendStatistics();
+    }
+    hideBarra();
+    connect(m_uPopUp, &PopUpContainer::closed, this, &CatalogContentView::onUpdateCatalogPopUpClose,
+            Qt::SingleShotConnection);
+    if (PageRendererGroup *visible = slotAt(m_nroPaginaVisible))
+        visible->closeHTMLGroupResources();
+    auto *helper = new CatalogUpdaterHelper(this);
+    m_syncHelper = helper;
+    m_updateLinks << connect(helper, &TaskObject::operationComplete, this, &CatalogContentView::downloadSingleCatalogOK)
+                  << connect(helper, &TaskObject::operationError, this, &CatalogContentView::downloadSingleCatalogERROR);
+    const QString idScheduler = m_catalog ? m_catalog->idScheduler() : QString();
+    const bool single = Public::tipoAcceso == Constants::STARTMODE_CATALOG;
+    helper->downloadSingleCatalog(idScheduler, single ? idScheduler : QStringLiteral("-1"));
+}
+
+void CatalogContentView::dropUpdateLinks()
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_updateLinks))
+        disconnect(c);
+    m_updateLinks.clear();
+}
+
+void CatalogContentView::downloadSingleCatalogOK(const SyncOperationResultEvent &event)
+{
+    dropUpdateLinks();
+    if (!m_uPopUp)
+        return;
+    const QVariantList items = event.result.value_or(QVariantList());
+    if (items.isEmpty()) {
+        m_uPopUp->setAlertMode(QStringLiteral("Error Updating Catalog!"));
+        return;
+    }
+    const QVariantMap item = items.first().toMap();
+    // the signatures are texts of numbers: "7" and "7.0" name one version
+    const QString local = m_catalog ? m_catalog->firmaCatalogo() : QString();
+    if (TaskObject::valueKey(local) == TaskObject::valueKey(item.value(QStringLiteral("firmacatalogo")).toString())) {
+        m_uPopUp->close();
+        return;
+    }
+    m_targetUpdateCatalog = item;
+    CatalogUpdaterHelper *helper = m_syncHelper;
+    m_updateLinks << connect(helper, &TaskObject::operationComplete, this, &CatalogContentView::updateSingleCatalogOK)
+                  << connect(helper, &TaskObject::operationError, this, &CatalogContentView::updatedSingleCatalogERROR)
+                  << connect(helper, &TaskObject::downloadInfoUpdate, this,
+                             &CatalogContentView::onUpdatePorcentajeDescarga);
+    helper->descargarActualizarCatalogo(item);
+}
+
+void CatalogContentView::downloadSingleCatalogERROR(const SyncOperationErrorEvent &event)
+{
+    dropUpdateLinks();
+    updateFailed(event.errorType);
+}
+
+void CatalogContentView::onUpdatePorcentajeDescarga(const DownloadInformationUpdateEvent &event)
+{
+    if (!m_uPopUp)
+        return;
+    m_uPopUp->setCantidadDescargasVisible(true);
+    m_uPopUp->setPorcentajeDescargado(event.porcentajeDescargado);
+    m_uPopUp->setCantidadDescargasPopUp(event.cantidadDescargas);
+    m_uPopUp->setCantidadDescargadosPopUp(event.cantidadDescargados);
+    m_uPopUp->setTotalArchivosDescargados(event.totalArchivosDescargados);
+    m_uPopUp->setTotalArchivosPorDescargar(event.totalArchivosPorDescargar);
+}
+
+void CatalogContentView::updatedSingleCatalogERROR(const SyncOperationErrorEvent &event)
+{
+    dropUpdateLinks();
+    updateFailed(event.errorType);
+}
+
+void CatalogContentView::updateFailed(const QString &errorType)
+{
+    if (!m_uPopUp)
+        return;
+    if (errorType == SyncOperationErrorEvent::ERROR_CREDENTIALS_ERROR) {
+        m_uPopUp->setAlertMode(QStringLiteral("Invalid Credentials!"));
+    } else if (errorType == SyncOperationErrorEvent::ERROR_SESSION_ERROR) {
+        m_uPopUp->setAlertMode(QStringLiteral("The account is being used in another device!"), QStringLiteral("OK"));
+        m_forceBackHome = true;
+        // no page stays behind the alert
+        stopAndCloseCurrentCatalog();
+    } else {
+        m_uPopUp->setAlertMode(QStringLiteral("Error Updating Catalog!"));
+    }
+}
+
+void CatalogContentView::updateSingleCatalogOK(const SyncOperationResultEvent &event)
+{
+    if (m_uPopUp)
+        m_uPopUp->setBotonCancelarVisible(false);
+    dropUpdateLinks();
+    if (isIos() && event.result)
+        Public::setFilesToNoBackUp(event.fileNames());
+    const QVariantMap item = m_targetUpdateCatalog;
+    if (Public::tipoAcceso == Constants::STARTMODE_CATALOG)
+        Configuracion::setFirmaServicio(item.value(QStringLiteral("firmacatalogo")).toString());
+    refreshCatalogEntry(item);
+
+    stopAndCloseCurrentCatalog(false);
+    if (m_listaScroller)
+        m_listaScroller->setScrollPosition(0);
+    RowDocument::Row header;
+    RowDocument::Row::read(item.value(QStringLiteral("row")).toString(), &header);
+    const SettingsElement settings = SettingsElement::fromEncoded(header.value(RowDocument::CATALOG_SETTINGS).toString());
+    if (m_catalog) {
+        m_catalog->setNotShare(settings.value(QStringLiteral("notShare")) == QLatin1String("1"));
+        m_catalog->setNotScroll(settings.value(QStringLiteral("notScroll")) == QLatin1String("1"));
+        if (!m_catalog->loadCatalogStructure())
+            qCWarning(lcCatalogView) << "the updated catalog could not be read again";
+    }
+    // the teardown let go of the pager's signals; take them again
+    if (m_listaScroller) {
+        connect(m_listaScroller, &CatalogPager::userScrollStarted, this, [this] { changeOnScrollBar(true); });
+        connect(m_listaScroller, &CatalogPager::cameToRest, this, [this] { changeOnScrollBar(false); });
+        connect(m_listaScroller, &CatalogPager::pressed, this, &CatalogContentView::listaScroller_mouseDownHandler);
+        connect(m_listaScroller, &CatalogPager::doubleTapped, this, &CatalogContentView::listaGrupo_doubleClickHandler);
+    }
+    playCurrentCatalog();
+    QTimer::singleShot(0, this, &CatalogContentView::finalizarActualizacionCatalogo);
+}
+
+void CatalogContentView::refreshCatalogEntry(const QVariantMap &item)
+{
+    const QString id = item.value(QStringLiteral("idscheduler")).toString();
+    Catalog *entry = nullptr;
+    for (Catalog *c : Public::catalogsArr.get())
+        if (c && TaskObject::valueKey(c->idScheduler()) == TaskObject::valueKey(id)) {
+            entry = c;
+            break;
+        }
+    if (!entry)
+        return;
+    RowDocument::Row header;
+    RowDocument::Row::read(item.value(QStringLiteral("row")).toString(), &header);
+    entry->setSincronizado(true);
+    entry->setActualizaciones(false);
+    entry->setOculto(false);
+    entry->setFavorito(false);
+    entry->setRating(0);
+    entry->setNombre(header.value(RowDocument::TEXTO6).toString());
+    entry->setDescripcion(header.value(RowDocument::TEXTO7).toString());
+    // a cover that is unnamed or not in place shows the default cover, as for a new catalog
+    const QString cover = header.value(RowDocument::FILENAME).toString();
+    const QString coverPath =
+        cover.isEmpty() ? QString() : SafePath::resolve(RowText::productFolder() + QStringLiteral("/uploads"), cover);
+    if (!coverPath.isEmpty() && QFileInfo::exists(coverPath))
+        entry->setPathContent(RowText::fileUrl(coverPath));
+    else
+        entry->setPathContent(entry->orientation() == QLatin1String("H") ? Catalog::DEFAULT_COVER_H
+                                                                          : Catalog::DEFAULT_COVER_V);
+    entry->setFirmaCatalogo(item.value(QStringLiteral("firmacatalogo")).toString());
+}
+
+void CatalogContentView::finalizarActualizacionCatalogo()
+{
+    if (m_waitingLayout && m_listaScroller) {
+        m_waitingLayout = false;
+        disconnect(m_listaScroller, &CatalogPager::layoutCompleted, this, &CatalogContentView::onScrollerUpdateComplete);
+    }
+    if (m_uPopUp)
+        m_uPopUp->close();
+    emit catalogUpdated();
+}
+
+void CatalogContentView::updatesCatalogCancelRequestHandler()
+{
+    // no answer may reach the view while the popup is closing
+    dropUpdateLinks();
+    if (m_syncHelper)
+        m_syncHelper->cancelarDescargasPendientes();
+    if (m_uPopUp)
+        m_uPopUp->close();
+}
+
+void CatalogContentView::onUpdateCatalogPopUpClose()
+{
+    dropUpdateLinks();
+    if (CatalogUpdaterHelper *helper = m_syncHelper) {
+        m_syncHelper = nullptr;
+        helper->cancelarDescargasPendientes();
+        helper->dispose();
+        helper->deleteLater();
+    }
+    if (m_uPopUp)
+        EventListeners::unlisten(m_uPopUp, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this);
+    m_uPopUp = nullptr;
+    m_targetUpdateCatalog.clear();
+    if (m_forceBackHome) {
+        irAHome();
+        return;
+    }
+    if (Configuracion::getSendStatistics() && !m_isOpenStatistics)
+        notificarInicioEstadistico();
+}
+
+void CatalogContentView::irAHome()
+{
+    if (ViewNavigator *nav = navigator())
+        nav->popToFirstView(ViewNavigator::Transition::SlideRight);
+}

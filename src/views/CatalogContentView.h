@@ -1,5 +1,7 @@
 #pragma once
 
+#include "com/core/CatalogUpdaterHelper.h"
+#include "components/UpdateCatalogPopUp.h"
 #include "util/UpdatesTimerHelper.h"
 #include "views/ViewNavigator.h"
 
@@ -13,6 +15,11 @@
 
 class BubblingEvent;
 class Catalog;
+class CatalogUpdaterHelper;
+class DownloadInformationUpdateEvent;
+class SyncOperationErrorEvent;
+class SyncOperationResultEvent;
+class UpdateCatalogPopUp;
 class IndexListDelegate;
 class PageComponent;
 class PageRendererGroup;
@@ -161,9 +168,16 @@ public:
     int fadeDuration = 300;
     int barFadeDuration = 250;
 
-signals:
-    // the update button was clicked
+    // In-viewer update of the open catalog: the update popup, the header
+    // check, the update with its progress and the rebuild from the first page.
     void updateCurrentCatalogClick();
+    UpdateCatalogPopUp *uPopUp() const { return m_uPopUp; }
+    CatalogUpdaterHelper *syncHelper() const { return m_syncHelper; }
+    bool forceBackHome() const { return m_forceBackHome; }
+
+signals:
+    // the in-viewer update has rebuilt the pages
+    void catalogUpdated();
     // every settle has been announced (the page window is at rest)
     void pageAnnounced(int pageNumber);
 
@@ -172,14 +186,12 @@ protected:
     void deactivate() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     struct Rebuild;
 
     void preinitializeHandler();
     void setCatalogOrientation();
-    void setThemeResources();
     void creationCompleteHandler();
     void inicializarPaginas();
     void layoutParts();
@@ -213,6 +225,21 @@ private:
     void selectIndex(int index);
     QVariantMap catalogRecord() const;
     void sendStatistics();
+
+    // in-viewer update
+    void onUpdateCatalogPopUpOpen();
+    void downloadSingleCatalogOK(const SyncOperationResultEvent &event);
+    void downloadSingleCatalogERROR(const SyncOperationErrorEvent &event);
+    void onUpdatePorcentajeDescarga(const DownloadInformationUpdateEvent &event);
+    void updateSingleCatalogOK(const SyncOperationResultEvent &event);
+    void updatedSingleCatalogERROR(const SyncOperationErrorEvent &event);
+    void updateFailed(const QString &errorType);
+    void refreshCatalogEntry(const QVariantMap &item);
+    void finalizarActualizacionCatalogo();
+    void updatesCatalogCancelRequestHandler();
+    void onUpdateCatalogPopUpClose();
+    void dropUpdateLinks();
+    void irAHome();
 
     QPointer<Catalog> m_catalog;
     QSizeF m_pageArea;
@@ -260,4 +287,10 @@ private:
     QGraphicsOpacityEffect *m_barOpacity = nullptr;
     QPointer<QPropertyAnimation> m_barFade;
     QPointer<QPropertyAnimation> m_viewFade;
+
+    QPointer<UpdateCatalogPopUp> m_uPopUp;
+    QPointer<CatalogUpdaterHelper> m_syncHelper;
+    QVariantMap m_targetUpdateCatalog;
+    bool m_forceBackHome = false;
+    QList<QMetaObject::Connection> m_updateLinks;
 };

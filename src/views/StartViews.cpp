@@ -2,6 +2,7 @@
 
 #include "com/Constants.h"
 #include "views/CatalogContentView.h"
+#include "views/DocumentContentView.h"
 #include "views/QzmAutologinConfigView.h"
 #include "views/SingleCatalogConfigView.h"
 #include "views/qorvanePlayerCatalogsHomeView.h"
@@ -14,6 +15,7 @@ void registerStartViews()
     ViewNavigator::registerView(SingleCatalogConfigView::NAME, [] { return new SingleCatalogConfigView; });
     ViewNavigator::registerView(qorvanePlayerCatalogsHomeView::NAME, [] { return new qorvanePlayerCatalogsHomeView; });
     ViewNavigator::registerView(CatalogContentView::NAME, [] { return new CatalogContentView; });
+    ViewNavigator::registerView(DocumentContentView::NAME, [] { return new DocumentContentView; });
 }
 
 QString firstViewFor(const QString &tipoAcceso)

@@ -56,18 +56,21 @@ bool SyncFixture::write() const
         xml.setAutoFormatting(true);
         xml.writeStartElement(QStringLiteral("catalog"));
         xml.writeStartElement(QStringLiteral("header"));
-        writeRow(xml, {{"IDUNIVOCO", "H" + c.id},
-                       {"IDSCHEDULER", c.scheduler},
-                       {"CATALOG_ID", c.id},
-                       {"APP", c.app},
-                       {"ESVENTANA", "-1"},
-                       {"NOMBRE", "Catalog " + c.id},
-                       {"TEXTO6", "Catalog " + c.id},
-                       {"TEXTO8", "H"},
-                       {"FILENAME", ""},
-                       {"PATHCONTENT", ""},
-                       {"PATHCONTENT_SNAPSHOT", c.cover.isEmpty() ? QString() : "snap/" + c.cover},
-                       {"ACTUALIZADO_CATALOG", c.firma}});
+        QList<QPair<QString, QString>> header{{"IDUNIVOCO", "H" + c.id},
+                                              {"IDSCHEDULER", c.scheduler},
+                                              {"CATALOG_ID", c.id},
+                                              {"APP", c.app},
+                                              {"ESVENTANA", "-1"},
+                                              {"NOMBRE", "Catalog " + c.id},
+                                              {"TEXTO6", "Catalog " + c.id},
+                                              {"TEXTO8", "H"},
+                                              {"FILENAME", ""},
+                                              {"PATHCONTENT", ""},
+                                              {"PATHCONTENT_SNAPSHOT", c.cover.isEmpty() ? QString() : "snap/" + c.cover},
+                                              {"ACTUALIZADO_CATALOG", c.firma}};
+        if (!c.settings.isEmpty())
+            header.append({"CATALOG_SETTINGS", c.settings});
+        writeRow(xml, header);
         xml.writeEndElement();
         xml.writeStartElement(QStringLiteral("body"));
         int n = 0;

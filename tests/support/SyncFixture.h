@@ -22,6 +22,7 @@ public:
         QString version = QStringLiteral("1");
         int fileSize = 2048;
         QString app = QStringLiteral("CATALOGOMULTIMEDIA"); // APP of the header row
+        QString settings; // CATALOG_SETTINGS of the header row, as written; none when empty
         // Body rows after the pages, written as given after IDSCHEDULER and CATALOG_ID.
         QList<QList<QPair<QString, QString>>> extraRows;
         // Further content files (paths below content/), served with bytesOf their path.

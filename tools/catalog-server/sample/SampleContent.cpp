@@ -100,7 +100,7 @@ bool writePicture(const QString &file, const QString &title, int seed)
     return image.save(file, jpeg ? "JPEG" : "PNG", jpeg ? 85 : -1);
 }
 
-bool writePdf(const QString &file, const QString &title, int seed)
+bool writePdf(const QString &file, const QString &title, int seed, int pages = 6)
 {
     QPdfWriter pdf(file);
     pdf.setTitle(title);
@@ -109,11 +109,11 @@ bool writePdf(const QString &file, const QString &title, int seed)
     QPainter p(&pdf);
     if (!p.isActive())
         return false;
-    for (int page = 1; page <= 3; ++page) {
+    for (int page = 1; page <= pages; ++page) {
         if (page > 1)
             pdf.newPage();
         const QRect r(0, 0, pdf.width(), pdf.height());
-        drawCard(p, r, QStringLiteral("%1\n%2 / 3").arg(title).arg(page), seed + page);
+        drawCard(p, r, QStringLiteral("%1\n%2 / %3").arg(title).arg(page).arg(pages), seed + page);
     }
     return p.end();
 }

@@ -1,0 +1,345 @@
+#include "views/DocumentContentView.h"
+
+#include "com/Catalog.h"
+#include "com/Page.h"
+#include "com/Public.h"
+#include "com/config/Configuracion.h"
+#include "com/core/BubblingEvent.h"
+#include "components/BuildingCatalogPopUp.h"
+#include "components/PDFAndroidExtensionVisualElement.h"
+#include "components/ViewerUrl.h"
+#include "components/events/PDFAndroidExtensionEvent.h"
+#include "components/share/AndroidShareHelper.h"
+#include "components/share/IOSShareHelper.h"
+#include "platform/Stage.h"
+#include "platform/WebView.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPropertyAnimation>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcDocumentView, "views.DocumentContentView")
+
+namespace {
+bool isDesktop() { return Public::DEVICE_OS.get() == Public::OS_DESKTOP.get(); }
+bool isAndroid() { return Public::DEVICE_OS.get() == Public::OS_ANDROID.get(); }
+bool isIos() { return Public::DEVICE_OS.get() == Public::OS_IOS.get(); }
+
+QToolButton *barButton(const QString &name, const QString &text, const QString &tip, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    b->setMinimumSize(60, 40);
+    b->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 16px; font-weight: bold; }"));
+    return b;
+}
+} // namespace
+
+DocumentContentView::DocumentContentView(QWidget *parent) : NavigatorView(parent)
+{
+    setObjectName(NAME);
+    setFocusPolicy(Qt::StrongFocus);
+    // created fully transparent; it fades in once it is on the screen
+    auto *opacity = new QGraphicsOpacityEffect(this);
+    opacity->setOpacity(0);
+    setGraphicsEffect(opacity);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    setPalette(pal);
+
+    m_targetGroup = new QWidget(this);
+    m_targetGroup->setObjectName(QStringLiteral("targetGroup"));
+
+    preinitializeHandler();
+    creationCompleteHandler();
+}
+
+DocumentContentView::~DocumentContentView()
+{
+    closeAndroidOverlay();
+    if (m_viewerUrl)
+        m_viewerUrl->remove(false);
+}
+
+void DocumentContentView::preinitializeHandler()
+{
+    Catalog *c = Public::catalogCurrent.get();
+    double w = Public::widthDeviceScreen, h = Public::heightDeviceScreen;
+    if (!(w > 0) || !(h > 0)) {
+        platform::Stage *stage = platform::Stage::instance();
+        const QSizeF s = stage ? stage->stageSize() : QSizeF(1024, 768);
+        w = s.width();
+        h = s.height();
+    }
+    const bool horizontal = c && c->orientation() == QLatin1String("H");
+    Public::widthDeviceScreen = horizontal ? std::max(w, h) : std::min(w, h);
+    Public::heightDeviceScreen = horizontal ? std::min(w, h) : std::max(w, h);
+    m_notShare = Configuracion::getNotShare();
+    setCatalogOrientation();
+}
+
+void DocumentContentView::setCatalogOrientation()
+{
+    platform::Stage *stage = platform::Stage::instance();
+    if (!stage)
+        return;
+    using S = platform::Stage;
+    if (m_firstOpen) {
+        Catalog *c = Public::catalogCurrent.get();
+        const bool horizontal = c && c->orientation() == QLatin1String("H");
+        stage->setOrientationLock(horizontal ? S::ORIENTATION_LANDSCAPE : S::ORIENTATION_PORTRAIT);
+    }
+    const QString stageTurn = stage->stageTurn();
+    const QString deviceTurn = stage->deviceTurn();
+    if (stageTurn == deviceTurn) {
+        if (stageTurn == S::TURN_ROTATED_LEFT)
+            stage->setStageTurn(S::TURN_ROTATED_RIGHT);
+        else if (stageTurn == S::TURN_ROTATED_RIGHT)
+            stage->setStageTurn(S::TURN_ROTATED_LEFT);
+    } else if (deviceTurn == S::TURN_DEFAULT && stageTurn == S::TURN_UPSIDE_DOWN) {
+        stage->setStageTurn(S::TURN_DEFAULT);
+    } else if (deviceTurn == S::TURN_UPSIDE_DOWN && stageTurn == S::TURN_DEFAULT) {
+        stage->setStageTurn(S::TURN_UPSIDE_DOWN);
+    }
+}
+
+void DocumentContentView::creationCompleteHandler()
+{
+    if (BuildingCatalogPopUp *popup = Public::buildingCatalogPopUp.data())
+        popup->close();
+    Public::buildingCatalogPopUp.clear();
+    m_shareViaMailEnabled = !m_notShare && isIos();
+    // the view and the bar fade in once the view is laid out on the screen
+    QTimer::singleShot(0, this, [this] {
+        if (ViewNavigator *nav = navigator()) {
+            if (nav->actionBar())
+                m_actionHeight = nav->actionBar()->height();
+            nav->setActionBarVisible(true, fadeDuration > 0);
+        }
+        fade(true, [this] { fadeInEnd(); });
+    });
+}
+
+void DocumentContentView::fade(bool in, std::function<void()> done)
+{
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(this);
+        effect->setOpacity(in ? 0 : 1);
+        setGraphicsEffect(effect);
+    }
+    auto finish = [this, in, done] {
+        if (in)
+            setGraphicsEffect(nullptr);
+        if (done)
+            done();
+    };
+    if (fadeDuration <= 0) {
+        effect->setOpacity(in ? 1 : 0);
+        finish();
+        return;
+    }
+    auto *a = new QPropertyAnimation(effect, "opacity", this);
+    a->setDuration(fadeDuration);
+    a->setStartValue(effect->opacity());
+    a->setEndValue(in ? 1.0 : 0.0);
+    connect(a, &QPropertyAnimation::finished, this, finish);
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void DocumentContentView::fadeInEnd()
+{
+    if (m_leaving)
+        return;
+    Catalog *c = Public::catalogCurrent.get();
+    const QString source = c ? c->pathPdfDocument() : QString();
+    const QString nativePath = c ? c->nativePathPdfDocument() : QString();
+    // the view itself lies below the action bar: its whole rectangle is the document area
+    m_area = rect();
+    m_shown = true;
+    const QPoint origin = window() ? mapTo(window(), QPoint(0, 0)) : QPoint();
+    if (isAndroid()) {
+        m_androidPdf = std::make_unique<PDFAndroidExtensionVisualElement>();
+        m_androidPdf->setSource(source);
+        EventListeners::listen(m_androidPdf.get(), PDFAndroidExtensionEvent::PDF_CLOSE, this, [this](BubblingEvent &) {
+            // the native view has closed itself; the element lets go of it after this call
+            QTimer::singleShot(0, this, [this] { exit(); });
+        });
+        m_androidPdf->setPdfX(origin.x());
+        m_androidPdf->setPdfY(origin.y());
+        m_androidPdf->setPdfWidth(m_area.width());
+        m_androidPdf->setPdfHeight(m_area.height());
+        m_androidPdf->applicationDPI = Public::APPLICATION_DPI;
+        m_androidPdf->deviceDPI = Public::DEVICE_DPI;
+        m_androidPdf->show();
+    } else if (isIos()) {
+        m_viewerUrl = std::make_unique<ViewerUrl>();
+        m_viewerUrl->setSource(source, 0);
+        m_viewerUrl->setPos(origin);
+        m_viewerUrl->setSize(m_area.width(), m_area.height());
+        m_viewerUrl->makeViewer();
+        m_viewerUrl->refresh();
+    } else if (isDesktop()) {
+        m_pdfDocument = new QPdfDocument(this);
+        const QString file = !nativePath.isEmpty() ? nativePath : QUrl(source).toLocalFile();
+        if (m_pdfDocument->load(file) != QPdfDocument::Error::None)
+            qCWarning(lcDocumentView) << "the document could not be read";
+        m_pdfView = new QPdfView(m_targetGroup);
+        m_pdfView->setObjectName(QStringLiteral("pdfView"));
+        m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
+        m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+        m_pdfView->setDocument(m_pdfDocument);
+        m_pdfView->show();
+        placeDocument();
+        m_pdfView->setFocus(Qt::OtherFocusReason);
+    }
+    emit documentShown();
+}
+
+void DocumentContentView::placeDocument()
+{
+    m_targetGroup->setGeometry(rect());
+    if (m_pdfView)
+        m_pdfView->setGeometry(m_targetGroup->rect());
+    if (m_viewerUrl && window()) {
+        m_viewerUrl->setPos(mapTo(window(), QPoint(0, 0)));
+        m_viewerUrl->setSize(width(), height());
+        m_viewerUrl->refresh();
+    }
+    if (m_shown)
+        m_area = rect();
+}
+
+void DocumentContentView::resizeEvent(QResizeEvent *event)
+{
+    NavigatorView::resizeEvent(event);
+    placeDocument();
+}
+
+void DocumentContentView::closeAndroidOverlay()
+{
+    if (!m_androidPdf)
+        return;
+    std::unique_ptr<PDFAndroidExtensionVisualElement> overlay = std::move(m_androidPdf);
+    EventListeners::unlisten(overlay.get(), PDFAndroidExtensionEvent::PDF_CLOSE, this);
+    // the element closes the native view, unless it has closed itself
+    overlay.reset();
+}
+
+void DocumentContentView::exit()
+{
+    if (m_leaving)
+        return;
+    m_leaving = true;
+    // nothing of the document may stay on the stage over the view below
+    closeAndroidOverlay();
+    if (m_viewerUrl) {
+        m_viewerUrl->remove(false);
+        m_viewerUrl.reset();
+    }
+    const auto children = m_targetGroup->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *w : children)
+        w->deleteLater();
+    m_pdfView = nullptr;
+    fade(false, [this] { fadeOutEnd(); });
+}
+
+void DocumentContentView::fadeOutEnd()
+{
+    Catalog *c = Public::catalogCurrent.get();
+    if (!c || c->tipoCatalogo() != Catalog::TIPOCATALOGO_DOCUMENTO) {
+        if (ViewNavigator *nav = navigator())
+            nav->popView(ViewNavigator::Transition::SlideUp);
+        return;
+    }
+    c->clearPages();
+    showHome();
+}
+
+void DocumentContentView::showHome()
+{
+    platform::Stage *stage = platform::Stage::instance();
+    if (stage)
+        stage->setOrientationLock(platform::Stage::ORIENTATION_ANY);
+    if (Catalog *c = Public::catalogCurrent.get())
+        if (Page *p = c->pageCurrent())
+            p->reset();
+    if (ViewNavigator *nav = navigator())
+        nav->popView(ViewNavigator::Transition::SlideRight);
+    if (stage)
+        stage->reclaimMemory(platform::Stage::RECLAIM_IF_IMMINENT);
+}
+
+void DocumentContentView::activate()
+{
+    if (!m_firstOpen && isIos())
+        setCatalogOrientation();
+    m_firstOpen = false;
+    setFocus(Qt::OtherFocusReason);
+}
+
+bool DocumentContentView::backKeyPressed()
+{
+    exit();
+    return true;
+}
+
+void DocumentContentView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        event->accept();
+        exit();
+        return;
+    }
+    NavigatorView::keyPressEvent(event);
+}
+
+void DocumentContentView::sendMail()
+{
+    if (!m_shareViaMailEnabled)
+        return;
+    Catalog *c = Public::catalogCurrent.get();
+    const QString nativePath = c ? c->nativePathPdfDocument() : QString();
+    if (isIos())
+        IOSShareHelper::sendPDFMail(QString(), MAIL_SUBJECT, MAIL_BODY, nativePath);
+    else if (isAndroid())
+        AndroidShareHelper::sendSimpleMail(QString(), MAIL_SUBJECT, MAIL_BODY, QStringLiteral("file://") + nativePath);
+}
+
+QWidget *DocumentContentView::createNavigationContent(QWidget *parent) const
+{
+    auto *self = const_cast<DocumentContentView *>(this);
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("documentNavigation"));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_botonSalir = barButton(QStringLiteral("botonSalir"), tr("Back"), tr("Close the document"), box);
+    connect(m_botonSalir, &QToolButton::clicked, self, &DocumentContentView::exit);
+    row->addWidget(m_botonSalir);
+    return box;
+}
+
+QWidget *DocumentContentView::createActionContent(QWidget *parent) const
+{
+    auto *self = const_cast<DocumentContentView *>(this);
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("documentActions"));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_botonMail = barButton(QStringLiteral("botonMail"), tr("Mail"), tr("Send the document by mail"), box);
+    m_botonMail->setVisible(m_shareViaMailEnabled);
+    connect(m_botonMail, &QToolButton::clicked, self, &DocumentContentView::sendMail);
+    row->addWidget(m_botonMail);
+    return box;
+}
