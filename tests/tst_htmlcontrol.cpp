@@ -398,7 +398,10 @@ void TestHtmlControl::screenshotOfOpenPdfPopup()
     QVERIFY(control->isShowing());
     QVERIFY(made);
     QCOMPARE(made->document()->status(), QPdfDocument::Status::Ready);
-    QCOMPARE(made->pageCount(), 3);
+    QPdfDocument same;
+    QCOMPARE(same.load(uploads + QStringLiteral("/r201_20_ficha.pdf")), QPdfDocument::Error::None);
+    QVERIFY(same.pageCount() > 1);
+    QCOMPARE(made->pageCount(), same.pageCount());
     QPdfView *view = made->view();
     QVERIFY(view->isVisible());
     QCOMPARE(view->parentWidget(), &stage.window);
