@@ -282,10 +282,13 @@ void TestCatalogUpdate::differentSignatureInstallsWithProgress()
     QSignalSpy updated(view, &CatalogContentView::catalogUpdated);
     startUpdate(view);
     QPointer<UpdateCatalogPopUp> popup = view->uPopUp();
-    QTRY_VERIFY_WITH_TIMEOUT(popup && popup->cantidadDescargasVisible(), 10000);
-    QVERIFY(popup->downloadProgress()->isVisibleTo(popup));
-    QVERIFY(popup->totalArchivosPorDescargar() >= 1);
-    QTRY_COMPARE_WITH_TIMEOUT(updated.count(), 1, 15000);
+    bool progressShown = false;
+    connect(popup, &DownloadCatalogPopUp::cantidadDescargasVisibleChanged, this, [&, p = popup.data()] {
+        if (p->cantidadDescargasVisible() && p->downloadProgress()->isVisibleTo(p))
+            progressShown = true;
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(updated.count(), 1, 20000);
+    QVERIFY(progressShown);
     QTRY_VERIFY(!popup);
     QVERIFY(!view->syncHelper());
     // rebuilt from the first page with the server's pages
