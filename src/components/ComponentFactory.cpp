@@ -8,6 +8,7 @@
 #include "components/GraphicsBitmap.h"
 #include "components/GroupButton.h"
 #include "components/GroupContainer.h"
+#include "components/HTMLControl.h"
 #include "components/ImageContainer.h"
 #include "components/LinkResource.h"
 #include "components/MailSender.h"
@@ -17,6 +18,7 @@
 #include "components/SliderContainer.h"
 #include "components/SwfContainer.h"
 #include "components/VideoAndroidExtensionVisualElement.h"
+#include "components/VideoPlayer.h"
 #include "components/ViewerUrl.h"
 #include "platform/widgets/MovieLoaderElement.h"
 
@@ -53,6 +55,13 @@ PlaceholderComponent *placeholder(const QString &kind, const QString &source)
     return p;
 }
 
+HTMLControl *htmlControl(HTMLControl::Content content, const QString &location)
+{
+    auto *c = new HTMLControl(content);
+    c->location = location;
+    return c;
+}
+
 PageComponent *builtIn(Resource *r)
 {
     const QString type = r->type();
@@ -76,13 +85,16 @@ PageComponent *builtIn(Resource *r)
         }
         if (ios)
             return viewer(r, r->pathContent());
-        if (desktop)
-            return placeholder(QStringLiteral("VideoPlayer"), r->pathContent());
+        if (desktop) {
+            auto *v = new VideoPlayer;
+            v->setSource(r->pathContent());
+            return v;
+        }
         return nullptr;
     }
     if (type == QLatin1String("HTML")) {
         if (desktop)
-            return placeholder(QStringLiteral("HTMLControl"), r->url_mail());
+            return htmlControl(HTMLControl::Content::WebPage, r->url_mail());
         return viewer(r, r->url_mail());
     }
     if (type == QLatin1String("PDF")) {
@@ -94,7 +106,7 @@ PageComponent *builtIn(Resource *r)
         if (ios)
             return viewer(r, r->pathContent());
         if (desktop)
-            return placeholder(QStringLiteral("HTMLControl"), r->pathContent());
+            return htmlControl(HTMLControl::Content::PdfFile, r->pathContent());
         return nullptr;
     }
     if (type == QLatin1String("GOTO")) {
