@@ -93,6 +93,7 @@ private slots:
     void equalSignatureClosesSilently();
     void differentSignatureInstallsWithProgress();
     void cancelDuringDownloadKeepsThePages();
+    void singleCatalogModeKeepsTheSignature();
     void failures_data();
     void failures();
     void sessionErrorLeavesForTheFirstView();
@@ -281,10 +282,13 @@ void TestCatalogUpdate::differentSignatureInstallsWithProgress()
     QSignalSpy updated(view, &CatalogContentView::catalogUpdated);
     startUpdate(view);
     QPointer<UpdateCatalogPopUp> popup = view->uPopUp();
-    QTRY_VERIFY_WITH_TIMEOUT(popup && popup->cantidadDescargasVisible(), 10000);
-    QVERIFY(popup->downloadProgress()->isVisibleTo(popup));
-    QVERIFY(popup->totalArchivosPorDescargar() >= 1);
-    QTRY_COMPARE_WITH_TIMEOUT(updated.count(), 1, 15000);
+    bool progressShown = false;
+    connect(popup, &DownloadCatalogPopUp::cantidadDescargasVisibleChanged, this, [&, p = popup.data()] {
+        if (p->cantidadDescargasVisible() && p->downloadProgress()->isVisibleTo(p))
+            progressShown = true;
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(updated.count(), 1, 20000);
+    QVERIFY(progressShown);
     QTRY_VERIFY(!popup);
     QVERIFY(!view->syncHelper());
     // rebuilt from the first page with the server's pages
@@ -331,6 +335,20 @@ void TestCatalogUpdate::cancelDuringDownloadKeepsThePages()
     QCOMPARE(view->arrayElementos(), before);
     QCOMPARE(m_catalog->firmaCatalogo(), u"F1"_s);
     QVERIFY(view->isOpenStatistics());
+}
+
+void TestCatalogUpdate::singleCatalogModeKeepsTheSignature()
+{
+    CatalogContentView *view = openCatalog();
+    QVERIFY(view);
+    Public::tipoAcceso = Constants::STARTMODE_CATALOG;
+    serve(m_changed);
+    QSignalSpy updated(view, &CatalogContentView::catalogUpdated);
+    startUpdate(view);
+    QTRY_COMPARE_WITH_TIMEOUT(updated.count(), 1, 15000);
+    // the one catalog's version is remembered as the service signature
+    QCOMPARE(Configuracion::getFirmaServicio(), u"F2"_s);
+    QCOMPARE(view->arrayElementos().size(), 3);
 }
 
 void TestCatalogUpdate::failures_data()

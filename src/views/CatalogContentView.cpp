@@ -142,6 +142,7 @@ void CatalogPager::setHorizontalScrolling(bool on)
         if (scroller->state() != QScroller::Inactive)
             // a drag under way comes to rest on its nearest page
             scroller->scrollTo(QPointF(std::round(m_position / std::max(1.0, m_pageWidth)) * m_pageWidth, 0), 0);
+        // presses go straight to the page items while paging is off
         QScroller::ungrabGesture(viewport());
     }
 }
@@ -233,6 +234,7 @@ CatalogContentView::CatalogContentView(QWidget *parent) : NavigatorView(parent)
 
     preinitializeHandler();
 
+    // the theme's gradient and picture behind the pages
     auto *skin = new ViewBackGroundStyle(this);
     m_background = skin->background();
     m_backgroun = skin->backgroun();
@@ -335,16 +337,10 @@ void CatalogContentView::setCatalogOrientation()
     }
 }
 
-void CatalogContentView::setThemeResources()
-{
-    // the skin paints the theme's gradient and picture behind the pages
-}
-
 void CatalogContentView::creationCompleteHandler()
 {
     m_botonVolverVisible = Public::tipoAcceso != Constants::STARTMODE_CATALOG;
     m_backButton->setVisible(m_botonVolverVisible);
-    setThemeResources();
     playCurrentCatalog();
 }
 
@@ -446,8 +442,6 @@ void CatalogContentView::resizeEvent(QResizeEvent *event)
     NavigatorView::resizeEvent(event);
     layoutParts();
 }
-
-void CatalogContentView::hideEvent(QHideEvent *event) { NavigatorView::hideEvent(event); }
 
 // ---------------------------------------------------------------- pages
 

@@ -186,14 +186,12 @@ protected:
     void deactivate() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     struct Rebuild;
 
     void preinitializeHandler();
     void setCatalogOrientation();
-    void setThemeResources();
     void creationCompleteHandler();
     void inicializarPaginas();
     void layoutParts();
