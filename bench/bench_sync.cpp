@@ -168,7 +168,7 @@ Figures measure(const std::function<void(Task &)> &operation)
 }
 
 // Fetches every URL with one curl process, one file after another over the
-// connections curl keeps (the server closes each after its answer).
+// one connection that curl keeps open (the server runs with keep-alive).
 qint64 curlMs(const QStringList &urls, const QString &outDir, QString *error)
 {
     QDir(outDir).removeRecursively();
@@ -241,7 +241,7 @@ int main(int argc, char **argv)
 
     QProcess server;
     server.setStandardErrorFile(QProcess::nullDevice());
-    server.start(QStringLiteral(QZM_BIN_DIR "/catalog-server"), {u"--port"_s, u"0"_s, u"--fixtures"_s, fixture});
+    server.start(QStringLiteral(QZM_BIN_DIR "/catalog-server"), {u"--port"_s, u"0"_s, u"--fixtures"_s, fixture, u"--keep-alive"_s});
     QByteArray line;
     while (server.waitForReadyRead(20000)) {
         line += server.readAllStandardOutput();

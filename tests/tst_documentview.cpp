@@ -230,7 +230,8 @@ void TestDocumentView::documentCatalogFromHomeShowsItsPdf()
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<HomeView *>(m_nav->activeView()), 10000);
     auto *home = qobject_cast<HomeView *>(m_nav->activeView());
     home->launchDelay = 20;
-    home->fadeDuration = 10;
+    home->launcher()->stepDelay = 20;
+    home->launcher()->fadeDuration = 10;
     QCOMPARE(home->renderers().size(), 1);
     ZovCatalog *card = home->renderers().first()->card();
     // download, then open

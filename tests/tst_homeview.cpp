@@ -267,7 +267,8 @@ HomeView *TestHomeView::start(const QString &user, const QString &password)
         return nullptr;
     HomeView *v = home();
     v->launchDelay = 20;
-    v->fadeDuration = 10;
+    v->launcher()->stepDelay = 20;
+    v->launcher()->fadeDuration = 10;
     return v;
 }
 
@@ -463,7 +464,7 @@ void TestHomeView::boundedOrientationWait()
     // a device that never turns: the landscape catalog waits on a portrait view
     Public::DEVICE_OS = Public::OS_ANDROID.get();
     m_stage->canTurn = true;
-    v->orientationWaitLimit = 150;
+    v->launcher()->orientationWaitLimit = 150;
     m_nav->setGeometry(0, 40, 600, 900);
     QCOMPARE(v->getActualOrientation(), u"V"_s);
     QElapsedTimer clock;

@@ -165,8 +165,8 @@ View *TestSingleCatalogView::startApp()
     m_app->window()->show();
     m_view = qobject_cast<View *>(m_app->navigator()->activeView());
     if (m_view) {
-        m_view->launchDelay = 1;
-        m_view->fadeDuration = 0;
+        m_view->launcher()->stepDelay = 1;
+        m_view->launcher()->fadeDuration = 0;
     }
     return m_view;
 }

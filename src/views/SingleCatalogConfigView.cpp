@@ -13,20 +13,17 @@
 #include "platform/DeviceFacts.h"
 #include "platform/Folders.h"
 #include "platform/Stage.h"
-#include "views/qorvanePlayerCatalogsHomeView.h"
+#include "views/CatalogLauncher.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 Q_LOGGING_CATEGORY(lcSingleCatalogView, "views.SingleCatalogConfigView")
 
@@ -44,30 +41,6 @@ QFont pixelFont(int px, bool bold = false)
     return f;
 }
 
-// The fade of the launch: the view's background colour drawn over it.
-class Curtain : public QWidget {
-public:
-    explicit Curtain(QWidget *parent) : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        hide();
-    }
-    double cover = 0;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        QColor c = palette().color(QPalette::Window);
-        if (const ITheme *theme = Public::getTheme()) {
-            const auto entries = ITheme::backgroundGradient(theme->getApplicationBackgroundColors());
-            c = QColor::fromRgb(entries.constFirst().color);
-        }
-        c.setAlphaF(qBound(0.0, cover, 1.0));
-        p.fillRect(rect(), c);
-    }
-};
-
 // The "&DP=" number of the runtime's capability text, 0 without one.
 int deviceDpiOf(const platform::DeviceFacts &facts)
 {
@@ -82,8 +55,35 @@ int deviceDpiOf(const platform::DeviceFacts &facts)
 SingleCatalogConfigView::SingleCatalogConfigView(QWidget *parent) : NavigatorView(parent)
 {
     m_state = Public::currentSize.get() == Public::MEDIUM.get() ? Public::MEDIUM.get() : Public::SMALL.get();
-    m_orientationChangeTimer.setSingleShot(true);
-    connect(&m_orientationChangeTimer, &QTimer::timeout, this, &SingleCatalogConfigView::checkScreenRotation);
+    m_launcher = new CatalogLauncher(this, m_state);
+    // the view fades into the theme's background
+    m_launcher->curtainColor = [this] {
+        if (const ITheme *theme = Public::getTheme())
+            return QColor::fromRgb(ITheme::backgroundGradient(theme->getApplicationBackgroundColors()).constFirst().color);
+        return palette().color(QPalette::Window);
+    };
+    // the orientation in use is the stage's
+    m_launcher->actualOrientation = [this] {
+        platform::Stage *stage = platform::Stage::instance();
+        const QSizeF size = stage ? stage->stageSize() : QSizeF(width(), height());
+        return size.height() > size.width() ? QStringLiteral("V") : QStringLiteral("H");
+    };
+    connect(m_launcher, &CatalogLauncher::checkingRotation, this, [this] {
+        // the task objects are done with once the launch goes on
+        if (m_loginHelper) {
+            m_loginHelper->deleteLater();
+            m_loginHelper = nullptr;
+        }
+        disposeSyncHelper();
+    });
+    connect(m_launcher, &CatalogLauncher::pushing, this, [this] {
+        m_launching = false;
+        m_launched = true;
+    });
+    connect(m_launcher, &CatalogLauncher::failed, this, [this] {
+        m_launching = false;
+        showAlertWithRetry();
+    });
 
     m_skin = new ViewBackGroundStyle(this);
     auto *outer = new QVBoxLayout(m_skin->contentGroup());
@@ -128,8 +128,6 @@ SingleCatalogConfigView::SingleCatalogConfigView(QWidget *parent) : NavigatorVie
     outer->addStretch(1);
     outer->addWidget(m_box, 0, Qt::AlignCenter);
     outer->addStretch(1);
-
-    m_curtain = new Curtain(this);
 
     for (auto signal : {&SingleCatalogConfigView::cantidadDescargasPopUpChanged,
                         &SingleCatalogConfigView::cantidadDescargadosPopUpChanged,
@@ -180,7 +178,6 @@ void SingleCatalogConfigView::refresh()
 void SingleCatalogConfigView::resizeEvent(QResizeEvent *event)
 {
     m_boxSkin->setGeometry(m_box->rect());
-    m_curtain->setGeometry(rect());
     NavigatorView::resizeEvent(event);
 }
 
@@ -213,7 +210,7 @@ void SingleCatalogConfigView::activate()
     if (m_launched && !m_launching) {
         // back from the catalog: the view shows again and offers to look again
         m_launched = false;
-        fade(true);
+        m_launcher->fadeIn();
         setAlertMode(Public::catalogCurrent.get() ? Public::catalogCurrent.get()->nombre() : QString());
         setEventLabelPopup(QStringLiteral("RETRY"));
         m_eventButton->show();
@@ -550,150 +547,5 @@ void SingleCatalogConfigView::ocultarVista()
                            stage ? stage->orientation() : QString());
     else if (stage)
         Public::initValues(stage->stageSize().width(), stage->stageSize().height(), stage->orientation());
-    fade(false, [this] {
-        setCatalogOrientation();
-        m_orientationWaitStart = QDateTime::currentMSecsSinceEpoch();
-        checkScreenRotation();
-    });
-}
-
-void SingleCatalogConfigView::fade(bool in, std::function<void()> done)
-{
-    auto *curtain = static_cast<Curtain *>(m_curtain);
-    curtain->setGeometry(rect());
-    curtain->raise();
-    curtain->show();
-    auto *a = new QVariantAnimation(curtain);
-    a->setDuration(qMax(0, fadeDuration));
-    a->setStartValue(curtain->cover);
-    a->setEndValue(in ? 0.0 : 1.0);
-    connect(a, &QVariantAnimation::valueChanged, curtain, [curtain](const QVariant &v) {
-        curtain->cover = v.toDouble();
-        curtain->update();
-    });
-    connect(a, &QAbstractAnimation::finished, this, [curtain, in, done = std::move(done)] {
-        if (in)
-            curtain->hide();
-        if (done)
-            done();
-    });
-    a->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void SingleCatalogConfigView::setCatalogOrientation()
-{
-    using S = platform::Stage;
-    Catalog *c = Public::catalogCurrent.get();
-    S *stage = S::instance();
-    if (!stage)
-        return;
-    stage->setOrientationLock(c && c->orientation() == QLatin1String("H") ? S::ORIENTATION_LANDSCAPE
-                                                                            : S::ORIENTATION_PORTRAIT);
-    const QString turn = stage->stageTurn();
-    const QString device = stage->deviceTurn();
-    if (turn == device) {
-        if (turn == S::TURN_ROTATED_LEFT)
-            stage->setStageTurn(S::TURN_ROTATED_RIGHT);
-        else if (turn == S::TURN_ROTATED_RIGHT)
-            stage->setStageTurn(S::TURN_ROTATED_LEFT);
-    } else if (device == S::TURN_DEFAULT && turn == S::TURN_UPSIDE_DOWN) {
-        stage->setStageTurn(S::TURN_DEFAULT);
-    } else if (device == S::TURN_UPSIDE_DOWN && turn == S::TURN_DEFAULT) {
-        stage->setStageTurn(S::TURN_UPSIDE_DOWN);
-    }
-}
-
-QString SingleCatalogConfigView::getActualOrientation() const
-{
-    platform::Stage *stage = platform::Stage::instance();
-    const QSizeF size = stage ? stage->stageSize() : QSizeF(width(), height());
-    return size.height() > size.width() ? QStringLiteral("V") : QStringLiteral("H");
-}
-
-void SingleCatalogConfigView::checkScreenRotation()
-{
-    // the task objects are done with once the launch goes on
-    if (m_loginHelper) {
-        m_loginHelper->deleteLater();
-        m_loginHelper = nullptr;
-    }
-    disposeSyncHelper();
-    Catalog *c = Public::catalogCurrent.get();
-    const QString wanted = c && c->orientation() == QLatin1String("H") ? QStringLiteral("H") : QStringLiteral("V");
-    platform::Stage *stage = platform::Stage::instance();
-    const bool desktop = Public::DEVICE_OS.get() == Public::OS_DESKTOP.get() || !stage
-                         || !stage->supportsOrientationChange();
-    const bool waitedEnough = QDateTime::currentMSecsSinceEpoch() - m_orientationWaitStart >= orientationWaitLimit;
-    if (!(desktop || getActualOrientation() == wanted || waitedEnough)) {
-        m_orientationChangeTimer.start(orientationPoll);
-        return;
-    }
-    if (waitedEnough && !desktop && getActualOrientation() != wanted)
-        qCWarning(lcSingleCatalogView) << "the stage did not turn; the catalog opens as it is";
-    const QSizeF size = stage ? stage->stageSize() : QSizeF(width(), height());
-    Public::initValues(size.width(), size.height(), stage ? stage->orientation() : QString());
-    m_cPopUp = new BuildingCatalogPopUp(this);
-    m_cPopUp->setTittle(QStringLiteral("Building Content"));
-    m_cPopUp->setAnchoPopUp(434 * Public::scaleH);
-    m_cPopUp->setAltoPopUp(247 * Public::scaleV);
-    m_cPopUp->setCurrentState(m_state);
-    connect(m_cPopUp, &PopUpContainer::opened, this, &SingleCatalogConfigView::onBuildingCatalogPopUpOpen,
-            Qt::SingleShotConnection);
-    // it stays over the viewer until the viewer closes it
-    m_cPopUp->open(this, true);
-    m_cPopUp->centerOnOwner();
-}
-
-void SingleCatalogConfigView::onBuildingCatalogPopUpOpen()
-{
-    Public::buildingCatalogPopUp = m_cPopUp;
-    QTimer::singleShot(launchDelay, this, &SingleCatalogConfigView::loadCatalogStructure);
-}
-
-void SingleCatalogConfigView::loadCatalogStructure()
-{
-    Catalog *c = Public::catalogCurrent.get();
-    if (!c || !c->loadCatalogStructure()) {
-        qCWarning(lcSingleCatalogView) << "the catalog's structure could not be built";
-        launchFailed();
-        return;
-    }
-    QTimer::singleShot(launchDelay, this, &SingleCatalogConfigView::lauchCatalog);
-}
-
-void SingleCatalogConfigView::lauchCatalog()
-{
-    Catalog *c = Public::catalogCurrent.get();
-    const QString name = c && c->tipoCatalogo() == Catalog::TIPOCATALOGO_DOCUMENTO
-                             ? qorvanePlayerCatalogsHomeView::DOCUMENT_VIEW
-                             : qorvanePlayerCatalogsHomeView::CATALOG_VIEW;
-    ViewNavigator *nav = navigator();
-    if (!nav || !ViewNavigator::isRegistered(name)) {
-        qCWarning(lcSingleCatalogView) << "no viewer named" << name;
-        launchFailed();
-        return;
-    }
-    const int before = nav->transitionDuration();
-    if (before > 0)
-        nav->setTransitionDuration(300);
-    m_launching = false;
-    m_launched = true;
-    nav->pushView(name, ViewNavigator::Transition::SlideLeft);
-    if (before > 0)
-        nav->setTransitionDuration(before);
-}
-
-void SingleCatalogConfigView::launchFailed()
-{
-    if (m_cPopUp) {
-        if (Public::buildingCatalogPopUp == m_cPopUp)
-            Public::buildingCatalogPopUp.clear();
-        m_cPopUp->close();
-        m_cPopUp = nullptr;
-    }
-    m_launching = false;
-    if (platform::Stage *stage = platform::Stage::instance())
-        stage->setOrientationLock(platform::Stage::ORIENTATION_ANY);
-    fade(true);
-    showAlertWithRetry();
+    m_launcher->start();
 }

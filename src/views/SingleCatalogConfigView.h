@@ -3,7 +3,7 @@
 #include "com/core/CatalogUpdaterHelper.h"
 #include "com/core/IndexSyncHelper.h"
 #include "com/util/Observable.h"
-#include "components/BuildingCatalogPopUp.h"
+#include "views/CatalogLauncher.h"
 #include "views/ViewNavigator.h"
 
 #include <QMetaObject>
@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QVariantMap>
 
-class BuildingCatalogPopUp;
 class BusyIndicator;
 class Catalog;
 class DownloadCatalogPopUpSkin;
@@ -44,12 +43,8 @@ public:
     ~SingleCatalogConfigView() override;
     DestructionPolicy destructionPolicy() const override { return DestructionPolicy::Never; }
 
-    // Delays of the launch, lowered by tests: 300 ms between its steps, the
-    // fade-out, the orientation poll and how long the stage may take to turn.
-    int launchDelay = 300;
-    int fadeDuration = 300;
-    int orientationPoll = 10;
-    int orientationWaitLimit = 3000;
+    // the launch, with its own intervals
+    CatalogLauncher *launcher() const { return m_launcher; }
 
     void setAlertMode(const QString &text);
 
@@ -62,10 +57,10 @@ public:
     ViewBackGroundStyle *skin() const { return m_skin; }
     CatalogUpdaterHelper *syncHelper() const { return m_syncHelper; }
     IndexSyncHelper *indexHelper() const { return m_indexHelper; }
-    BuildingCatalogPopUp *cPopUp() const { return m_cPopUp; }
+    BuildingCatalogPopUp *cPopUp() const { return m_launcher->cPopUp(); }
     QString currentState() const { return m_state; }
     bool launching() const { return m_launching; }
-    QString getActualOrientation() const;
+    QString getActualOrientation() const { return m_launcher->getActualOrientation(); }
 
 protected:
     void activate() override;
@@ -99,13 +94,6 @@ private:
 
     // launch
     void ocultarVista();
-    void fade(bool in, std::function<void()> done = {});
-    void setCatalogOrientation();
-    void checkScreenRotation();
-    void onBuildingCatalogPopUpOpen();
-    void loadCatalogStructure();
-    void lauchCatalog();
-    void launchFailed();
 
     ViewBackGroundStyle *m_skin = nullptr;
     QWidget *m_box = nullptr;
@@ -115,15 +103,12 @@ private:
     QProgressBar *m_downloadProgress = nullptr;
     QLabel *m_downloadedLabel = nullptr;
     QPushButton *m_eventButton = nullptr;
-    QWidget *m_curtain = nullptr;
 
     LoginHelper *m_loginHelper = nullptr;
     QPointer<IndexSyncHelper> m_indexHelper;
     QPointer<CatalogUpdaterHelper> m_syncHelper;
     QVariantMap m_targetUpdateCatalog;
-    QPointer<BuildingCatalogPopUp> m_cPopUp;
-    QTimer m_orientationChangeTimer;
-    qint64 m_orientationWaitStart = 0;
+    CatalogLauncher *m_launcher = nullptr;
     QList<QMetaObject::Connection> m_step;
     QMetaObject::Connection m_progress;
     QMetaObject::Connection m_buttonAction;

@@ -27,6 +27,7 @@
 #include "util/StaticEventDispatcher.h"
 #include "util/UpdatesTimerEvent.h"
 #include "util/UpdatesTimerHelper.h"
+#include "views/CatalogLauncher.h"
 #include "views/qorvaneSyncMobConfiguracion.h"
 
 #include <QCoreApplication>
@@ -48,63 +49,6 @@
 Q_LOGGING_CATEGORY(lcHomeView, "views.qorvanePlayerCatalogsHomeView")
 
 namespace {
-// Covers its parent with the colour behind it, from 0 (the parent shows) to 1
-// (the parent is fully transparent).
-class FadeCurtain : public QWidget {
-public:
-    static inline const QString NAME = QStringLiteral("fadeCurtain");
-    static FadeCurtain *of(const QWidget *target)
-    {
-        for (QObject *child : target->children())
-            if (child->objectName() == NAME)
-                if (auto *curtain = dynamic_cast<FadeCurtain *>(child))
-                    return curtain;
-        return nullptr;
-    }
-
-    explicit FadeCurtain(QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(NAME);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setGeometry(parent->rect());
-        parent->installEventFilter(this);
-    }
-    double cover() const { return m_cover; }
-    void setCover(double c)
-    {
-        m_cover = qBound(0.0, c, 1.0);
-        update();
-    }
-    void setFade(QAbstractAnimation *a) { m_fade = a; }
-    void stopFade()
-    {
-        if (m_fade)
-            m_fade->stop();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == parent() && event->type() == QEvent::Resize)
-            setGeometry(parentWidget()->rect());
-        return false;
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        // what lies behind the parent: the navigator's background
-        QWidget *behind = parentWidget() && parentWidget()->parentWidget() ? parentWidget()->parentWidget()
-                                                                           : parentWidget();
-        QColor c = behind ? behind->palette().color(QPalette::Window) : QColor(Qt::white);
-        c.setAlphaF(float(m_cover));
-        QPainter p(this);
-        p.fillRect(rect(), c);
-    }
-
-private:
-    double m_cover = 0;
-    QPointer<QAbstractAnimation> m_fade;
-};
-
 std::function<void()> &quitHook()
 {
     static std::function<void()> hook;
@@ -149,9 +93,19 @@ qorvanePlayerCatalogsHomeView::qorvanePlayerCatalogsHomeView(QWidget *parent) : 
 {
     setFocusPolicy(Qt::StrongFocus);
     m_state = Public::currentSize.get() == Public::MEDIUM.get() ? Public::MEDIUM.get() : Public::SMALL.get();
-    m_orientationChangeTimer.setInterval(orientationPoll);
-    m_orientationChangeTimer.setSingleShot(false);
-    connect(&m_orientationChangeTimer, &QTimer::timeout, this, &qorvanePlayerCatalogsHomeView::orientationTimerHandle);
+    m_launcher = new CatalogLauncher(this, m_state);
+    m_launcher->fadeDuration = 250;
+    m_launcher->fadesActionBar = true;
+    connect(m_launcher, &CatalogLauncher::pushing, this, [this] {
+        if (m_fullScreen)
+            if (platform::Stage *stage = platform::Stage::instance())
+                stage->setFullScreen(true);
+    });
+    connect(m_launcher, &CatalogLauncher::pushed, this, [this] { m_launching = false; });
+    connect(m_launcher, &CatalogLauncher::failed, this, [this] {
+        m_launching = false;
+        showAlert(QStringLiteral("The catalog could not be opened."));
+    });
 
     m_glowAnimateUpdates = new QVariantAnimation(this);
     m_glowAnimateUpdates->setStartValue(0.0);
@@ -187,9 +141,6 @@ qorvanePlayerCatalogsHomeView::~qorvanePlayerCatalogsHomeView()
     delete m_settingsCallout;
     if (m_facePopUp)
         m_facePopUp->detachWebView();
-    if (m_cPopUp && Public::buildingCatalogPopUp != m_cPopUp) {
-        m_cPopUp->close();
-    }
 }
 
 void qorvanePlayerCatalogsHomeView::build()
@@ -339,12 +290,6 @@ bool qorvanePlayerCatalogsHomeView::isUpdatePulsePlaying() const
     return m_glowAnimateUpdates->state() == QAbstractAnimation::Running;
 }
 
-double qorvanePlayerCatalogsHomeView::alpha() const
-{
-    const FadeCurtain *curtain = FadeCurtain::of(this);
-    return curtain ? 1.0 - curtain->cover() : 1.0;
-}
-
 QList<ViewMenuItem> qorvanePlayerCatalogsHomeView::viewMenuItems() const
 {
     auto *self = const_cast<qorvanePlayerCatalogsHomeView *>(this);
@@ -420,10 +365,7 @@ void qorvanePlayerCatalogsHomeView::activate()
                               &qorvanePlayerCatalogsHomeView::onStageResized);
         stage->setOrientationLock(platform::Stage::ORIENTATION_ANY);
     }
-    if (alpha() < 1)
-        fade(this, true);
-    if (ViewNavigator *nav = navigator(); nav && nav->actionBar())
-        fade(nav->actionBar(), true);
+    m_launcher->fadeIn();
     // covers that point nowhere take the default cover of their orientation
     const QString uploads =
         QUrl::fromLocalFile(QDir(Configuracion::getPathAbsoluto()).filePath(QStringLiteral("uploads"))).toString();
@@ -930,180 +872,7 @@ bool qorvanePlayerCatalogsHomeView::eventFilter(QObject *watched, QEvent *event)
 void qorvanePlayerCatalogsHomeView::fadeOutView()
 {
     closePopUp();
-    if (ViewNavigator *nav = navigator(); nav && nav->actionBar())
-        fade(nav->actionBar(), false);
-    fade(this, false, [this] { onFadeOutComplete(); });
-}
-
-void qorvanePlayerCatalogsHomeView::fade(QWidget *target, bool in, std::function<void()> done)
-{
-    // a curtain of the background colour drawn over the target: graphics
-    // effects do not nest, and the cards and bar buttons carry their own
-    FadeCurtain *curtain = FadeCurtain::of(target);
-    if (!curtain) {
-        if (in) {
-            if (done)
-                done();
-            return;
-        }
-        curtain = new FadeCurtain(target);
-    }
-    curtain->stopFade();
-    curtain->raise();
-    curtain->show();
-    auto *a = new QVariantAnimation(curtain);
-    a->setDuration(qMax(0, fadeDuration));
-    a->setStartValue(curtain->cover());
-    a->setEndValue(in ? 0.0 : 1.0);
-    connect(a, &QVariantAnimation::valueChanged, curtain, [curtain](const QVariant &v) { curtain->setCover(v.toDouble()); });
-    QPointer<FadeCurtain> guard(curtain);
-    connect(a, &QAbstractAnimation::finished, this, [guard, in, done = std::move(done)] {
-        // an opaque widget needs no curtain
-        if (in && guard)
-            guard->deleteLater();
-        if (done)
-            done();
-    });
-    curtain->setFade(a);
-    a->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void qorvanePlayerCatalogsHomeView::onFadeOutComplete()
-{
-    setCatalogOrientation();
-    m_orientationWaitStart = QDateTime::currentMSecsSinceEpoch();
-    checkScreenRotation();
-}
-
-void qorvanePlayerCatalogsHomeView::setCatalogOrientation()
-{
-    using S = platform::Stage;
-    Catalog *c = Public::catalogCurrent.get();
-    S *stage = S::instance();
-    if (!stage)
-        return;
-    stage->setOrientationLock(c && c->orientation() == QLatin1String("H") ? S::ORIENTATION_LANDSCAPE
-                                                                            : S::ORIENTATION_PORTRAIT);
-    const QString turn = stage->stageTurn();
-    const QString device = stage->deviceTurn();
-    if (turn == device) {
-        if (turn == S::TURN_ROTATED_LEFT)
-            stage->setStageTurn(S::TURN_ROTATED_RIGHT);
-        else if (turn == S::TURN_ROTATED_RIGHT)
-            stage->setStageTurn(S::TURN_ROTATED_LEFT);
-    } else if (device == S::TURN_DEFAULT && turn == S::TURN_UPSIDE_DOWN) {
-        stage->setStageTurn(S::TURN_DEFAULT);
-    } else if (device == S::TURN_UPSIDE_DOWN && turn == S::TURN_DEFAULT) {
-        stage->setStageTurn(S::TURN_UPSIDE_DOWN);
-    }
-}
-
-QString qorvanePlayerCatalogsHomeView::getActualOrientation() const
-{
-    return height() > width() ? QStringLiteral("V") : QStringLiteral("H");
-}
-
-void qorvanePlayerCatalogsHomeView::checkScreenRotation()
-{
-    Catalog *c = Public::catalogCurrent.get();
-    const QString wanted = c && c->orientation() == QLatin1String("H") ? QStringLiteral("H") : QStringLiteral("V");
-    platform::Stage *stage = platform::Stage::instance();
-    // the desktop, and a stage that cannot turn, open at once
-    const bool desktop = Public::DEVICE_OS.get() == Public::OS_DESKTOP.get() || !stage
-                         || !stage->supportsOrientationChange();
-    // a stage that cannot turn is launched all the same after a while
-    const bool waitedEnough = QDateTime::currentMSecsSinceEpoch() - m_orientationWaitStart >= orientationWaitLimit;
-    if (!(desktop || getActualOrientation() == wanted || waitedEnough)) {
-        m_orientationChangeTimer.setInterval(orientationPoll);
-        m_orientationChangeTimer.start();
-        return;
-    }
-    if (waitedEnough && !desktop && getActualOrientation() != wanted)
-        qCWarning(lcHomeView) << "the stage did not turn; the catalog opens as it is";
-    m_orientationChangeTimer.stop();
-    const QSizeF size = stage ? stage->stageSize() : QSizeF(width(), height());
-    Public::initValues(size.width(), size.height(), stage ? stage->orientation() : QString());
-    m_cPopUp = new BuildingCatalogPopUp(this);
-    m_cPopUp->setTittle(QStringLiteral("Building Content"));
-    m_cPopUp->setAnchoPopUp(434 * Public::scaleH);
-    m_cPopUp->setAltoPopUp(247 * Public::scaleV);
-    m_cPopUp->setCurrentState(m_state);
-    connect(m_cPopUp, &PopUpContainer::opened, this, &qorvanePlayerCatalogsHomeView::onBuildingCatalogPopUpOpen,
-            Qt::SingleShotConnection);
-    // it stays over the viewer until the viewer closes it
-    m_cPopUp->open(this, true);
-    m_cPopUp->centerOnOwner();
-}
-
-void qorvanePlayerCatalogsHomeView::orientationTimerHandle()
-{
-    m_orientationChangeTimer.stop();
-    checkScreenRotation();
-}
-
-void qorvanePlayerCatalogsHomeView::onBuildingCatalogPopUpOpen()
-{
-    Public::buildingCatalogPopUp = m_cPopUp;
-    auto *delay = new ExecuteDelay(this);
-    delay->executeDelay([this, delay] {
-        delay->deleteLater();
-        // on the next frame
-        QTimer::singleShot(0, this, &qorvanePlayerCatalogsHomeView::loadCatalogStructure);
-    }, launchDelay);
-}
-
-void qorvanePlayerCatalogsHomeView::loadCatalogStructure()
-{
-    Catalog *c = Public::catalogCurrent.get();
-    if (!c || !c->loadCatalogStructure()) {
-        qCWarning(lcHomeView) << "the catalog's structure could not be built";
-        launchFailed();
-        return;
-    }
-    auto *delay = new ExecuteDelay(this);
-    delay->executeDelay([this, delay] {
-        delay->deleteLater();
-        QTimer::singleShot(0, this, &qorvanePlayerCatalogsHomeView::lauchCatalog);
-    }, launchDelay);
-}
-
-void qorvanePlayerCatalogsHomeView::lauchCatalog()
-{
-    Catalog *c = Public::catalogCurrent.get();
-    const QString name = c && c->tipoCatalogo() == Catalog::TIPOCATALOGO_DOCUMENTO ? DOCUMENT_VIEW : CATALOG_VIEW;
-    ViewNavigator *nav = navigator();
-    if (!nav || !ViewNavigator::isRegistered(name)) {
-        qCWarning(lcHomeView) << "no viewer named" << name;
-        launchFailed();
-        return;
-    }
-    if (m_fullScreen)
-        if (platform::Stage *stage = platform::Stage::instance())
-            stage->setFullScreen(true);
-    const int before = nav->transitionDuration();
-    if (before > 0)
-        nav->setTransitionDuration(300);
-    nav->pushView(name, ViewNavigator::Transition::SlideLeft);
-    if (before > 0)
-        nav->setTransitionDuration(before);
-    m_launching = false;
-}
-
-void qorvanePlayerCatalogsHomeView::launchFailed()
-{
-    if (m_cPopUp) {
-        if (Public::buildingCatalogPopUp == m_cPopUp)
-            Public::buildingCatalogPopUp.clear();
-        m_cPopUp->close();
-        m_cPopUp = nullptr;
-    }
-    m_launching = false;
-    if (platform::Stage *stage = platform::Stage::instance())
-        stage->setOrientationLock(platform::Stage::ORIENTATION_ANY);
-    if (ViewNavigator *nav = navigator(); nav && nav->actionBar())
-        fade(nav->actionBar(), true);
-    fade(this, true);
-    showAlert(QStringLiteral("The catalog could not be opened."));
+    m_launcher->start();
 }
 
 void qorvanePlayerCatalogsHomeView::showAlert(const QString &text)

@@ -11,6 +11,7 @@
 #include "components/BuildingCatalogPopUp.h"
 #include "components/DownloadCatalogPopUp.h"
 #include "components/FacebookSessionPopUp.h"
+#include "views/CatalogLauncher.h"
 #include "views/ViewNavigator.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -45,8 +46,8 @@ class qorvanePlayerCatalogsHomeView : public NavigatorView {
 public:
     static inline const QString NAME = QStringLiteral("qorvanePlayerCatalogsHomeView");
     // The viewers the launch ends in, by their registered names.
-    static inline const QString CATALOG_VIEW = QStringLiteral("CatalogContentView");
-    static inline const QString DOCUMENT_VIEW = QStringLiteral("DocumentContentView");
+    static inline const QString CATALOG_VIEW = CatalogLauncher::CATALOG_VIEW;
+    static inline const QString DOCUMENT_VIEW = CatalogLauncher::DOCUMENT_VIEW;
 
     explicit qorvanePlayerCatalogsHomeView(QWidget *parent = nullptr);
     ~qorvanePlayerCatalogsHomeView() override;
@@ -56,12 +57,10 @@ public:
     // What "Salir" calls; QCoreApplication::quit by default.
     static void setQuitForTests(std::function<void()> quit);
 
-    // intervals (defaults 300, 10, 3000, 250 ms)
+    // the pause between "Launching Content" and the launch
     int launchDelay = 300;
-    int orientationPoll = 10;
-    // A stage that has not turned after this long is launched all the same.
-    int orientationWaitLimit = 3000;
-    int fadeDuration = 250;
+    // the launch, with its own intervals
+    CatalogLauncher *launcher() const { return m_launcher; }
 
     // parts
     QScrollArea *list() const { return m_list; }
@@ -77,7 +76,7 @@ public:
     DownloadCatalogPopUp *mPopUp() const { return m_mPopUp; }
     DownloadCatalogPopUp *uPopUp() const { return m_uPopUp; }
     DownloadCatalogPopUp *alertPopUp() const { return m_alertPopUp; }
-    BuildingCatalogPopUp *cPopUp() const { return m_cPopUp; }
+    BuildingCatalogPopUp *cPopUp() const { return m_launcher->cPopUp(); }
     AboutPopUp *aboutPopUp() const { return m_aboutPopUp; }
     FacebookSessionPopUp *facePopUp() const { return m_facePopUp; }
     CatalogCheckerHelper *checkerHelper() const { return m_checkerHelper; }
@@ -90,12 +89,12 @@ public:
     bool isUpdatePulsePlaying() const;
     double glowUpdatesAlpha() const { return m_glowUpdatesAlpha; }
     void setGlowUpdatesAlpha(double alpha);
-    double alpha() const;
-    bool isOrientationWaitRunning() const { return m_orientationChangeTimer.isActive(); }
+    double alpha() const { return m_launcher->alpha(); }
+    bool isOrientationWaitRunning() const { return m_launcher->isOrientationWaitRunning(); }
     QString currentState() const { return m_state; }
 
     // "V" when the view is higher than wide, "H" otherwise.
-    QString getActualOrientation() const;
+    QString getActualOrientation() const { return m_launcher->getActualOrientation(); }
 
     // The merge of the list with rows of the local index.
     static void mergeCatalogs(const QVariantList &rows);
@@ -153,16 +152,7 @@ private:
 
     // launch
     void fadeOutView();
-    void onFadeOutComplete();
-    void setCatalogOrientation();
-    void checkScreenRotation();
-    void orientationTimerHandle();
-    void onBuildingCatalogPopUpOpen();
-    void loadCatalogStructure();
-    void lauchCatalog();
-    void launchFailed();
     void showAlert(const QString &text);
-    void fade(QWidget *target, bool in, std::function<void()> done = {});
 
     // leaving and popups
     void irAHome();
@@ -192,7 +182,7 @@ private:
     QPointer<DownloadCatalogPopUp> m_mPopUp;
     QPointer<DownloadCatalogPopUp> m_uPopUp;
     QPointer<DownloadCatalogPopUp> m_alertPopUp;
-    QPointer<BuildingCatalogPopUp> m_cPopUp;
+    CatalogLauncher *m_launcher = nullptr;
     QPointer<AboutPopUp> m_aboutPopUp;
     QPointer<FacebookSessionPopUp> m_facePopUp;
     QPointer<CatalogCheckerHelper> m_checkerHelper;
@@ -209,8 +199,6 @@ private:
     bool m_fullScreen = false;
     QString m_state = QStringLiteral("SMALL");
 
-    QTimer m_orientationChangeTimer;
-    qint64 m_orientationWaitStart = 0;
     QVariantAnimation *m_glowAnimateUpdates = nullptr;
     QVariantAnimation *m_glowAnimateUpdatesOFF = nullptr;
     double m_glowUpdatesAlpha = 0;

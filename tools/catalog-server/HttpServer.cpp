@@ -95,6 +95,7 @@ void HttpServer::onReadyRead(QTcpSocket *socket)
     const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
     HttpRequest request;
     request.method = requestLine.value(0);
+    request.version = requestLine.value(2);
     const QUrl url = QUrl::fromEncoded(requestLine.value(1));
     request.path = url.path();
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -112,7 +113,9 @@ void HttpServer::onReadyRead(QTcpSocket *socket)
         return;
     }
     request.body = buffer.mid(headerEnd + 4, length);
-    socket->setProperty(kBufferProperty, QVariant());
+    // Bytes of a following request on a kept connection wait for its turn.
+    const QByteArray rest = buffer.mid(headerEnd + 4 + length);
+    socket->setProperty(kBufferProperty, rest.isEmpty() ? QVariant() : QVariant(rest));
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
     handle(socket, request);
 }
@@ -129,6 +132,7 @@ void HttpServer::handle(QTcpSocket *socket, const HttpRequest &request)
     HttpResponse response;
     QueryService::ReplyFaults replyFaults;
     QList<Fault> faults;
+    bool keepAlive = false;
     if (request.path == amfPath) {
         queries = QueryService::queryNames(request.body);
         faults = m_faults.take(request.path, queries);
@@ -176,6 +180,8 @@ void HttpServer::handle(QTcpSocket *socket, const HttpRequest &request)
             response.headers.append(Header("Location", QUrl::toPercentEncoding(request.path, "/") + "?moved"));
         } else {
             response = contentFile(asked, request.path.mid(webPrefix.size()));
+            keepAlive = m_keepAlive && faults.isEmpty() && request.version == "HTTP/1.1"
+                && request.headers.value("connection").toLower() != "close";
         }
     } else {
         faults = m_faults.take(request.path, {});
@@ -199,7 +205,7 @@ void HttpServer::handle(QTcpSocket *socket, const HttpRequest &request)
         QTimer::singleShot(delay, socket, [this, socket, response, faults] { send(socket, response, faults); });
         return;
     }
-    send(socket, response, faults);
+    send(socket, response, faults, keepAlive);
 }
 
 HttpResponse HttpServer::contentFile(const HttpRequest &request, const QString &relative)
@@ -289,7 +295,7 @@ HttpResponse HttpServer::control(const HttpRequest &request)
     return plain(404, "unknown control\n");
 }
 
-void HttpServer::send(QTcpSocket *socket, const HttpResponse &response, const QList<Fault> &faults)
+void HttpServer::send(QTcpSocket *socket, const HttpResponse &response, const QList<Fault> &faults, bool keepAlive)
 {
     int status = response.status;
     QByteArray body = response.body;
@@ -336,9 +342,15 @@ void HttpServer::send(QTcpSocket *socket, const HttpResponse &response, const QL
         out += h.first + ": " + h.second + "\r\n";
     if (announce)
         out += "Content-Length: " + QByteArray::number(qMax<qint64>(0, announced)) + "\r\n";
-    out += "Connection: close\r\n\r\n";
+    out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     out += dropAfter >= 0 ? body.left(dropAfter) : body;
     socket->write(out);
+    if (keepAlive) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        if (socket->bytesAvailable() > 0 || socket->property(kBufferProperty).isValid())
+            QMetaObject::invokeMethod(socket, [this, socket] { onReadyRead(socket); }, Qt::QueuedConnection);
+        return;
+    }
     const bool chunkedComplete = chunked && body.endsWith("0\r\n\r\n");
     // A body that ends with the connection, or is cut short, is closed a
     // while after its last byte: a close that reaches the client before it

@@ -14,6 +14,7 @@ class QTcpSocket;
 
 struct HttpRequest {
     QByteArray method;
+    QByteArray version; // "HTTP/1.1"
     QString path;
     QHash<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
@@ -37,6 +38,10 @@ public:
     [[nodiscard]] bool listen(quint16 port, QString *error);
     quint16 port() const { return m_server.serverPort(); }
     void addFault(const Fault &fault) { m_faults.add(fault); }
+    // Keeps a connection open after a content file answered without a fault
+    // when the client asks for no close (HTTP/1.1); off by default, so every
+    // other answer, and every answer when off, ends with its connection.
+    void setKeepAlive(bool on) { m_keepAlive = on; }
 
 private:
     void onNewConnection();
@@ -44,7 +49,7 @@ private:
     void handle(QTcpSocket *socket, const HttpRequest &request);
     HttpResponse control(const HttpRequest &request);
     HttpResponse contentFile(const HttpRequest &request, const QString &relative);
-    void send(QTcpSocket *socket, const HttpResponse &response, const QList<Fault> &faults);
+    void send(QTcpSocket *socket, const HttpResponse &response, const QList<Fault> &faults, bool keepAlive = false);
 
     QTcpServer m_server;
     Fixture m_fixture;
@@ -52,4 +57,5 @@ private:
     QString m_web;
     FaultTable m_faults;
     QJsonArray m_requests;
+    bool m_keepAlive = false;
 };

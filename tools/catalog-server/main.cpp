@@ -17,7 +17,9 @@ int main(int argc, char **argv)
     const QCommandLineOption webOpt("web", "Web application path segment.", "NAME", "JVT");
     const QCommandLineOption statsOpt("stats-out", "File the received statistics rows are appended to.", "FILE");
     const QCommandLineOption faultOpt("fault", "Fault to inject: match:kind:value:count (repeatable).", "SPEC");
-    parser.addOptions({portOpt, fixturesOpt, webOpt, statsOpt, faultOpt});
+    const QCommandLineOption keepAliveOpt("keep-alive",
+                                          "Keep connections open after content files answered without a fault.");
+    parser.addOptions({portOpt, fixturesOpt, webOpt, statsOpt, faultOpt, keepAliveOpt});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -32,6 +34,7 @@ int main(int argc, char **argv)
         return 2;
     }
     HttpServer server(std::move(fixture), parser.value(webOpt), parser.value(statsOpt));
+    server.setKeepAlive(parser.isSet(keepAliveOpt));
     for (const QString &spec : parser.values(faultOpt)) {
         const QStringList f = spec.split(u':');
         if (f.size() < 2 || !FaultTable::isKnownKind(f[1])) {

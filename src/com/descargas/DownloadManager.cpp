@@ -217,7 +217,7 @@ void DownloadManager::moveIntoPlace(const QString &tempName)
     if (QFileInfo::exists(finalPath)) {
         // Someone else put it in place meanwhile: that copy counts.
         QFile::remove(tempPath);
-        QFile::remove(FileDownloader::validatorPath(tempPath));
+        FileDownloader::removeValidator(tempPath);
     } else {
         QDir().mkpath(QFileInfo(finalPath).absolutePath());
         if (!QFile::rename(tempPath, finalPath)) {
@@ -225,7 +225,7 @@ void DownloadManager::moveIntoPlace(const QString &tempName)
             scheduleMove(tempName, m_moveRetryInterval);
             return;
         }
-        QFile::remove(FileDownloader::validatorPath(tempPath));
+        FileDownloader::removeValidator(tempPath, finalPath);
     }
     const quint64 generation = m_generation;
     dispatchStatus(DownloaderEventStatus::DOWNLOADER_FILE_DOWNLOADED, finalName);

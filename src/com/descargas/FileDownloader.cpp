@@ -12,6 +12,10 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_LINUX
+#include <sys/xattr.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcFileDownloader, "com.descargas.FileDownloader")
 
 namespace {
@@ -68,12 +72,60 @@ void markDownloaded(const QString &path)
 
 QString FileDownloader::validatorPath(const QString &tempPath) { return tempPath + QStringLiteral(".validator"); }
 
+namespace {
+
+QByteArray validatorText(const FileDownloader::Validator &validator)
+{
+    return validator.value + '\n' + QByteArray::number(validator.length) + '\n';
+}
+
+#ifdef Q_OS_LINUX
+// Kept in an extended attribute of the temporary file itself where the file
+// system has them: no second file is created and removed per transfer, and
+// the attribute goes with the file's bytes.
+constexpr char kValidatorAttribute[] = "user.qzm.validator";
+
+std::optional<QByteArray> readAttribute(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    char buffer[4096];
+    const ssize_t n = ::getxattr(native.constData(), kValidatorAttribute, buffer, sizeof buffer);
+    if (n < 0)
+        return std::nullopt;
+    return QByteArray(buffer, n);
+}
+
+bool writeAttribute(const QString &path, const QByteArray &text)
+{
+    const QByteArray native = QFile::encodeName(path);
+    return ::setxattr(native.constData(), kValidatorAttribute, text.constData(), size_t(text.size()), 0) == 0;
+}
+
+void removeAttribute(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    ::removexattr(native.constData(), kValidatorAttribute);
+}
+#else
+std::optional<QByteArray> readAttribute(const QString &) { return std::nullopt; }
+bool writeAttribute(const QString &, const QByteArray &) { return false; }
+void removeAttribute(const QString &) {}
+#endif
+
+} // namespace
+
 std::optional<FileDownloader::Validator> FileDownloader::readValidator(const QString &tempPath)
 {
-    QFile file(validatorPath(tempPath));
-    if (tempPath.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (tempPath.isEmpty())
         return std::nullopt;
-    const QList<QByteArray> lines = file.read(4096).split('\n');
+    std::optional<QByteArray> text = readAttribute(tempPath);
+    if (!text) {
+        QFile file(validatorPath(tempPath));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        text = file.read(4096);
+    }
+    const QList<QByteArray> lines = text->split('\n');
     Validator v;
     v.value = lines.value(0);
     bool ok = false;
@@ -85,11 +137,23 @@ std::optional<FileDownloader::Validator> FileDownloader::readValidator(const QSt
 
 bool FileDownloader::writeValidator(const QString &tempPath, const Validator &validator)
 {
+    const QByteArray text = validatorText(validator);
+    if (writeAttribute(tempPath, text)) {
+        // An older validator file beside it would otherwise outlive this one.
+        if (QFileInfo::exists(validatorPath(tempPath)))
+            QFile::remove(validatorPath(tempPath));
+        return true;
+    }
     QFile file(validatorPath(tempPath));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const QByteArray text = validator.value + '\n' + QByteArray::number(validator.length) + '\n';
     return file.write(text) == text.size();
+}
+
+void FileDownloader::removeValidator(const QString &tempPath, const QString &movedTo)
+{
+    removeAttribute(movedTo.isEmpty() ? tempPath : movedTo);
+    QFile::remove(validatorPath(tempPath));
 }
 
 FileDownloader::FileDownloader(const QString &fileURL, const QString &fileName, const QString &tempFolder,
@@ -243,7 +307,7 @@ void FileDownloader::onHeaders()
                                                                     : m_reply->rawHeader("Last-Modified").trimmed();
         validator.length = wholeLength; // -1 while not known
         if (validator.value.isEmpty() || !writeValidator(m_filePath, validator))
-            QFile::remove(validatorPath(m_filePath));
+            removeValidator(m_filePath);
     }
     initialPosition = offset;
     dispatch(FileDownloaderEvent::FILE_DOWNLOAD_PREVIEW_EVENT);

@@ -17,7 +17,7 @@ class QNetworkReply;
 
 // One HTTP transfer into one temporary file, resumed from the bytes that file
 // holds already. A resumed request carries If-Range with the validator of
-// the answer that began the file (kept beside it), so that the bytes of two
+// the answer that began the file (kept with it), so that the bytes of two
 // versions of a file are never joined. Used for one attempt only.
 class FileDownloader : public QObject {
     Q_OBJECT
@@ -46,10 +46,14 @@ public:
         QByteArray value;
         qint64 length = -1;
     };
-    // The file beside a temporary file that keeps its validator.
+    // A temporary file's validator is kept in an extended attribute of the
+    // file where the file system has them, else in a file beside it.
     static QString validatorPath(const QString &tempPath);
     static std::optional<Validator> readValidator(const QString &tempPath);
     static bool writeValidator(const QString &tempPath, const Validator &validator);
+    // Removes both forms. The attribute goes along when the file is renamed:
+    // movedTo names the file's present path after a move.
+    static void removeValidator(const QString &tempPath, const QString &movedTo = {});
 
     // Bytes of the current transfer (0 while unknown) and bytes received of it.
     qint64 total = 0;
