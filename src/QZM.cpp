@@ -12,6 +12,7 @@
 #include "platform/Stage.h"
 #include "platform/WebView.h"
 #include "platform/widgets/StageDesktop.h"
+#include "platform/widgets/PdfViewDesktop.h"
 #include "platform/widgets/WebViewDesktop.h"
 #include "qzm_build_settings.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
@@ -121,6 +122,11 @@ void QZM::preInit(std::unique_ptr<ITheme> theme)
         if (!host)
             return std::make_unique<platform::WebViewFake>();
         return std::make_unique<platform::WebViewDesktop>(host);
+    });
+    platform::PdfView::setFactory([host]() -> std::unique_ptr<platform::PdfView> {
+        if (!host)
+            return std::make_unique<platform::PdfViewFake>();
+        return std::make_unique<platform::PdfViewDesktop>(host);
     });
 
     // 5. theme and its start mode

@@ -156,11 +156,11 @@ void TestPagePainter::componentByTypeModeAndDevice_data()
     row("video popup unknown device", "VIDEO", "POPUP", other, false, "");
     row("video groups", "VIDEO", "GROUPS", android, false, "GroupButton");
     row("html layout", "HTML", "LAYOUT", win, false, "");
-    row("html popup desktop", "HTML", "POPUP", win, false, "LinkResource>Placeholder:HTMLControl");
+    row("html popup desktop", "HTML", "POPUP", win, false, "LinkResource>HTMLControl");
     row("html popup android", "HTML", "POPUP", android, false, "LinkResource>ViewerUrl");
     row("html popup ios", "HTML", "POPUP", ios, false, "LinkResource>ViewerUrl");
     row("pdf layout", "PDF", "LAYOUT", win, false, "");
-    row("pdf popup desktop", "PDF", "POPUP", win, false, "LinkResource>Placeholder:HTMLControl");
+    row("pdf popup desktop", "PDF", "POPUP", win, false, "LinkResource>HTMLControl");
     row("pdf popup android", "PDF", "POPUP", android, false, "LinkResource>PDFAndroidExtensionVisualElement");
     row("pdf popup ios", "PDF", "POPUP", ios, false, "LinkResource>ViewerUrl");
     row("pdf popup unknown device", "PDF", "POPUP", other, false, "");

@@ -8,6 +8,7 @@
 #include "components/GraphicsBitmap.h"
 #include "components/GroupButton.h"
 #include "components/GroupContainer.h"
+#include "components/HTMLControl.h"
 #include "components/ImageContainer.h"
 #include "components/LinkResource.h"
 #include "components/MailSender.h"
@@ -53,6 +54,13 @@ PlaceholderComponent *placeholder(const QString &kind, const QString &source)
     return p;
 }
 
+HTMLControl *htmlControl(HTMLControl::Content content, const QString &location)
+{
+    auto *c = new HTMLControl(content);
+    c->location = location;
+    return c;
+}
+
 PageComponent *builtIn(Resource *r)
 {
     const QString type = r->type();
@@ -82,7 +90,7 @@ PageComponent *builtIn(Resource *r)
     }
     if (type == QLatin1String("HTML")) {
         if (desktop)
-            return placeholder(QStringLiteral("HTMLControl"), r->url_mail());
+            return htmlControl(HTMLControl::Content::WebPage, r->url_mail());
         return viewer(r, r->url_mail());
     }
     if (type == QLatin1String("PDF")) {
@@ -94,7 +102,7 @@ PageComponent *builtIn(Resource *r)
         if (ios)
             return viewer(r, r->pathContent());
         if (desktop)
-            return placeholder(QStringLiteral("HTMLControl"), r->pathContent());
+            return htmlControl(HTMLControl::Content::PdfFile, r->pathContent());
         return nullptr;
     }
     if (type == QLatin1String("GOTO")) {

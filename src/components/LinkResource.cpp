@@ -10,6 +10,7 @@
 #include "com/statistics/events/MultimediaItemNotificationEvent.h"
 #include "com/util/RowText.h"
 #include "components/GroupContainer.h"
+#include "components/HTMLControl.h"
 #include "components/PDFAndroidExtensionVisualElement.h"
 #include "components/PopupResource.h"
 #include "components/ResourceButtonFace.h"
@@ -150,6 +151,9 @@ void LinkResource::cCompletePopup_Handler()
             viewer->setSize(popup->width(), popup->height());
         viewer->makeViewer();
         viewer->refresh();
+    } else if (auto *html = qobject_cast<HTMLControl *>(content)) {
+        // its overlay lies over the window at the frame's place
+        html->show();
     } else if (auto *video = qobject_cast<VideoAndroidExtensionVisualElement *>(content)) {
         // listeners are renewed at each opening, never stacked
         EventListeners::unlisten(video, VideoAndroidExtensionEvent::VIDEO_CLOSE, this);
@@ -198,6 +202,8 @@ void LinkResource::closePopupHandler()
     PageComponent *content = element();
     if (auto *viewer = qobject_cast<ViewerUrl *>(content))
         viewer->remove();
+    else if (auto *html = qobject_cast<HTMLControl *>(content))
+        html->remove();
     else if (auto *video = qobject_cast<VideoAndroidExtensionVisualElement *>(content))
         video->remove();
     else if (auto *pdf = qobject_cast<PDFAndroidExtensionVisualElement *>(content))

@@ -234,7 +234,9 @@ HttpResponse HttpServer::contentFile(const HttpRequest &request, const QString &
     if (!ifRange.isEmpty() && ifRange != etag && ifRange != lastModified)
         range.clear();
     HttpResponse r;
-    r.headers.append(Header("Content-Type", "application/octet-stream"));
+    // web pages are shown by a browser; every other file is fetched
+    r.headers.append(Header("Content-Type", real.endsWith(u".html") ? QByteArray("text/html; charset=utf-8")
+                                                                   : QByteArray("application/octet-stream")));
     r.headers.append(Header("ETag", etag));
     r.headers.append(Header("Last-Modified", lastModified));
     if (range.isEmpty()) {

@@ -46,6 +46,12 @@ QList<ContentFile> filesOf(const QString &catalogFile)
             }
             continue;
         }
+        // a web page of the sample served by the local catalog server itself
+        const QString served = QStringLiteral("http://127.0.0.1:8118/JVT/");
+        if (attr(a, "TEXTO9") == u"HTML" && attr(a, "TEXTO8").startsWith(served)) {
+            files.append({attr(a, "TEXTO8").mid(served.size()), name});
+            continue;
+        }
         const QString path = attr(a, "PATHCONTENT");
         if (path.isEmpty() || !isFetched(a))
             continue;
@@ -177,6 +183,23 @@ bool writeTurnFrame(const QString &file, const QString &title)
     return image.save(file, "PNG");
 }
 
+// A small web page titled title.
+bool writeHtml(const QString &file, const QString &title)
+{
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QString escaped = title.toHtmlEscaped();
+    const QString page = QStringLiteral("<!DOCTYPE html>\n<html lang=\"es\"><head><meta charset=\"utf-8\"><title>%1</title>"
+                                        "<style>body{margin:0;font-family:sans-serif;background:#f4efe6;color:#1f3a5f}"
+                                        "header{background:#1f3a5f;color:#fff;padding:24px 32px;font-size:32px}"
+                                        "main{padding:24px 32px;font-size:20px;line-height:1.5}</style></head>"
+                                        "<body><header>%1</header><main><p>Una p\u00e1gina web de muestra, servida "
+                                        "por el servidor de cat\u00e1logos local.</p></main></body></html>\n")
+                             .arg(escaped);
+    return out.write(page.toUtf8()) >= 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -195,7 +218,8 @@ int main(int argc, char **argv)
         for (const ContentFile &f : filesOf(catalog.absoluteFilePath())) {
             const QString target = fixture.filePath(QStringLiteral("content/") + f.path);
             QDir().mkpath(QFileInfo(target).absolutePath());
-            const bool ok = target.endsWith(u".pdf")   ? writePdf(target, f.title, ++seed)
+            const bool ok = target.endsWith(u".pdf")    ? writePdf(target, f.title, ++seed)
+                            : target.endsWith(u".html") ? writeHtml(target, f.title)
                             : target.endsWith(u".swf") ? writeSwf(target)
                             : target.contains(u"_giro") ? writeTurnFrame(target, f.title)
                                                        : writePicture(target, f.title, ++seed);

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QRectF>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+// A native PDF view laid over the whole window at an explicit rectangle in
+// stage coordinates. Like the web view it does not follow the widget tree:
+// its owner attaches it, places it and detaches it. It opens only local files
+// inside the product folder.
+class PdfView : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual void attach() = 0;
+    virtual void detach() = 0;
+    virtual bool isAttached() const = 0;
+    virtual void setViewport(const QRectF &viewport) = 0;
+    virtual QRectF viewport() const = 0;
+    // False (and nothing opened) for a file the rule refuses or that is no readable PDF.
+    virtual bool load(const QUrl &file) = 0;
+    virtual QUrl location() const = 0;
+    virtual int pageCount() const = 0;
+
+    // Local files inside the product folder.
+    static bool isAllowed(const QUrl &file);
+
+    // A new view from the installed factory; a PdfViewFake when none is installed.
+    static std::unique_ptr<PdfView> create();
+    using Factory = std::function<std::unique_ptr<PdfView>()>;
+    static void setFactory(Factory factory);
+};
+
+// Records what its owner does.
+class PdfViewFake : public PdfView {
+    Q_OBJECT
+public:
+    using PdfView::PdfView;
+    ~PdfViewFake() override;
+
+    void attach() override;
+    void detach() override;
+    bool isAttached() const override { return m_attached; }
+    void setViewport(const QRectF &viewport) override { m_viewport = viewport; }
+    QRectF viewport() const override { return m_viewport; }
+    bool load(const QUrl &file) override;
+    QUrl location() const override { return m_location; }
+    int pageCount() const override { return m_location.isEmpty() ? 0 : 1; }
+
+    QList<QUrl> loaded;
+    int attaches = 0;
+    int detaches = 0;
+
+    // Fakes alive and attached, for tests that check nothing stays on the stage.
+    static int attachedCount();
+    static QList<PdfViewFake *> all();
+
+private:
+    bool m_attached = false;
+    QRectF m_viewport;
+    QUrl m_location;
+};
+
+} // namespace platform
