@@ -11,6 +11,7 @@
 #include "components/GroupButton.h"
 #include "components/GroupButtonContainer.h"
 #include "components/ResourceButtonFace.h"
+#include "components/VideoPlayer.h"
 #include "platform/DeviceFacts.h"
 #include "platform/Folders.h"
 #include "platform/NativeExtensions.h"
@@ -149,6 +150,15 @@ void TestGroupButtonCatalogView::samplePageInTheCatalogView()
     QTRY_VERIFY(turning->multimediaReady());
     QTRY_VERIFY(!down->resource->displayObject());
     QVERIFY(turning->resource->displayObject());
+
+    // the video's overlay holds the desktop player with its skin
+    GroupButton *video = buttonOf("21005");
+    QVERIFY(video);
+    tap(video);
+    QTRY_VERIFY(video->multimediaReady());
+    auto *videoOverlay = qobject_cast<GroupButtonContainer *>(video->resource->displayObject());
+    QVERIFY(videoOverlay && qobject_cast<VideoPlayer *>(videoOverlay->media.data()));
+    QVERIFY(m_window->grab().toImage().save(QStringLiteral(QZM_BIN_DIR "/../screenshot-catalogview-groupvideo.png")));
 }
 
 QTEST_MAIN(TestGroupButtonCatalogView)

@@ -150,7 +150,7 @@ void TestPagePainter::componentByTypeModeAndDevice_data()
     row("image groups", "IMAGE", "GROUPS", win, false, "GroupButton");
     row("image other mode", "IMAGE", "FLOATING", win, false, "");
     row("video layout", "VIDEO", "LAYOUT", win, false, "");
-    row("video popup desktop", "VIDEO", "POPUP", win, false, "LinkResource>Placeholder:VideoPlayer");
+    row("video popup desktop", "VIDEO", "POPUP", win, false, "LinkResource>VideoPlayer");
     row("video popup android", "VIDEO", "POPUP", android, false, "LinkResource>VideoAndroidExtensionVisualElement");
     row("video popup ios", "VIDEO", "POPUP", ios, false, "LinkResource>ViewerUrl");
     row("video popup unknown device", "VIDEO", "POPUP", other, false, "");

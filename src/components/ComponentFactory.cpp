@@ -18,6 +18,7 @@
 #include "components/SliderContainer.h"
 #include "components/SwfContainer.h"
 #include "components/VideoAndroidExtensionVisualElement.h"
+#include "components/VideoPlayer.h"
 #include "components/ViewerUrl.h"
 #include "platform/widgets/MovieLoaderElement.h"
 
@@ -84,8 +85,11 @@ PageComponent *builtIn(Resource *r)
         }
         if (ios)
             return viewer(r, r->pathContent());
-        if (desktop)
-            return placeholder(QStringLiteral("VideoPlayer"), r->pathContent());
+        if (desktop) {
+            auto *v = new VideoPlayer;
+            v->setSource(r->pathContent());
+            return v;
+        }
         return nullptr;
     }
     if (type == QLatin1String("HTML")) {

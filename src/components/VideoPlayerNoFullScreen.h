@@ -1,10 +1,78 @@
 #pragma once
 
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QStringList>
+#include <QToolButton>
 #include <QWidget>
 
-// The skin the desktop video player of a "VIDEO" item is given; it comes with the video player.
+class QLabel;
+class QSlider;
+
+// The skin of the play/pause toggle: the play symbol, or the pause symbol
+// (two bars) while selected; half opacity when disabled.
+class PlayPauseButtonSkin : public QToolButton {
+    Q_OBJECT
+public:
+    explicit PlayPauseButtonSkin(QWidget *parent = nullptr);
+
+    // "up", "over", "down", "disabled", each also "...AndSelected".
+    static QString stateFor(bool enabled, bool over, bool down, bool selected);
+    static QStringList stateGroups(const QString &state);
+    // "play" or "pause"
+    static QString symbolFor(const QString &state);
+
+    QString currentState() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The skin of the desktop video player: the control bar under the picture
+// (play/pause, scrub bar, times, volume) and a drop shadow. Its state follows
+// the player; the full-screen states exist but nothing here enters them (the
+// full-screen button is not shown).
 class VideoPlayerNoFullScreen : public QWidget {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    explicit VideoPlayerNoFullScreen(QWidget *parent = nullptr);
+
+    // The skin state for the player's status.
+    static QString stateFor(QMediaPlayer::PlaybackState playback, QMediaPlayer::MediaStatus status, bool error,
+                            bool enabled, bool fullScreen);
+    static QStringList stateGroups(const QString &state);
+
+    QString currentState() const { return m_state; }
+    void setCurrentState(const QString &state);
+    // the style "dropShadowVisible"; applied at the next layout pass
+    void setDropShadowVisible(bool on);
+    bool dropShadowShown() const;
+    // the opacity the skin is drawn at
+    double skinAlpha() const { return m_alpha; }
+
+    // Follows a player: its state, position, duration and volume.
+    void attach(QMediaPlayer *player);
+
+    PlayPauseButtonSkin *playPauseButton;
+    QSlider *scrubBar;
+    QLabel *currentTimeDisplay;
+    QLabel *timeDivider;
+    QLabel *durationDisplay;
+    QSlider *volumeBar;
+    QToolButton *fullScreenButton;
+    QWidget *playerControls;
+    QWidget *dropShadow;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void updateState();
+    void layoutParts();
+
+    QPointer<QMediaPlayer> m_player;
+    QString m_state = QStringLiteral("uninitialized");
+    bool m_dropShadowStyle = true;
+    double m_alpha = 1.0;
 };

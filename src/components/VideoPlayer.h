@@ -1,0 +1,38 @@
+#pragma once
+
+#include "components/PageComponent.h"
+
+class QAudioOutput;
+class QGraphicsProxyWidget;
+class QGraphicsVideoItem;
+class QMediaPlayer;
+class VideoPlayerNoFullScreen;
+
+// The desktop video player of a "VIDEO" item: the picture letterboxed in the
+// element, under it the controls of its skin VideoPlayerNoFullScreen. It
+// stops playing when it is taken off its parent.
+class VideoPlayer : public PageComponent {
+    Q_OBJECT
+public:
+    explicit VideoPlayer(QGraphicsItem *parent = nullptr);
+    ~VideoPlayer() override;
+
+    QString source() const { return m_source; }
+    void setSource(const QString &source);
+
+    QMediaPlayer *player() const { return m_player; }
+    VideoPlayerNoFullScreen *skin() const { return m_skin; }
+    QGraphicsVideoItem *videoDisplay() const { return m_video; }
+
+protected:
+    void sizeChanged() override;
+    void removedFromParent() override;
+
+private:
+    QString m_source;
+    QMediaPlayer *m_player;
+    QAudioOutput *m_audio;
+    QGraphicsVideoItem *m_video;
+    VideoPlayerNoFullScreen *m_skin;
+    QGraphicsProxyWidget *m_proxy;
+};

@@ -1,0 +1,191 @@
+#include "components/VideoPlayer.h"
+#include "components/VideoPlayerNoFullScreen.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsVideoItem>
+#include <QTest>
+
+class TestVideoSkin : public QObject {
+    Q_OBJECT
+private slots:
+    void skinState_data();
+    void skinState();
+    void stateGroups_data();
+    void stateGroups();
+    void toggleSymbol_data();
+    void toggleSymbol();
+    void disabledIsHalfOpaque_data();
+    void disabledIsHalfOpaque();
+    void dropShadowFollowsStyleAtLayout();
+    void toggleShowsPauseWhilePlaying();
+    void playerLetterboxesItsSource();
+};
+
+void TestVideoSkin::skinState_data()
+{
+    QTest::addColumn<int>("playback");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("fullScreen");
+    QTest::addColumn<QString>("state");
+    using P = QMediaPlayer;
+    QTest::newRow("no media") << int(P::StoppedState) << int(P::NoMedia) << false << true << false << "uninitialized";
+    QTest::newRow("loading") << int(P::StoppedState) << int(P::LoadingMedia) << false << true << false << "loading";
+    QTest::newRow("loaded") << int(P::StoppedState) << int(P::LoadedMedia) << false << true << false << "ready";
+    QTest::newRow("playing") << int(P::PlayingState) << int(P::BufferedMedia) << false << true << false << "playing";
+    QTest::newRow("paused") << int(P::PausedState) << int(P::BufferedMedia) << false << true << false << "paused";
+    QTest::newRow("stalled") << int(P::PlayingState) << int(P::StalledMedia) << false << true << false << "buffering";
+    QTest::newRow("ended") << int(P::StoppedState) << int(P::EndOfMedia) << false << true << false << "ready";
+    QTest::newRow("invalid") << int(P::StoppedState) << int(P::InvalidMedia) << false << true << false
+                             << "playbackError";
+    QTest::newRow("error") << int(P::PlayingState) << int(P::BufferedMedia) << true << true << false << "playbackError";
+    QTest::newRow("disabled") << int(P::PlayingState) << int(P::BufferedMedia) << false << false << false << "disabled";
+    QTest::newRow("playing, full screen") << int(P::PlayingState) << int(P::BufferedMedia) << false << true << true
+                                          << "playingAndFullScreen";
+    QTest::newRow("disabled, full screen") << int(P::PausedState) << int(P::LoadedMedia) << false << false << true
+                                           << "disabledAndFullScreen";
+}
+
+void TestVideoSkin::skinState()
+{
+    QFETCH(int, playback);
+    QFETCH(int, status);
+    QFETCH(bool, error);
+    QFETCH(bool, enabled);
+    QFETCH(bool, fullScreen);
+    QFETCH(QString, state);
+    QCOMPARE(VideoPlayerNoFullScreen::stateFor(QMediaPlayer::PlaybackState(playback), QMediaPlayer::MediaStatus(status),
+                                               error, enabled, fullScreen),
+             state);
+}
+
+void TestVideoSkin::stateGroups_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QStringList>("groups");
+    QTest::newRow("uninitialized") << "uninitialized" << QStringList{"normalStates", "uninitializedStates"};
+    QTest::newRow("loading") << "loading" << QStringList{"loadingStates", "normalStates"};
+    QTest::newRow("ready") << "ready" << QStringList{"normalStates", "readyStates"};
+    QTest::newRow("playing") << "playing" << QStringList{"normalStates", "playingStates"};
+    QTest::newRow("paused") << "paused" << QStringList{"normalStates", "pausedStates"};
+    QTest::newRow("buffering") << "buffering" << QStringList{"bufferingStates", "normalStates"};
+    QTest::newRow("playbackError") << "playbackError" << QStringList{"playbackErrorStates", "normalStates"};
+    QTest::newRow("disabled") << "disabled" << QStringList{"normalStates", "disabledStates"};
+    QTest::newRow("uninitializedAndFullScreen") << "uninitializedAndFullScreen"
+                                                << QStringList{"uninitializedStates", "fullScreenStates"};
+    QTest::newRow("playbackErrorAndFullScreen") << "playbackErrorAndFullScreen"
+                                                << QStringList{"playbackErrorStates", "fullScreenStates"};
+    QTest::newRow("disabledAndFullScreen") << "disabledAndFullScreen"
+                                           << QStringList{"disabledStates", "fullScreenStates"};
+    QTest::newRow("unknown") << "stopped" << QStringList{};
+}
+
+void TestVideoSkin::stateGroups()
+{
+    QFETCH(QString, state);
+    QFETCH(QStringList, groups);
+    QCOMPARE(VideoPlayerNoFullScreen::stateGroups(state), groups);
+}
+
+void TestVideoSkin::toggleSymbol_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("over");
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<QString>("symbol");
+    QTest::newRow("up") << true << false << false << false << "up" << QStringList{} << "play";
+    QTest::newRow("over") << true << true << false << false << "over" << QStringList{"overStates"} << "play";
+    QTest::newRow("down") << true << true << true << false << "down" << QStringList{"downStates"} << "play";
+    QTest::newRow("disabled") << false << true << false << false << "disabled" << QStringList{"disabledStates"}
+                              << "play";
+    QTest::newRow("up, selected") << true << false << false << true << "upAndSelected"
+                                  << QStringList{"selectedStates", "selectedUpStates"} << "pause";
+    QTest::newRow("over, selected") << true << true << false << true << "overAndSelected"
+                                    << QStringList{"selectedStates", "overStates"} << "pause";
+    QTest::newRow("down, selected") << true << false << true << true << "downAndSelected"
+                                    << QStringList{"selectedStates", "downStates"} << "pause";
+    QTest::newRow("disabled, selected") << false << false << false << true << "disabledAndSelected"
+                                        << QStringList{"selectedStates", "selectedUpStates", "disabledStates"}
+                                        << "pause";
+}
+
+void TestVideoSkin::toggleSymbol()
+{
+    QFETCH(bool, enabled);
+    QFETCH(bool, over);
+    QFETCH(bool, down);
+    QFETCH(bool, selected);
+    QFETCH(QString, state);
+    QFETCH(QStringList, groups);
+    QFETCH(QString, symbol);
+    QCOMPARE(PlayPauseButtonSkin::stateFor(enabled, over, down, selected), state);
+    QCOMPARE(PlayPauseButtonSkin::stateGroups(state), groups);
+    QCOMPARE(PlayPauseButtonSkin::symbolFor(state), symbol);
+}
+
+void TestVideoSkin::disabledIsHalfOpaque_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<double>("alpha");
+    QTest::newRow("disabled") << "disabled" << 0.5;
+    QTest::newRow("disabled, full screen") << "disabledAndFullScreen" << 0.5;
+    QTest::newRow("playing") << "playing" << 1.0;
+    QTest::newRow("paused, full screen") << "pausedAndFullScreen" << 1.0;
+}
+
+void TestVideoSkin::disabledIsHalfOpaque()
+{
+    QFETCH(QString, state);
+    QFETCH(double, alpha);
+    VideoPlayerNoFullScreen skin;
+    skin.setCurrentState(state);
+    QCOMPARE(skin.currentState(), state);
+    QCOMPARE(skin.skinAlpha(), alpha);
+}
+
+void TestVideoSkin::dropShadowFollowsStyleAtLayout()
+{
+    VideoPlayerNoFullScreen skin;
+    skin.resize(400, 300);
+    skin.setCurrentState(QStringLiteral("ready"));
+    QVERIFY(skin.dropShadowShown());
+    skin.setDropShadowVisible(false);
+    QTRY_VERIFY(!skin.dropShadowShown());
+    skin.setDropShadowVisible(true);
+    QTRY_VERIFY(skin.dropShadowShown());
+    // no drop shadow in the full-screen look, whatever the style says
+    skin.setCurrentState(QStringLiteral("readyAndFullScreen"));
+    QVERIFY(!skin.dropShadowShown());
+    QVERIFY(skin.playerControls->width() <= 755);
+}
+
+void TestVideoSkin::toggleShowsPauseWhilePlaying()
+{
+    VideoPlayerNoFullScreen skin;
+    skin.setCurrentState(QStringLiteral("playing"));
+    QCOMPARE(PlayPauseButtonSkin::symbolFor(skin.playPauseButton->currentState()), QStringLiteral("pause"));
+    skin.setCurrentState(QStringLiteral("paused"));
+    QCOMPARE(PlayPauseButtonSkin::symbolFor(skin.playPauseButton->currentState()), QStringLiteral("play"));
+    skin.setCurrentState(QStringLiteral("ready"));
+    QCOMPARE(PlayPauseButtonSkin::symbolFor(skin.playPauseButton->currentState()), QStringLiteral("play"));
+}
+
+void TestVideoSkin::playerLetterboxesItsSource()
+{
+    QGraphicsScene scene;
+    auto *player = new VideoPlayer;
+    player->setSource(QStringLiteral("file:///nowhere/clip.mp4"));
+    player->setSize(400, 300);
+    scene.addItem(player);
+    QCOMPARE(player->player()->source(), QUrl::fromLocalFile(QStringLiteral("/nowhere/clip.mp4")));
+    QCOMPARE(player->videoDisplay()->aspectRatioMode(), Qt::KeepAspectRatio);
+    QCOMPARE(player->videoDisplay()->size().width(), 400.0);
+    QVERIFY(player->skin()->playPauseButton);
+}
+
+QTEST_MAIN(TestVideoSkin)
+#include "tst_videoskin.moc"
