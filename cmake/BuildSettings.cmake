@@ -21,6 +21,7 @@ set(QZM_PLUGIN_VIDEO "com.qorvane.VideoExtension" CACHE STRING "Android video ov
 set(QZM_PLUGIN_PDF "com.qorvane.PDFExtension" CACHE STRING "Android PDF overlay plug-in id")
 set(QZM_PLUGIN_BACKUP "com.qorvane.BackupExclusion" CACHE STRING "iOS backup-exclusion plug-in id")
 set(QZM_PLUGIN_MAILCOMPOSER "com.qorvane.MailComposer" CACHE STRING "iOS mail-composer plug-in id")
+set(QZM_PLUGIN_SHARESHEET "com.qorvane.ShareSheet" CACHE STRING "Android share-sheet plug-in id")
 set(QZM_APP_ID "com.qorvane.player" CACHE STRING "Application id")
 
 set(QZM_APP_VERSION ${PROJECT_VERSION})

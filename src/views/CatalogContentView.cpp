@@ -227,6 +227,7 @@ CatalogContentView::CatalogContentView(QWidget *parent) : NavigatorView(parent)
     m_pressTimer.setSingleShot(true);
     m_pressTimer.setInterval(650);
     m_catalog = Public::catalogCurrent.get();
+    initLongPress();
     // created fully transparent; it fades in after the first layout
     auto *opacity = new QGraphicsOpacityEffect(this);
     opacity->setOpacity(0);
@@ -875,6 +876,7 @@ void CatalogContentView::activate()
         });
     }
     Public::currentCataogContentView = this;
+    listenLongPress(!Configuracion::getNotShare() && !(m_catalog && m_catalog->notShare()));
     if (ViewNavigator *nav = navigator())
         nav->setActionBarVisible(false, false);
     if (!m_firstOpen && isIos())
@@ -896,6 +898,7 @@ void CatalogContentView::deactivate()
     // a long press under way ends here: no chooser opens over the next view
     m_pressDelayer.stop();
     m_pressTimer.stop();
+    listenLongPress(false);
     if (Configuracion::getSendStatistics() && !m_arrayElementos.isEmpty() && m_isOpenStatistics) {
         notificarCierreEstadistico();
         sendStatistics();
@@ -904,6 +907,8 @@ void CatalogContentView::deactivate()
 
 bool CatalogContentView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseMove && m_listeningMoves && window() && watched == window()->windowHandle())
+        mainContainer_mouseMoveHandler();
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
         // the stage's own report of the press, in window coordinates
         QWidget *top = window();

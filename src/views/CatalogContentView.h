@@ -30,6 +30,7 @@ class QListView;
 class QPropertyAnimation;
 class QStandardItemModel;
 class QToolButton;
+class SharePopup;
 
 // The pager of the catalog view: a graphics view whose viewport is one page
 // wide and whose content (the row of page slots) moves by a real-valued
@@ -164,6 +165,15 @@ public:
     bool preventSharePopup() const { return m_preventSharePopup; }
     void setPreventSharePopup(bool on) { m_preventSharePopup = on; }
 
+    // The long press on the page and its items, and the share chooser it
+    // opens. While sharing is forbidden (the server's switch or the
+    // catalog's) the view hears no presses.
+    bool isListeningPresses() const { return m_listeningPresses; }
+    QWidget *touchLoader() const { return m_touchLoader; }
+    QObject *longClickReference() const { return m_longClickReference; }
+    int moveMouseCount() const { return m_moveMouseCount; }
+    SharePopup *sPopUp() const;
+
     // The fades' lengths in ms (tests lower them; 0 ends at once).
     int fadeDuration = 300;
     int barFadeDuration = 250;
@@ -264,6 +274,32 @@ private:
     QMetaObject::Connection m_fullScreenConnection;
     QTimer m_pressDelayer;
     QTimer m_pressTimer;
+
+    // long press and share chooser
+    void initLongPress();
+    void listenLongPress(bool on);
+    void itemPage_MouseDown(BubblingEvent &event);
+    void itemPage_MouseUp(BubblingEvent &event);
+    void handleTouch();
+    void mainContainer_mouseMoveHandler();
+    void pressTimerHandler();
+    void cancelLongPress();
+    void listenShareAnswers(bool on);
+    void closeSharePopup();
+    void cancelSharePopup();
+    void facebookShareHandler(BubblingEvent &event);
+    void mailShareHandler(BubblingEvent &event);
+    void androidShareHandler(BubblingEvent &event);
+    void copyShareHandler(BubblingEvent &event);
+    void twitterShareHandler(BubblingEvent &event);
+    bool m_listeningPresses = false;
+    bool m_listeningMoves = false;
+    int m_moveMouseCount = 0;
+    QPointF m_touchPoint;
+    QPointer<QObject> m_touchTarget;
+    QPointer<QObject> m_longClickReference;
+    QPointer<SharePopup> m_sPopUp;
+    QWidget *m_touchLoader = nullptr;
 
     // each rebuild and announcement carries the generation it belongs to; a
     // newer settle or a teardown makes older steps drop out

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class BitmapImage;
+class QLabel;
+
+// The shape the chooser's buttons share: a face picture under a row of two
+// labels. The states "up", "down" and "disabled" each pick a face. The
+// widget's enabled flag stops presses and leaves the face alone; the
+// "disabled" face comes only from `enable` when the button is first shown.
+class ShareButton : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString texto READ texto WRITE setTexto NOTIFY textoChanged)
+public:
+    QString texto() const { return m_texto; }
+    void setTexto(const QString &texto);
+    // the second label of the row (a mark or a short hint)
+    void setDetalle(const QString &text);
+
+    bool enable = true;
+
+    QString currentState() const { return m_state; }
+    void setCurrentState(const QString &state);
+    QString faceSource() const;
+
+    QSize sizeHint() const override { return {240, 56}; }
+
+signals:
+    void textoChanged();
+    void clicked();
+
+protected:
+    ShareButton(const QString &up, const QString &down, const QString &disabled, bool tracksPointer,
+                QWidget *parent);
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    QString m_up, m_down, m_disabled;
+    bool m_tracksPointer;
+    bool m_created = false;
+    bool m_pressed = false;
+    QString m_state = QStringLiteral("up");
+    QString m_texto;
+    BitmapImage *m_face;
+    QWidget *m_row;
+    QLabel *m_label;
+    QLabel *m_detail;
+};

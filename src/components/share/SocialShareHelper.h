@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class PageRendererGroup;
+class QObject;
+
+// Facebook posts and the copied link, on every device kind, and the
+// desktop's mail (a mailto link for the system's mail program).
+class SocialShareHelper {
+public:
+    SocialShareHelper() = delete;
+
+    // "SINGLE__ITEM": the pressed view's link as a feed post;
+    // "PAGE__SCREENSHOOT": a photo of the page in view.
+    static void shareViaFacebook(const QString &shareModeType, QObject *longClickReference,
+                                 PageRendererGroup *pageReanderActual);
+    // The pressed view's link as the clipboard's text.
+    static void shareViaCopyLink(QObject *longClickReference, PageRendererGroup *pageReanderActual);
+    // The pressed view's link in a mail; a mailto link carries no
+    // attachment, so a page screenshot is not sent this way.
+    static void shareViaDesktopMail(const QString &shareModeType, QObject *longClickReference,
+                                    PageRendererGroup *pageReanderActual);
+
+    static inline const QString POST_NAME = QStringLiteral("QZM Content");
+    static inline const QString POST_DESCRIPTION = QStringLiteral("We send this information that may be of interest");
+    static inline const QString POST_MESSAGE = QStringLiteral("We want to share this with you.");
+};

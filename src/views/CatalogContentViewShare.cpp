@@ -1,0 +1,281 @@
+// The long press of the catalog view and the share chooser it opens.
+
+#include "views/CatalogContentView.h"
+
+#include "com/Catalog.h"
+#include "com/Constants.h"
+#include "com/PageRendererGroup.h"
+#include "components/ImageCoverGroup.h"
+#include "com/Public.h"
+#include "com/core/BubblingEvent.h"
+#include "com/share/events/ItemSelectEvent.h"
+#include "com/share/events/ShareEvent.h"
+#include "components/SharePopup.h"
+#include "components/share/AndroidShareHelper.h"
+#include "components/share/IOSShareHelper.h"
+#include "components/share/SocialShareHelper.h"
+
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QVariantAnimation>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCatalogView)
+
+namespace {
+
+// The press animation under the finger: a ring that fills in while the
+// press is held.
+class TouchLoader : public QWidget {
+public:
+    explicit TouchLoader(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("touchLoader"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        resize(100, 100);
+        m_run.setStartValue(0.0);
+        m_run.setEndValue(1.0);
+        m_run.setDuration(650);
+        QObject::connect(&m_run, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        hide();
+    }
+    void play(int duration)
+    {
+        m_run.stop();
+        m_run.setDuration(qMax(1, duration));
+        m_run.start();
+    }
+    void stop() { m_run.stop(); }
+    bool isPlaying() const { return m_run.state() == QAbstractAnimation::Running; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(8, 8, -8, -8);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 70));
+        p.drawEllipse(r);
+        p.setPen(QPen(QColor(0xd9, 0x82, 0x2b), 8, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        const double done = m_run.currentValue().toDouble();
+        p.drawArc(r, 90 * 16, -int(360 * 16 * done));
+    }
+
+private:
+    QVariantAnimation m_run;
+};
+
+bool onIos() { return Public::DEVICE_OS.get() == Public::OS_IOS.get(); }
+bool onAndroid() { return Public::DEVICE_OS.get() == Public::OS_ANDROID.get(); }
+bool onDesktop() { return Public::DEVICE_OS.get() == Public::OS_DESKTOP.get(); }
+
+const QStringList &shareAnswers()
+{
+    static const QStringList answers{Constants::CLOSE_SHARE_REQUEST, ShareEvent::FACEBOOK_EVENT,
+                                     ShareEvent::MAIL_EVENT,         ShareEvent::ANDROID_SHARE,
+                                     ShareEvent::COPY_EVENT,         ShareEvent::TWITTER_EVENT};
+    return answers;
+}
+
+QString modeType(const BubblingEvent &event)
+{
+    if (auto *share = dynamic_cast<const ShareEvent *>(&event))
+        return share->shareMode.type;
+    return event.payload().toString();
+}
+
+} // namespace
+
+SharePopup *CatalogContentView::sPopUp() const { return m_sPopUp; }
+
+void CatalogContentView::initLongPress()
+{
+    m_touchLoader = new TouchLoader(this);
+    connect(&m_pressDelayer, &QTimer::timeout, this, &CatalogContentView::handleTouch);
+    connect(&m_pressTimer, &QTimer::timeout, this, &CatalogContentView::pressTimerHandler);
+}
+
+void CatalogContentView::listenLongPress(bool on)
+{
+    if (on == m_listeningPresses) {
+        if (!on)
+            cancelLongPress();
+        return;
+    }
+    m_listeningPresses = on;
+    if (on) {
+        EventListeners::listen(this, ItemSelectEvent::ITEM_MOUSE_DOWN, this,
+                               [this](BubblingEvent &e) { itemPage_MouseDown(e); });
+        EventListeners::listen(this, ItemSelectEvent::ITEM_MOUSE_UP, this,
+                               [this](BubblingEvent &e) { itemPage_MouseUp(e); });
+    } else {
+        EventListeners::unlisten(this, ItemSelectEvent::ITEM_MOUSE_DOWN, this);
+        EventListeners::unlisten(this, ItemSelectEvent::ITEM_MOUSE_UP, this);
+        cancelLongPress();
+    }
+}
+
+void CatalogContentView::itemPage_MouseDown(BubblingEvent &event)
+{
+    auto *press = dynamic_cast<ItemSelectEvent *>(&event);
+    m_touchPoint = press ? press->touchPoint : event.payload().toPointF();
+    m_touchTarget = event.target();
+    m_preventSharePopup = false;
+    if (!m_pressDelayer.isActive())
+        m_pressDelayer.start();
+}
+
+void CatalogContentView::itemPage_MouseUp(BubblingEvent &)
+{
+    if (m_pressDelayer.isActive())
+        m_pressDelayer.stop();
+    if (m_pressTimer.isActive())
+        cancelLongPress();
+}
+
+void CatalogContentView::handleTouch()
+{
+    if (m_pressTimer.isActive())
+        return;
+    m_moveMouseCount = 8;
+    m_longClickReference = m_touchTarget;
+    m_listeningMoves = true;
+    const QPoint centre = mapFrom(window(), m_touchPoint.toPoint());
+    m_touchLoader->move(centre.x() - m_touchLoader->width() / 2, centre.y() - m_touchLoader->height() / 2);
+    m_touchLoader->show();
+    m_touchLoader->raise();
+    static_cast<TouchLoader *>(m_touchLoader)->play(m_pressTimer.interval());
+    m_pressTimer.start();
+}
+
+void CatalogContentView::mainContainer_mouseMoveHandler()
+{
+    if (!m_pressTimer.isActive())
+        return;
+    if (m_moveMouseCount == 0)
+        cancelLongPress();
+    else
+        --m_moveMouseCount;
+}
+
+void CatalogContentView::cancelLongPress()
+{
+    m_pressDelayer.stop();
+    m_pressTimer.stop();
+    if (m_touchLoader) {
+        static_cast<TouchLoader *>(m_touchLoader)->stop();
+        m_touchLoader->hide();
+    }
+    m_longClickReference = nullptr;
+    m_listeningMoves = false;
+}
+
+void CatalogContentView::pressTimerHandler()
+{
+    m_pressDelayer.stop();
+    m_pressTimer.stop();
+    static_cast<TouchLoader *>(m_touchLoader)->stop();
+    m_touchLoader->hide();
+    m_listeningMoves = false;
+    // one chooser at a time: an older one still open is closed first
+    if (m_sPopUp)
+        closeSharePopup();
+    auto *popup = new SharePopup;
+    popup->setStyle(QStringLiteral("backgroundColor"), QStringLiteral("#000000"));
+    popup->setStyle(QStringLiteral("backgroundAlpha"), QStringLiteral("0"));
+    m_sPopUp = popup;
+    listenShareAnswers(true);
+    if (m_preventSharePopup) {
+        // the pager began to scroll after the press: the chooser is dropped unseen
+        listenShareAnswers(false);
+        m_sPopUp = nullptr;
+        delete popup;
+        return;
+    }
+    setPaging(false);
+    popup->open(this, true);
+    popup->centerOnOwner();
+}
+
+void CatalogContentView::listenShareAnswers(bool on)
+{
+    if (!m_sPopUp)
+        return;
+    if (!on) {
+        for (const QString &type : shareAnswers())
+            EventListeners::unlisten(m_sPopUp, type, this);
+        return;
+    }
+    auto accepted = [](BubblingEvent &e, auto handler) {
+        e.accept();
+        handler(e);
+    };
+    EventListeners::listen(m_sPopUp, Constants::CLOSE_SHARE_REQUEST, this,
+                           [this, accepted](BubblingEvent &e) { accepted(e, [this](BubblingEvent &) { cancelSharePopup(); }); });
+    EventListeners::listen(m_sPopUp, ShareEvent::FACEBOOK_EVENT, this,
+                           [this, accepted](BubblingEvent &e) { accepted(e, [this](BubblingEvent &x) { facebookShareHandler(x); }); });
+    EventListeners::listen(m_sPopUp, ShareEvent::MAIL_EVENT, this,
+                           [this, accepted](BubblingEvent &e) { accepted(e, [this](BubblingEvent &x) { mailShareHandler(x); }); });
+    EventListeners::listen(m_sPopUp, ShareEvent::ANDROID_SHARE, this,
+                           [this, accepted](BubblingEvent &e) { accepted(e, [this](BubblingEvent &x) { androidShareHandler(x); }); });
+    EventListeners::listen(m_sPopUp, ShareEvent::COPY_EVENT, this,
+                           [this, accepted](BubblingEvent &e) { accepted(e, [this](BubblingEvent &x) { copyShareHandler(x); }); });
+    EventListeners::listen(m_sPopUp, ShareEvent::TWITTER_EVENT, this,
+                           [this, accepted](BubblingEvent &e) { accepted(e, [this](BubblingEvent &x) { twitterShareHandler(x); }); });
+}
+
+void CatalogContentView::closeSharePopup()
+{
+    restorePaging();
+    if (!m_sPopUp)
+        return;
+    listenShareAnswers(false);
+    SharePopup *popup = m_sPopUp;
+    m_sPopUp = nullptr;
+    if (popup->isOpen())
+        popup->close();
+    else
+        popup->deleteLater();
+}
+
+void CatalogContentView::cancelSharePopup() { closeSharePopup(); }
+
+void CatalogContentView::facebookShareHandler(BubblingEvent &event)
+{
+    const QString type = modeType(event);
+    QPointer<QObject> pressed = m_longClickReference;
+    closeSharePopup();
+    SocialShareHelper::shareViaFacebook(type, pressed, slotAt(m_nroPaginaVisible));
+}
+
+void CatalogContentView::mailShareHandler(BubblingEvent &event)
+{
+    const QString type = modeType(event);
+    QPointer<QObject> pressed = m_longClickReference;
+    closeSharePopup();
+    PageRendererGroup *visible = slotAt(m_nroPaginaVisible);
+    if (onIos())
+        IOSShareHelper::shareViaMail(type, pressed, visible);
+    else if (onAndroid())
+        AndroidShareHelper::shareViaMail(type, pressed, visible);
+    else if (onDesktop())
+        SocialShareHelper::shareViaDesktopMail(type, pressed, visible);
+}
+
+void CatalogContentView::androidShareHandler(BubblingEvent &event)
+{
+    const QString type = modeType(event);
+    QPointer<QObject> pressed = m_longClickReference;
+    closeSharePopup();
+    AndroidShareHelper::shareContent(type, pressed, slotAt(m_nroPaginaVisible));
+}
+
+void CatalogContentView::copyShareHandler(BubblingEvent &)
+{
+    listenShareAnswers(false);
+    SocialShareHelper::shareViaCopyLink(m_longClickReference, slotAt(m_nroPaginaVisible));
+    closeSharePopup();
+}
+
+void CatalogContentView::twitterShareHandler(BubblingEvent &) {}

@@ -1,0 +1,397 @@
+// The long press of the catalog view: its timing, its cancels, the chooser
+// it opens and how the view answers the chooser.
+#include "com/Catalog.h"
+#include "com/Constants.h"
+#include "com/PageRendererGroup.h"
+#include "com/Public.h"
+#include "com/config/Configuracion.h"
+#include "com/core/BubblingEvent.h"
+#include "com/share/events/ItemSelectEvent.h"
+#include "com/share/events/ShareEvent.h"
+#include "components/ComponentFactory.h"
+#include "components/ImageCoverGroup.h"
+#include "components/SharePopup.h"
+#include "components/share/ShareSocialButton.h"
+#include "platform/Clipboard.h"
+#include "platform/DeviceFacts.h"
+#include "platform/FacebookClient.h"
+#include "platform/NativeExtensions.h"
+#include "platform/Folders.h"
+#include "platform/SecretStore.h"
+#include "platform/Stage.h"
+#include "platform/UrlOpener.h"
+#include "support/RowFixtures.h"
+#include "support/TestSupport.h"
+#include "views/CatalogContentView.h"
+#include "views/ViewNavigator.h"
+
+#include <QDir>
+#include <QTest>
+#include <QWindow>
+
+using namespace RowFixtures;
+
+namespace {
+const QString SCHEDULER = QStringLiteral("7301");
+
+class HomeStandIn : public NavigatorView {
+public:
+    HomeStandIn() { setObjectName(QStringLiteral("home")); }
+};
+
+// Records each share and whether the chooser was still open at that moment.
+QStringList *g_order = nullptr;
+CatalogContentView *g_view = nullptr;
+
+void note(const QString &what)
+{
+    if (g_order)
+        *g_order << what + (g_view && g_view->sPopUp() ? QStringLiteral(" (open)") : QStringLiteral(" (closed)"));
+}
+
+class OrderClipboard : public platform::ClipboardFake {
+public:
+    void setText(const QString &text) override
+    {
+        note(QStringLiteral("copy"));
+        ClipboardFake::setText(text);
+    }
+};
+
+class OrderFacebook : public platform::FacebookClientFake {
+public:
+    void api(const QString &method, const QVariantMap &params, PostCallback callback) override
+    {
+        note(QStringLiteral("post"));
+        FacebookClientFake::api(method, params, std::move(callback));
+    }
+};
+
+class OrderOpener : public platform::UrlOpenerFake {
+public:
+    bool openUrl(const QUrl &url) override
+    {
+        note(QStringLiteral("mail"));
+        return UrlOpenerFake::openUrl(url);
+    }
+};
+} // namespace
+
+class TestLongPress : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void timing_data();
+    void timing();
+    void secondPressDuringTheWaitKeepsTheWait();
+    void forbiddenSharingHearsNoPresses_data();
+    void forbiddenSharingHearsNoPresses();
+    void answers_data();
+    void answers();
+    void notScrollKeepsPagingOff();
+    void inactiveViewOpensNoChooser();
+
+private:
+    CatalogContentView *open(bool catalogNotShare = false, bool notScroll = false);
+    void press(const QPointF &at = QPointF(300, 200));
+    void release();
+    void moveMouse(int times);
+    SharePopup *holdUntilChooser();
+
+    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<Catalog> m_catalog;
+    std::unique_ptr<QWidget> m_window;
+    ViewNavigator *m_nav = nullptr;
+    CatalogContentView *m_view = nullptr;
+    QStringList m_order;
+    OrderFacebook *m_facebook = nullptr;
+    OrderClipboard *m_clipboard = nullptr;
+    OrderOpener *m_opener = nullptr;
+};
+
+void TestLongPress::init()
+{
+    m_folders = std::make_unique<TempFolders>();
+    Public::resetForTests();
+    Configuracion::resetForTests();
+    ComponentFactory::resetMakers();
+    auto facts = std::make_unique<platform::DeviceFactsFake>();
+    facts->manufacturerValue = QStringLiteral("Windows");
+    Public::initSystemValues(facts->manufacturer(), facts->deviceDpi(), facts->applicationDpi(), 1024, 768);
+    platform::DeviceFacts::install(std::move(facts));
+    auto stage = std::make_unique<platform::StageFake>();
+    stage->size = QSizeF(1024, 768);
+    platform::Stage::install(std::move(stage));
+    platform::NativeExtensions::install(std::make_unique<platform::NativeExtensionsFake>());
+    auto facebook = std::make_unique<OrderFacebook>();
+    m_facebook = facebook.get();
+    m_facebook->session = platform::FacebookSession{QStringLiteral("1"), QStringLiteral("Eva"), QStringLiteral("Luna"), QStringLiteral("t")};
+    platform::FacebookClient::install(std::move(facebook));
+    auto clipboard = std::make_unique<OrderClipboard>();
+    m_clipboard = clipboard.get();
+    platform::Clipboard::install(std::move(clipboard));
+    auto opener = std::make_unique<OrderOpener>();
+    m_opener = opener.get();
+    platform::UrlOpener::install(std::move(opener));
+    platform::SecretStore::install(std::make_unique<platform::SecretStoreFake>());
+    Configuracion::setBuiltInServersForTests(QStringLiteral("L|srv|8080|cat|webQzm"));
+    QVERIFY(QDir().mkpath(m_folders->folders().documents() + QStringLiteral("/Qorvane")));
+    Configuracion::cargar(m_folders->folders().documents() + QStringLiteral("/Qorvane"), QString());
+    Configuracion::configurarDatos(QStringLiteral("eva"), Configuracion::getServers().first(), QStringLiteral("pw"),
+                                   false, QString(), false);
+    Public::widthDeviceScreen = 1024;
+    Public::heightDeviceScreen = 768;
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(1024, 768);
+    m_nav = new ViewNavigator(m_window.get());
+    m_nav->setGeometry(0, 0, 1024, 768);
+    m_nav->setTransitionDuration(0);
+    m_nav->pushView(QStringLiteral("home"), [] { return new HomeStandIn; });
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_order.clear();
+    g_order = &m_order;
+}
+
+void TestLongPress::cleanup()
+{
+    g_order = nullptr;
+    g_view = nullptr;
+    m_view = nullptr;
+    m_window.reset();
+    m_catalog.reset();
+    platform::FacebookClient::install(nullptr);
+    platform::Clipboard::install(nullptr);
+    platform::UrlOpener::install(nullptr);
+    platform::SecretStore::install(nullptr);
+    ComponentFactory::resetMakers();
+    Public::resetForTests();
+    Configuracion::resetForTests();
+    m_folders.reset();
+}
+
+CatalogContentView *TestLongPress::open(bool catalogNotShare, bool notScroll)
+{
+    m_catalog = std::make_unique<Catalog>();
+    m_catalog->setIdScheduler(SCHEDULER);
+    m_catalog->setIdCatalogo(QStringLiteral("301"));
+    m_catalog->setNombre(QStringLiteral("Compartir"));
+    m_catalog->setOrientation(QStringLiteral("H"));
+    m_catalog->setCatalogWidth(1024);
+    m_catalog->setCatalogHeight(768);
+    m_catalog->setNotShare(catalogNotShare);
+    m_catalog->setNotScroll(notScroll);
+    QStringList rows;
+    for (int i = 1; i <= 3; ++i)
+        rows << pageRow(SCHEDULER, QString::number(1000 + i), QString::number(i));
+    m_catalog->buildStructure(rows);
+    Public::catalogCurrent = QPointer<Catalog>(m_catalog.get());
+    m_view = qobject_cast<CatalogContentView *>(
+        m_nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
+    if (!m_view)
+        return nullptr;
+    m_view->fadeDuration = 0;
+    m_view->barFadeDuration = 0;
+    m_view->pressDelayer().setInterval(40);
+    m_view->pressTimer().setInterval(60);
+    g_view = m_view;
+    [this] { QTRY_VERIFY(!m_view->isSettling()); }();
+    return m_view;
+}
+
+void TestLongPress::press(const QPointF &at)
+{
+    ItemSelectEvent e(ItemSelectEvent::ITEM_MOUSE_DOWN, at, true);
+    EventListeners::dispatch(m_view->slotAt(1), e);
+}
+
+void TestLongPress::release()
+{
+    ItemSelectEvent e(ItemSelectEvent::ITEM_MOUSE_UP, QPointF(300, 200), true);
+    EventListeners::dispatch(m_view->slotAt(1), e);
+}
+
+void TestLongPress::moveMouse(int times)
+{
+    for (int i = 0; i < times; ++i)
+        QTest::mouseMove(m_window->windowHandle(), QPoint(300 + i % 5, 200 + i % 3));
+}
+
+SharePopup *TestLongPress::holdUntilChooser()
+{
+    press();
+    QTest::qWaitFor([this] { return m_view->sPopUp() && m_view->sPopUp()->isOpen(); }, 2000);
+    return m_view->sPopUp();
+}
+
+void TestLongPress::timing_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("chooser");
+    // the press is always at (300, 200) on page 1
+    QTest::newRow("release before the wait ends") << "release" << false;
+    QTest::newRow("held") << "" << true;
+    QTest::newRow("release during the animation") << "wait,release" << false;
+    QTest::newRow("eight moves during the animation") << "wait,move8" << true;
+    QTest::newRow("ninth move cancels") << "wait,move9" << false;
+    QTest::newRow("moves during the wait do not count") << "move20" << true;
+    QTest::newRow("a scroll of the pager drops the chooser") << "wait,scroll" << false;
+}
+
+void TestLongPress::timing()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, chooser);
+    QVERIFY(open());
+    // the animation's run is lengthened so that every step of the script
+    // falls inside it
+    m_view->pressTimer().setInterval(400);
+    press();
+    for (const QString &step : script.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (step == QLatin1String("release")) {
+            release();
+        } else if (step == QLatin1String("wait")) {
+            QTRY_VERIFY(m_view->pressTimer().isActive());
+            QVERIFY(m_view->touchLoader()->isVisible());
+            QCOMPARE(QRectF(m_view->touchLoader()->geometry()).center(), QPointF(m_view->mapFrom(m_window.get(), QPoint(300, 200))));
+            QCOMPARE(m_view->longClickReference(), m_view->slotAt(1));
+        } else if (step.startsWith(QLatin1String("move"))) {
+            moveMouse(step.mid(4).toInt());
+        } else if (step == QLatin1String("scroll")) {
+            emit m_view->listaScroller()->userScrollStarted();
+        }
+    }
+    if (chooser) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->sPopUp() && m_view->sPopUp()->isOpen(), 2000);
+        QVERIFY(!m_view->touchLoader()->isVisible());
+        QCOMPARE(m_view->horizontalScrollingEnabled(), CatalogContentView::HORIZONTAL_OFF);
+        QCOMPARE(m_view->longClickReference(), m_view->slotAt(1));
+        QCOMPARE(m_view->sPopUp()->getStyle(QStringLiteral("backgroundAlpha")), QStringLiteral("0"));
+        // modal over the view and centred on it
+        QVERIFY(m_view->sPopUp()->isModal());
+        QCOMPARE(m_view->sPopUp()->geometry().center(),
+                 m_view->sPopUp()->parentWidget()->mapFrom(m_window.get(), m_view->mapTo(m_window.get(), m_view->rect().center())));
+    } else {
+        QTest::qWait(600);
+        QVERIFY(!m_view->sPopUp());
+        QVERIFY(!m_view->pressDelayer().isActive() && !m_view->pressTimer().isActive());
+        QVERIFY(!m_view->touchLoader()->isVisible());
+        QCOMPARE(m_view->horizontalScrollingEnabled(), CatalogContentView::HORIZONTAL_ON);
+    }
+}
+
+void TestLongPress::secondPressDuringTheWaitKeepsTheWait()
+{
+    QVERIFY(open());
+    m_view->pressDelayer().setInterval(200);
+    press(QPointF(100, 100));
+    QTest::qWait(120);
+    press(QPointF(500, 300));
+    // the wait is not restarted: it ends 200 ms after the first press
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->pressTimer().isActive(), 150);
+    QCOMPARE(QRectF(m_view->touchLoader()->geometry()).center(), QPointF(m_view->mapFrom(m_window.get(), QPoint(500, 300))));
+}
+
+void TestLongPress::forbiddenSharingHearsNoPresses_data()
+{
+    QTest::addColumn<bool>("serverNotShare");
+    QTest::addColumn<bool>("catalogNotShare");
+    QTest::newRow("server") << true << false;
+    QTest::newRow("catalog") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+void TestLongPress::forbiddenSharingHearsNoPresses()
+{
+    QFETCH(bool, serverNotShare);
+    QFETCH(bool, catalogNotShare);
+    Configuracion::setNotShare(serverNotShare ? QStringLiteral("1") : QStringLiteral("0"));
+    QVERIFY(open(catalogNotShare));
+    QVERIFY(!m_view->isListeningPresses());
+    QVERIFY(!EventListeners::hasListener(m_view, ItemSelectEvent::ITEM_MOUSE_DOWN));
+    QVERIFY(!EventListeners::hasListener(m_view, ItemSelectEvent::ITEM_MOUSE_UP));
+    press();
+    QVERIFY(!m_view->pressDelayer().isActive());
+    QTest::qWait(200);
+    QVERIFY(!m_view->touchLoader()->isVisible());
+    QVERIFY(!m_view->sPopUp());
+}
+
+void TestLongPress::answers_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<bool>("staysOpen");
+    QTest::newRow("copy shares before the close") << ShareEvent::COPY_EVENT << QStringList{"copy (open)"} << false;
+    QTest::newRow("facebook closes first") << ShareEvent::FACEBOOK_EVENT << QStringList{"post (closed)"} << false;
+    QTest::newRow("desktop mail closes first") << ShareEvent::MAIL_EVENT << QStringList{"mail (closed)"} << false;
+    QTest::newRow("share sheet on the desktop shares nothing") << ShareEvent::ANDROID_SHARE << QStringList{} << false;
+    QTest::newRow("cancel") << Constants::CLOSE_SHARE_REQUEST << QStringList{} << false;
+    QTest::newRow("twitter leaves the chooser open") << ShareEvent::TWITTER_EVENT << QStringList{} << true;
+}
+
+void TestLongPress::answers()
+{
+    QFETCH(QString, answer);
+    QFETCH(QStringList, order);
+    QFETCH(bool, staysOpen);
+    QVERIFY(open());
+    QPointer<SharePopup> popup = holdUntilChooser();
+    QVERIFY(popup);
+    if (answer == Constants::CLOSE_SHARE_REQUEST) {
+        BubblingEvent e(answer, {}, true);
+        EventListeners::dispatch(popup, e);
+    } else {
+        ShareEvent e(answer, ShareMode::singleItem(), true);
+        EventListeners::dispatch(popup, e);
+    }
+    QCOMPARE(m_order, order);
+    if (staysOpen) {
+        QVERIFY(popup && popup->isOpen());
+        QCOMPARE(m_view->sPopUp(), popup.data());
+        return;
+    }
+    QVERIFY(!m_view->sPopUp());
+    QTRY_VERIFY(!popup);
+    QCOMPARE(m_view->horizontalScrollingEnabled(), CatalogContentView::HORIZONTAL_ON);
+    if (answer == ShareEvent::COPY_EVENT)
+        QCOMPARE(m_clipboard->content, QStringLiteral("srv:8080/cat/") + m_view->slotAt(1)->page()->fileName());
+    if (answer == ShareEvent::FACEBOOK_EVENT)
+        QVERIFY(m_facebook->calls.last().startsWith(QStringLiteral("api:/me/feed")));
+}
+
+void TestLongPress::notScrollKeepsPagingOff()
+{
+    QVERIFY(open(false, true));
+    for (const QString &answer : {Constants::CLOSE_SHARE_REQUEST, ShareEvent::COPY_EVENT, ShareEvent::MAIL_EVENT}) {
+        SharePopup *popup = holdUntilChooser();
+        QVERIFY(popup);
+        if (answer == Constants::CLOSE_SHARE_REQUEST) {
+            BubblingEvent e(answer, {}, true);
+            EventListeners::dispatch(popup, e);
+        } else {
+            ShareEvent e(answer, ShareMode::singleItem(), true);
+            EventListeners::dispatch(popup, e);
+        }
+        QVERIFY2(!m_view->sPopUp(), qPrintable(answer));
+        QCOMPARE(m_view->horizontalScrollingEnabled(), CatalogContentView::HORIZONTAL_OFF);
+        release();
+    }
+}
+
+void TestLongPress::inactiveViewOpensNoChooser()
+{
+    QVERIFY(open());
+    press();
+    QTRY_VERIFY(m_view->pressTimer().isActive());
+    m_nav->pushView(QStringLiteral("other"), [] { return new HomeStandIn; });
+    QVERIFY(!m_view->isListeningPresses());
+    QTest::qWait(200);
+    QVERIFY(!m_view->sPopUp());
+    QVERIFY(!m_view->touchLoader()->isVisible());
+}
+
+QTEST_MAIN(TestLongPress)
+#include "tst_longpress.moc"
