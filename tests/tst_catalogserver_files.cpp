@@ -58,6 +58,47 @@ Fetched fetch(const QUrl &url, const QByteArray &range = {}, int timeoutMs = 0, 
     delete reply;
     return f;
 }
+
+// One GET sent on a plain socket and read until the server closes: what the
+// server put on the wire, without an HTTP layer that might send the request
+// again or take a cut body for a whole one.
+struct Raw {
+    QByteArray head;
+    QByteArray body;
+    bool closedByServer = false;
+    QByteArray header(const QByteArray &name) const
+    {
+        for (const QByteArray &line : head.split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
+                return line.mid(colon + 1).trimmed();
+        }
+        return {};
+    }
+};
+
+Raw fetchRaw(quint16 port, const QByteArray &path)
+{
+    Raw r;
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return r;
+    socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    while (socket.state() == QAbstractSocket::ConnectedState && clock.elapsed() < 10000) {
+        socket.waitForReadyRead(1000);
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    r.closedByServer = socket.state() != QAbstractSocket::ConnectedState;
+    const qsizetype end = answer.indexOf("\r\n\r\n");
+    r.head = answer.left(end);
+    r.body = end < 0 ? QByteArray() : answer.mid(end + 4);
+    return r;
+}
 } // namespace
 
 class TestCatalogServerFiles : public QObject {
@@ -170,23 +211,28 @@ void TestCatalogServerFiles::statusFaultCountsDown()
 void TestCatalogServerFiles::droppedConnection()
 {
     QVERIFY(m_server->addFault("sample.txt", "drop", 100, 1));
-    const Fetched f = fetch(QUrl(m_server->webUrl().toString() + "docs/sample.txt"));
-    // Reported as an error or, depending on timing, as a normal end (see
-    // wrongLength): the body is what shows the cut.
-    QCOMPARE(f.length, 1000);
-    QCOMPARE(f.body, sampleText().left(100));
+    // Qt's HTTP layer reports such a cut as an error or, depending on timing,
+    // as a normal end; the client code judges the length itself. Here the
+    // bytes on the wire are what shows the fault.
+    const Raw r = fetchRaw(m_server->port(), "/JVT/docs/sample.txt");
+    QVERIFY2(r.head.startsWith("HTTP/1.1 200"), r.head.constData());
+    QCOMPARE(r.header("Content-Length"), QByteArray("1000"));
+    QCOMPARE(r.body, sampleText().left(100));
+    QVERIFY(r.closedByServer);
+    // Used up: the next answer is whole.
+    QCOMPARE(fetch(QUrl(m_server->webUrl().toString() + "docs/sample.txt")).body, sampleText());
 }
 
 void TestCatalogServerFiles::wrongLength()
 {
     QVERIFY(m_server->addFault("sample.txt", "wrong-length", 50, 1));
-    const Fetched f = fetch(QUrl(m_server->webUrl().toString() + "docs/sample.txt"));
-    QCOMPARE(f.length, 1050);
-    // The connection ends 50 bytes early. Qt's HTTP layer reports that as an
-    // error or, depending on timing, as a normal end: the body's size is
-    // what shows it.
-    QCOMPARE(f.body, sampleText());
-    QVERIFY(f.body.size() < f.length);
+    // The whole file under a length 50 bytes too long, then the close.
+    const Raw r = fetchRaw(m_server->port(), "/JVT/docs/sample.txt");
+    QVERIFY2(r.head.startsWith("HTTP/1.1 200"), r.head.constData());
+    QCOMPARE(r.header("Content-Length"), QByteArray("1050"));
+    QCOMPARE(r.body, sampleText());
+    QVERIFY(r.closedByServer);
+    QCOMPARE(fetch(QUrl(m_server->webUrl().toString() + "docs/sample.txt")).body, sampleText());
 }
 
 void TestCatalogServerFiles::missingLength()

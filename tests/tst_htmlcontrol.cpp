@@ -4,6 +4,7 @@
 #include "com/config/Configuracion.h"
 #include "com/ui/GraphicsBubbling.h"
 #include "components/ComponentFactory.h"
+#include "components/GroupButton.h"
 #include "components/HTMLControl.h"
 #include "components/LinkResource.h"
 #include "components/MultimediaGroup.h"
@@ -119,6 +120,8 @@ private slots:
     void overlayFollowsTheFrame_data();
     void overlayFollowsTheFrame();
     void withoutSizeCoversItsOwner();
+    void groupOverlayShowsAndReleases_data();
+    void groupOverlayShowsAndReleases();
     void unsafeAddressesAreRefused_data();
     void unsafeAddressesAreRefused();
     void everyClosePathReleasesTheOverlay_data();
@@ -273,6 +276,59 @@ void TestHtmlControl::withoutSizeCoversItsOwner()
     overlay->setPos(140, 90);
     QCOMPARE(overlayRect(control), QRectF(140, 90, 300, 200));
     delete overlay;
+}
+
+void TestHtmlControl::groupOverlayShowsAndReleases_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("web and video overlays closed") << "html group resources";
+    QTest::newRow("page reset") << "reset";
+    QTest::newRow("button remove") << "remove";
+}
+
+void TestHtmlControl::groupOverlayShowsAndReleases()
+{
+    QFETCH(QString, path);
+    Stage stage;
+    QVERIFY(stage.ok);
+    Resource *r = PageFixture::placed(QStringLiteral("41"), QStringLiteral("HTML"), QStringLiteral("GROUPS"),
+                                      {20, 20, 60, 60});
+    r->setPopUpX(200);
+    r->setPopUpY(120);
+    r->setPopUpW(480);
+    r->setPopUpH(360);
+    r->setCerrar(1);
+    r->setUrl_mail(QStringLiteral("http://127.0.0.1:9/page.html"));
+    r->setParent(&stage.page);
+    stage.page.makeGroupResource(r);
+    GroupButton *button = stage.page.groupButtonsArr().constLast();
+    QGraphicsObject *face = button->face()->buttonContainer();
+    QTest::mouseClick(stage.view->viewport(), Qt::LeftButton, {},
+                      stage.view->mapFromScene(face->mapToScene(face->boundingRect().center())));
+    auto *overlay = qobject_cast<PageComponent *>(r->displayObject());
+    QVERIFY(overlay);
+    HTMLControl *control = nullptr;
+    for (QGraphicsItem *child : overlay->childItems())
+        if (auto *c = qobject_cast<HTMLControl *>(child->toGraphicsObject()))
+            control = c;
+    QVERIFY(control);
+    QTRY_VERIFY(control->isShowing());
+    QCOMPARE(overlaysOnStage(), 1);
+    // over the overlay, which the page area shows unscaled at the window's corner
+    const QRectF expected = overlay->mapRectToScene(QRectF(0, 0, overlay->width(), overlay->height()));
+    QCOMPARE(overlayRect(control), expected);
+    QCOMPARE(static_cast<platform::WebViewFake *>(control->webView())->loaded,
+             QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:9/page.html"))});
+
+    if (path == QLatin1String("html group resources"))
+        stage.page.removeAllHTMLGroupResources();
+    else if (path == QLatin1String("reset"))
+        stage.page.reset();
+    else
+        button->remove(false);
+    QCOMPARE(overlaysOnStage(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(overlaysOnStage(), 0);
 }
 
 void TestHtmlControl::unsafeAddressesAreRefused_data()

@@ -4,6 +4,7 @@
 #include "com/core/BubblingEvent.h"
 #include "components/IconTapArea.h"
 #include "components/VideoAndroidExtensionVisualElement.h"
+#include "components/HTMLControl.h"
 #include "components/ViewerUrl.h"
 
 #include <QGraphicsScene>
@@ -144,6 +145,8 @@ void GroupButtonContainer::removeMedia()
     }
     if (auto *viewer = qobject_cast<ViewerUrl *>(element))
         viewer->remove();
+    else if (auto *html = qobject_cast<HTMLControl *>(element))
+        html->remove();
     media = nullptr;
     element->setParentItem(nullptr);
     if (element->scene())
