@@ -11,6 +11,8 @@
 #include "components/ImageContainer.h"
 #include "components/ImageCoverGroup.h"
 #include "components/LinkResource.h"
+#include "components/HorizontalScroller.h"
+#include "components/SliderContainer.h"
 #include "components/share/AndroidShareHelper.h"
 #include "components/share/IOSShareHelper.h"
 #include "components/share/SocialShareHelper.h"
@@ -24,7 +26,9 @@
 #include "platform/ShareSheet.h"
 #include "platform/Stage.h"
 #include "platform/UrlOpener.h"
+#include "platform/WebView.h"
 #include "qzm_build_settings.h"
+#include "support/PageFixture.h"
 #include "support/RowFixtures.h"
 #include "support/TestSupport.h"
 #include "views/CatalogContentView.h"
@@ -35,7 +39,11 @@
 #include <QGuiApplication>
 #include <QFile>
 #include <QImageReader>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QUrlQuery>
 
 using namespace RowFixtures;
 
@@ -54,6 +62,84 @@ public:
     }
     QList<QPair<QString, QVariantMap>> posts;
 };
+
+// A Graph stand-in on loopback: reads each whole request (headers and the
+// body of its Content-Length) and answers it with one JSON body.
+class GraphStandIn : public QTcpServer {
+public:
+    struct Request {
+        QByteArray line;
+        QMap<QByteArray, QByteArray> headers; // names in lower case
+        QByteArray body;
+    };
+    QByteArray answer;
+    QList<Request> requests;
+
+    GraphStandIn()
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                auto *buffer = new QByteArray;
+                connect(s, &QObject::destroyed, s, [buffer] { delete buffer; });
+                connect(s, &QTcpSocket::readyRead, s, [this, s, buffer] {
+                    *buffer += s->readAll();
+                    const qsizetype end = buffer->indexOf("\r\n\r\n");
+                    if (end < 0)
+                        return;
+                    Request r;
+                    const QList<QByteArray> lines = buffer->left(end).split('\n');
+                    r.line = lines.value(0).trimmed();
+                    for (qsizetype i = 1; i < lines.size(); ++i) {
+                        const qsizetype colon = lines[i].indexOf(':');
+                        if (colon > 0)
+                            r.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+                    }
+                    const qsizetype length = r.headers.value("content-length").toLongLong();
+                    if (buffer->size() < end + 4 + length)
+                        return;
+                    r.body = buffer->mid(end + 4, length);
+                    buffer->clear();
+                    requests << r;
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                             + QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(serverPort())); }
+};
+
+// The parts of a multipart form body: name -> (part headers, content).
+QMap<QString, QPair<QByteArray, QByteArray>> formParts(const QByteArray &contentType, const QByteArray &body)
+{
+    QMap<QString, QPair<QByteArray, QByteArray>> parts;
+    const qsizetype at = contentType.indexOf("boundary=");
+    if (at < 0)
+        return parts;
+    QByteArray boundary = contentType.mid(at + 9).trimmed();
+    if (boundary.startsWith('"') && boundary.endsWith('"'))
+        boundary = boundary.mid(1, boundary.size() - 2);
+    const QByteArray delimiter = "--" + boundary;
+    qsizetype from = body.indexOf(delimiter);
+    while (from >= 0) {
+        from += delimiter.size();
+        if (body.mid(from, 2) == "--")
+            break;
+        const qsizetype next = body.indexOf("\r\n" + delimiter, from);
+        if (next < 0)
+            break;
+        const QByteArray chunk = body.mid(from + 2, next - from - 2); // after the line end
+        const qsizetype split = chunk.indexOf("\r\n\r\n");
+        const QByteArray headers = chunk.left(split);
+        static const QRegularExpression name(QStringLiteral("name=\"([^\"]*)\""));
+        const QString key = name.match(QString::fromUtf8(headers)).captured(1);
+        parts.insert(key, qMakePair(headers, chunk.mid(split + 4)));
+        from = next + 2;
+    }
+    return parts;
+}
 } // namespace
 
 class TestShareHelpers : public QObject {
@@ -70,6 +156,7 @@ private slots:
     void screenshotThatCannotBeWrittenStopsTheSend();
     void attachmentOutsideTheProductFolderIsNotSent();
     void facebookPhotoOfThePage();
+    void desktopClientPostsThePhotoAsAMultipartForm();
     void realClipboardRoundTrip();
 
 private:
@@ -88,6 +175,7 @@ private:
     platform::NativeExtensionsFake *m_native = nullptr;
     platform::ScreenShotFake *m_screenShot = nullptr;
     std::unique_ptr<Resource> m_resource;
+    std::unique_ptr<PageComponent> m_layer;
     std::unique_ptr<QGraphicsObject> m_item;
 };
 
@@ -151,6 +239,7 @@ void TestShareHelpers::init()
 void TestShareHelpers::cleanup()
 {
     m_item.reset();
+    m_layer.reset();
     m_resource.reset();
     m_view = nullptr;
     m_window.reset();
@@ -181,6 +270,33 @@ QObject *TestShareHelpers::pressed(const QString &view, const QString &type, con
 {
     if (view == QLatin1String("slot"))
         return m_view->slotAt(1);
+    if (view == QLatin1String("slider")) {
+        // a swipe slider whose second slide, the one in view, is the given one
+        m_resource.reset(PageFixture::resource(QStringLiteral("s"), QStringLiteral("PAGE_SLI"), QStringLiteral("LAYOUT"),
+                                               0, QStringLiteral("<settings sliderType=\"1\"/>")));
+        const QList<std::pair<QString, QString>> slides = {{QStringLiteral("IMAGE"), QStringLiteral("uploads/first.jpg")},
+                                                           {type, file}};
+        for (int i = 0; i < slides.size(); ++i) {
+            Resource *child = PageFixture::resource(QStringLiteral("c%1").arg(i), slides[i].first,
+                                                    QStringLiteral("LAYOUT"), i + 1);
+            child->setFileName(slides[i].second);
+            child->setParent(m_resource.get());
+            m_resource->resourcesArr().append(child);
+        }
+        m_layer = std::make_unique<PageComponent>();
+        auto *slider = new SliderContainer;
+        slider->resource = m_resource.get();
+        slider->setSize(300, 200);
+        slider->setParentItem(m_layer.get());
+        m_item.reset(slider);
+        slider->startSlider();
+        if (!slider->listaScroller() || slider->cantidadItems() != 2)
+            return nullptr;
+        slider->listaScroller()->setHorizontalScrollPosition(300);
+        if (slider->imagenActual() != 1 || slider->currentSlideResource() != m_resource->resourcesArr().at(1))
+            return nullptr;
+        return slider;
+    }
     m_resource = std::make_unique<Resource>();
     m_resource->setType(type);
     m_resource->setFileName(file);
@@ -304,6 +420,37 @@ void TestShareHelpers::shareTable_data()
                                                << "QZM Content|check the attachment||||" + pageLocal + "|image/jpeg|AttachmentFile.jpg";
     QTest::newRow("html ios mail escaped") << "popup" << "HTML" << "" << web << "ios mail"
                                            << "QZM Content|http://example.org/a page?x=&lt;b&gt; <br/><br/> check this link|||";
+
+    // a slider shares the slide in view: an image slide as a file, an SWF
+    // slide as a link, a slide without a file as the page
+    const QString swf = QStringLiteral("uploads/m v.swf");
+    QTest::newRow("image slide facebook") << "slider" << "IMAGE" << img << "" << "facebook"
+                                          << "/me/feed srv:8080/cat/uploads/shoe.jpg";
+    QTest::newRow("image slide copy") << "slider" << "IMAGE" << img << "" << "copy"
+                                      << "clear // setText:srv:8080/cat/uploads/shoe.jpg";
+    QTest::newRow("image slide android mail") << "slider" << "IMAGE" << img << "" << "android mail"
+                                              << "|QZM Content|check the attachment|file://" + imgLocal;
+    QTest::newRow("image slide sheet") << "slider" << "IMAGE" << img << "" << "share sheet"
+                                       << "shareImage " + imgLocal + "|QZM Content";
+    QTest::newRow("image slide ios mail") << "slider" << "IMAGE" << img << "" << "ios mail"
+                                          << "QZM Content|check the attachment||||" + imgLocal + "|image/jpeg|AttachmentFile.jpg";
+    QTest::newRow("image slide without file copy is the page") << "slider" << "IMAGE" << "" << "" << "copy"
+                                                               << "clear // setText:" + page;
+    QTest::newRow("image slide without file android mail is the page")
+        << "slider" << "IMAGE" << "" << "" << "android mail" << "|QZM Content|check the attachment|file://" + pageLocal;
+    QTest::newRow("image slide without file ios mail is the page")
+        << "slider" << "IMAGE" << "" << "" << "ios mail"
+        << "QZM Content|check the attachment||||" + pageLocal + "|image/jpeg|AttachmentFile.jpg";
+    QTest::newRow("swf slide facebook") << "slider" << "SWF" << swf << "" << "facebook"
+                                        << "/me/feed srv:8080/cat/uploads/m v.swf";
+    QTest::newRow("swf slide copy") << "slider" << "SWF" << swf << "" << "copy"
+                                    << "clear // setText:srv:8080/cat/uploads/m v.swf";
+    QTest::newRow("swf slide android mail") << "slider" << "SWF" << swf << "" << "android mail"
+                                            << "|QZM Content|srv:8080/cat/uploads/m%20v.swf\n\ncheck this link|";
+    QTest::newRow("swf slide sheet") << "slider" << "SWF" << swf << "" << "share sheet"
+                                     << "shareText check this link|srv:8080/cat/uploads/m%20v.swf|QZM Content";
+    QTest::newRow("swf slide ios mail") << "slider" << "SWF" << swf << "" << "ios mail"
+                                        << "QZM Content|srv:8080/cat/uploads/m v.swf <br/><br/> check this link|||";
 }
 
 void TestShareHelpers::shareTable()
@@ -315,6 +462,7 @@ void TestShareHelpers::shareTable()
     QFETCH(QString, channel);
     QFETCH(QString, expected);
     QObject *target = pressed(view, type, file, url);
+    QVERIFY(target);
     QCOMPARE(sent(channel, Constants::SINGLE__ITEM, target), expected);
 }
 
@@ -418,6 +566,49 @@ void TestShareHelpers::facebookPhotoOfThePage()
     QCOMPARE(f.value(QStringLiteral("description")).toString(),
              QStringLiteral("We send this information that may be of interest"));
     QCOMPARE(f.value(QStringLiteral("picture")), f.value(QStringLiteral("link")));
+}
+
+void TestShareHelpers::desktopClientPostsThePhotoAsAMultipartForm()
+{
+    GraphStandIn graph;
+    QVERIFY(graph.isListening());
+    graph.answer = R"({"id":"7","first_name":"Eva","last_name":"Luna"})";
+    auto owned = std::make_unique<platform::FacebookClientDesktop>(graph.url(), graph.url());
+    platform::FacebookClientDesktop *client = owned.get();
+    client->setSessionManagement(false);
+    bool signedIn = false;
+    client->init(QStringLiteral("42"), [](const std::optional<platform::FacebookSession> &) {});
+    platform::WebViewFake web;
+    client->login([&](const std::optional<platform::FacebookSession> &s) { signedIn = s.has_value(); },
+                  {QStringLiteral("user_photos"), QStringLiteral("publish_stream")}, &web);
+    web.attach();
+    QUrl back = graph.url();
+    back.setPath(QStringLiteral("/connect/login_success.html"));
+    back.setFragment(QStringLiteral("access_token=tok3n&expires_in=60"));
+    web.navigate(back);
+    QTRY_VERIFY(signedIn);
+    platform::FacebookClient::install(std::move(owned));
+    m_facebook = nullptr;
+    graph.requests.clear();
+    graph.answer = R"({"id":"99"})";
+
+    SocialShareHelper::shareViaFacebook(Constants::PAGE__SCREENSHOOT, nullptr, m_view->slotAt(1));
+    QTRY_COMPARE(graph.requests.size(), 1);
+    const GraphStandIn::Request &r = graph.requests.first();
+    QCOMPARE(r.line, QByteArray("POST /me/photos HTTP/1.1"));
+    const QByteArray type = r.headers.value("content-type");
+    QVERIFY2(type.startsWith("multipart/form-data"), type.constData());
+    const auto parts = formParts(type, r.body);
+    QVERIFY2(parts.contains(QStringLiteral("image")), qPrintable(QStringList(parts.keys()).join(QLatin1Char(','))));
+    const auto picture = parts.value(QStringLiteral("image"));
+    QVERIFY2(picture.first.contains("filename=\"QZM_CONTENT.png\""), picture.first.constData());
+    QVERIFY2(picture.first.toLower().contains("content-type: image/png"), picture.first.constData());
+    QImage sent;
+    QVERIFY(sent.loadFromData(picture.second, "PNG"));
+    QCOMPARE(sent.size(), QSize(qCeil(m_view->slotAt(1)->width()), qCeil(m_view->slotAt(1)->height())));
+    QCOMPARE(parts.value(QStringLiteral("message")).second, QByteArray("We want to share this with you."));
+    QCOMPARE(parts.value(QStringLiteral("access_token")).second, QByteArray("tok3n"));
+    QVERIFY(!r.line.contains("tok3n"));
 }
 
 void TestShareHelpers::realClipboardRoundTrip()
