@@ -1,8 +1,10 @@
 #include "components/VideoPlayer.h"
 #include "components/VideoPlayerNoFullScreen.h"
 
+#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QGraphicsVideoItem>
+#include <QMediaPlayer>
 #include <QTest>
 
 class TestVideoSkin : public QObject {
@@ -19,6 +21,7 @@ private slots:
     void dropShadowFollowsStyleAtLayout();
     void toggleShowsPauseWhilePlaying();
     void playerLetterboxesItsSource();
+    void samplePlayerPlaysGeneratedVideo();
 };
 
 void TestVideoSkin::skinState_data()
@@ -185,6 +188,29 @@ void TestVideoSkin::playerLetterboxesItsSource()
     QCOMPARE(player->videoDisplay()->aspectRatioMode(), Qt::KeepAspectRatio);
     QCOMPARE(player->videoDisplay()->size().width(), 400.0);
     QVERIFY(player->skin()->playPauseButton);
+}
+
+// The video the sample catalog's group item shows, drawn at build time.
+void TestVideoSkin::samplePlayerPlaysGeneratedVideo()
+{
+    const QString file = QStringLiteral(QZM_BIN_DIR "/../sample-catalogs/content/uploads/r201_21_video.avi");
+    QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+    QGraphicsScene scene;
+    auto *player = new VideoPlayer;
+    player->setSize(420, 300);
+    scene.addItem(player);
+    player->setSource(file);
+    QMediaPlayer *media = player->player();
+    QTRY_VERIFY_WITH_TIMEOUT(media->mediaStatus() == QMediaPlayer::LoadedMedia
+                                 || media->mediaStatus() == QMediaPlayer::BufferedMedia,
+                             10000);
+    QVERIFY(media->error() == QMediaPlayer::NoError);
+    QTRY_COMPARE_WITH_TIMEOUT(media->duration() > 3500 && media->duration() < 4500, true, 5000);
+    QVERIFY(media->hasVideo());
+    media->play();
+    QTRY_COMPARE_WITH_TIMEOUT(media->playbackState(), QMediaPlayer::PlayingState, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(media->position() > 0, 5000);
+    QCOMPARE(media->error(), QMediaPlayer::NoError);
 }
 
 QTEST_MAIN(TestVideoSkin)
