@@ -5,6 +5,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsVideoItem>
 #include <QMediaPlayer>
+#include <QFocusEvent>
 #include <QTest>
 
 class TestVideoSkin : public QObject {
@@ -22,6 +23,9 @@ private slots:
     void toggleShowsPauseWhilePlaying();
     void playerLetterboxesItsSource();
     void samplePlayerPlaysGeneratedVideo();
+    void chromeColourTintsTheBarNotItsParts();
+    void focusedPartIsRaised_data();
+    void focusedPartIsRaised();
 };
 
 void TestVideoSkin::skinState_data()
@@ -211,6 +215,76 @@ void TestVideoSkin::samplePlayerPlaysGeneratedVideo()
     QTRY_COMPARE_WITH_TIMEOUT(media->playbackState(), QMediaPlayer::PlayingState, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(media->position() > 0, 5000);
     QCOMPARE(media->error(), QMediaPlayer::NoError);
+}
+
+void TestVideoSkin::chromeColourTintsTheBarNotItsParts()
+{
+    VideoPlayerNoFullScreen skin;
+    skin.resize(400, 300);
+    const QColor tint(0x20, 0x60, 0xa0);
+    skin.setChromeColor(tint);
+    skin.setCurrentState(QStringLiteral("paused"));
+    QCOMPARE(skin.chromeColor(), tint);
+    QImage bar = skin.playerControls->grab().toImage();
+    QCOMPARE(bar.pixelColor(1, 1), tint);
+    const QImage button = skin.playPauseButton->grab().toImage();
+    QVERIFY(button.pixelColor(3, button.height() / 2) != tint);
+
+    // black in the full-screen look, the tint again after it
+    skin.setCurrentState(QStringLiteral("pausedAndFullScreen"));
+    QCOMPARE(skin.chromeColor(), QColor(Qt::black));
+    bar = skin.playerControls->grab().toImage();
+    QCOMPARE(bar.pixelColor(1, 1), QColor(Qt::black));
+    skin.setCurrentState(QStringLiteral("paused"));
+    QCOMPARE(skin.playerControls->grab().toImage().pixelColor(1, 1), tint);
+}
+
+void TestVideoSkin::focusedPartIsRaised_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<bool>("raised");
+    QTest::newRow("play/pause") << QStringLiteral("playPauseButton") << true;
+    QTest::newRow("volume") << QStringLiteral("volumeBar") << true;
+    QTest::newRow("full screen") << QStringLiteral("fullScreenButton") << true;
+    QTest::newRow("scrub bar") << QStringLiteral("scrubBar") << false;
+}
+
+void TestVideoSkin::focusedPartIsRaised()
+{
+    QFETCH(QString, part);
+    QFETCH(bool, raised);
+    VideoPlayerNoFullScreen skin;
+    const QHash<QString, QWidget *> parts{{QStringLiteral("playPauseButton"), skin.playPauseButton},
+                                          {QStringLiteral("volumeBar"), skin.volumeBar},
+                                          {QStringLiteral("fullScreenButton"), skin.fullScreenButton},
+                                          {QStringLiteral("scrubBar"), skin.scrubBar}};
+    QWidget *w = parts.value(part);
+    const QObjectList before = skin.playerControls->children();
+
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(w, &in);
+    QCOMPARE(skin.depthOf(w), raised ? 1 : 0);
+    if (raised)
+        QCOMPARE(skin.playerControls->children().last(), w);
+    else
+        QCOMPARE(skin.playerControls->children(), before);
+    for (QWidget *other : parts)
+        if (other != w)
+            QCOMPARE(skin.depthOf(other), 0);
+
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(w, &out);
+    QCOMPARE(skin.depthOf(w), 0);
+    QObjectList after = skin.playerControls->children();
+    // widgets back in their order (the layout object is not a widget)
+    QObjectList widgetsBefore, widgetsAfter;
+    for (QObject *o : before)
+        if (o->isWidgetType())
+            widgetsBefore << o;
+    for (QObject *o : after)
+        if (o->isWidgetType())
+            widgetsAfter << o;
+    QCOMPARE(widgetsAfter, widgetsBefore);
 }
 
 QTEST_MAIN(TestVideoSkin)
