@@ -265,7 +265,7 @@ void TestVideoSkin::focusedPartIsRaised()
     QCoreApplication::sendEvent(w, &in);
     QCOMPARE(skin.depthOf(w), raised ? 1 : 0);
     if (raised)
-        QCOMPARE(skin.playerControls->children().last(), w);
+        QCOMPARE(skin.playerControls->children().last(), static_cast<QObject *>(w));
     else
         QCOMPARE(skin.playerControls->children(), before);
     for (QWidget *other : parts)
