@@ -1,6 +1,7 @@
 #include "components/VideoPlayerNoFullScreen.h"
 
 #include <QAudioOutput>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
