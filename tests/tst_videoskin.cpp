@@ -5,6 +5,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsVideoItem>
 #include <QMediaPlayer>
+#include <QSlider>
 #include <QFocusEvent>
 #include <QTest>
 
@@ -254,10 +255,10 @@ void TestVideoSkin::focusedPartIsRaised()
     QFETCH(QString, part);
     QFETCH(bool, raised);
     VideoPlayerNoFullScreen skin;
-    const QHash<QString, QWidget *> parts{{QStringLiteral("playPauseButton"), skin.playPauseButton},
-                                          {QStringLiteral("volumeBar"), skin.volumeBar},
-                                          {QStringLiteral("fullScreenButton"), skin.fullScreenButton},
-                                          {QStringLiteral("scrubBar"), skin.scrubBar}};
+    const QHash<QString, QWidget *> parts{{QStringLiteral("playPauseButton"), static_cast<QWidget *>(skin.playPauseButton)},
+                                          {QStringLiteral("volumeBar"), static_cast<QWidget *>(skin.volumeBar)},
+                                          {QStringLiteral("fullScreenButton"), static_cast<QWidget *>(skin.fullScreenButton)},
+                                          {QStringLiteral("scrubBar"), static_cast<QWidget *>(skin.scrubBar)}};
     QWidget *w = parts.value(part);
     const QObjectList before = skin.playerControls->children();
 
