@@ -20,12 +20,16 @@
 #include "platform/SecretStore.h"
 #include "platform/Stage.h"
 #include "platform/UrlOpener.h"
+#include "support/CatalogServer.h"
 #include "support/RowFixtures.h"
 #include "support/TestSupport.h"
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWindow>
 
@@ -92,6 +96,7 @@ private slots:
     void answers();
     void notScrollKeepsPagingOff();
     void inactiveViewOpensNoChooser();
+    void samplePageLongPress();
 
 private:
     CatalogContentView *open(bool catalogNotShare = false, bool notScroll = false);
@@ -391,6 +396,57 @@ void TestLongPress::inactiveViewOpensNoChooser()
     QTest::qWait(200);
     QVERIFY(!m_view->sPopUp());
     QVERIFY(!m_view->touchLoader()->isVisible());
+}
+
+void TestLongPress::samplePageLongPress()
+{
+    // the first sample catalog, which allows sharing, as the build drew it
+    const QString sample = CatalogServer::sampleFixtures();
+    const QString text = QString::fromUtf8(readFileBytes(sample + QStringLiteral("/catalogs/201.xml")));
+    QVERIFY(!text.isEmpty());
+    QStringList rows;
+    static const QRegularExpression rowPattern(QStringLiteral("<row [^>]*/>"));
+    for (auto it = rowPattern.globalMatch(text, text.indexOf(QLatin1String("<body>"))); it.hasNext();)
+        rows << it.next().captured(0);
+    const QString product = m_folders->folders().documents() + QStringLiteral("/Qorvane/");
+    for (QDirIterator it(sample + QStringLiteral("/content"), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString from = it.next();
+        const QString to = product + from.mid(sample.size() + int(qstrlen("/content/")));
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        QFile::remove(to);
+        QVERIFY(QFile::copy(from, to));
+    }
+    m_catalog = std::make_unique<Catalog>();
+    m_catalog->setIdScheduler(QStringLiteral("7201"));
+    m_catalog->setOrientation(QStringLiteral("H"));
+    m_catalog->setNombre(QStringLiteral("Colección Primavera"));
+    m_catalog->setCatalogWidth(1024);
+    m_catalog->setCatalogHeight(768);
+    m_catalog->buildStructure(rows);
+    QVERIFY(!m_catalog->notShare());
+    Public::catalogCurrent = QPointer<Catalog>(m_catalog.get());
+    m_view = qobject_cast<CatalogContentView *>(
+        m_nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
+    QVERIFY(m_view);
+    g_view = m_view;
+    m_view->fadeDuration = 0;
+    m_view->barFadeDuration = 0;
+    m_view->pressDelayer().setInterval(40);
+    m_view->pressTimer().setInterval(60);
+    QTRY_VERIFY(!m_view->isSettling());
+    QVERIFY(m_view->isListeningPresses());
+    // a real press held on the page
+    QWidget *viewport = m_view->listaScroller()->viewport();
+    const QPoint at = viewport->rect().center() + QPoint(0, 150);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->sPopUp() && m_view->sPopUp()->isOpen(), 3000);
+    QVERIFY(m_view->longClickReference());
+    QTest::qWait(50);
+    QVERIFY(m_window->grab().toImage().save(QStringLiteral(QZM_BIN_DIR "/../screenshot-catalogview-share.png")));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseClick(m_view->sPopUp()->copyButton(), Qt::LeftButton);
+    QVERIFY(!m_view->sPopUp());
+    QVERIFY(m_clipboard->content.startsWith(QStringLiteral("srv:8080/cat/")));
 }
 
 QTEST_MAIN(TestLongPress)

@@ -4,7 +4,10 @@
 #include "platform/WebView.h"
 #include "qzm_build_settings.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QHttpMultiPart>
+#include <QImage>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -181,14 +184,49 @@ void FacebookClientDesktop::api(const QString &method, const QVariantMap &params
         QTimer::singleShot(0, this, [callback] { callback(false, {}); });
         return;
     }
-    QUrlQuery body;
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        body.addQueryItem(it.key(), it.value().toString());
-    body.addQueryItem(QStringLiteral("access_token"), m_session->accessToken);
     QNetworkRequest request(joined(m_graph, method));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     request.setTransferTimeout(10000);
-    QNetworkReply *reply = m_network->post(request, body.toString(QUrl::FullyEncoded).toUtf8());
+    QNetworkReply *reply = nullptr;
+    bool hasImage = false;
+    for (const QVariant &v : params)
+        hasImage |= v.typeId() == QMetaType::QImage;
+    if (hasImage) {
+        // a picture goes as a PNG file part of a multipart form
+        auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        auto field = [form](const QString &name, const QByteArray &value, const QString &fileName = {}) {
+            QHttpPart part;
+            QString disposition = QStringLiteral("form-data; name=\"%1\"").arg(name);
+            if (!fileName.isEmpty()) {
+                disposition += QStringLiteral("; filename=\"%1\"").arg(fileName);
+                part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/png"));
+            }
+            part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
+            part.setBody(value);
+            form->append(part);
+        };
+        const QString fileName = params.value(QStringLiteral("fileName")).toString();
+        for (auto it = params.cbegin(); it != params.cend(); ++it) {
+            if (it.value().typeId() == QMetaType::QImage) {
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                it.value().value<QImage>().save(&buffer, "PNG");
+                field(it.key(), png, (fileName.isEmpty() ? it.key() : fileName) + QStringLiteral(".png"));
+            } else {
+                field(it.key(), it.value().toString().toUtf8());
+            }
+        }
+        field(QStringLiteral("access_token"), m_session->accessToken.toUtf8());
+        reply = m_network->post(request, form);
+        form->setParent(reply);
+    } else {
+        QUrlQuery body;
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            body.addQueryItem(it.key(), it.value().toString());
+        body.addQueryItem(QStringLiteral("access_token"), m_session->accessToken);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+        reply = m_network->post(request, body.toString(QUrl::FullyEncoded).toUtf8());
+    }
     connect(reply, &QNetworkReply::finished, this, [reply, callback] {
         reply->deleteLater();
         const QJsonObject o = QJsonDocument::fromJson(reply->readAll()).object();

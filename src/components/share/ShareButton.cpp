@@ -33,7 +33,8 @@ ShareButton::ShareButton(const QString &up, const QString &down, const QString &
     m_detail->hide();
     row->setStretch(0, 1);
     setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(44);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(46);
 }
 
 void ShareButton::setTexto(const QString &texto)
@@ -80,7 +81,9 @@ void ShareButton::showEvent(QShowEvent *event)
 void ShareButton::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_face->setGeometry(rect());
+    m_face->move(0, 0);
+    m_face->setElementWidth(width());
+    m_face->setElementHeight(height());
     m_row->setGeometry(rect());
 }
 
