@@ -1,70 +1,26 @@
 #pragma once
 
-#include "com/util/Observable.h"
-#include "components/PopUpContainer.h"
+#include "components/DownloadProgressPopUp.h"
 
-#include <QPointer>
-
-class BusyIndicator;
-class DownloadCatalogPopUpSkin;
-class QLabel;
-class QProgressBar;
-class QPushButton;
-
-// The progress box of a long operation: message line, busy indicator,
-// progress bar, counters line and one button. The button only dispatches a
-// bubbling "DOWNLOAD_CANCEL_REQUEST" on the popup; its owner decides.
-// Shown, it takes the keyboard focus on its button; Escape presses the
-// button, and so does Enter once the popup is an alert. Hidden, it gives the
-// focus back to where it was.
-class DownloadCatalogPopUp : public PopUpContainer {
+// The progress box of a long operation with one button. The button only
+// dispatches a bubbling "DOWNLOAD_CANCEL_REQUEST" on the popup; its owner
+// decides.
+class DownloadCatalogPopUp : public DownloadProgressPopUp {
     Q_OBJECT
-    QZM_OBSERVABLE(QString, tittle, setTittle)
-    QZM_OBSERVABLE(double, cantidadDescargasPopUp, setCantidadDescargasPopUp)
-    QZM_OBSERVABLE(double, cantidadDescargadosPopUp, setCantidadDescargadosPopUp)
-    QZM_OBSERVABLE(double, porcentajeDescargado, setPorcentajeDescargado)
-    QZM_OBSERVABLE(double, totalArchivosPorDescargar, setTotalArchivosPorDescargar)
-    QZM_OBSERVABLE(double, totalArchivosDescargados, setTotalArchivosDescargados)
-    QZM_OBSERVABLE(bool, cantidadDescargasVisible, setCantidadDescargasVisible)
     QZM_OBSERVABLE(bool, botonCancelarVisible, setBotonCancelarVisible)
 public:
     explicit DownloadCatalogPopUp(QWidget *parent = nullptr);
 
-    void setMessage(const QString &text);
-    // Alert mode for good: busy indicator, counters and progress bar leave
-    // the layout; the caption changes only when one is given.
+    // Alert mode for good; the caption changes only when one is given.
     void setAlertMode(const QString &text, const QString &buttonLabel = QString(), bool cancelVisible = true);
-    bool isAlertMode() const { return m_alert; }
 
-    DownloadCatalogPopUpSkin *skin() const { return m_skin; }
-    QWidget *verticalGroup() const { return m_group; }
-    QLabel *messageLabel() const { return m_messageLabel; }
-    BusyIndicator *busyIndicator() const { return m_busyIndicator; }
-    QProgressBar *downloadProgress() const { return m_downloadProgress; }
-    QLabel *downloadedLabel() const { return m_downloadedLabel; }
     QPushButton *cancelButton() const { return m_cancelButton; }
 
 protected:
     void applyState() override;
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool focusNextPrevChild(bool next) override;
+    QPushButton *shownButton() const override;
+    void refreshButtons() override;
 
 private:
-    void refresh();
-    void layoutGroup();
-    void focusButton();
-
-    DownloadCatalogPopUpSkin *m_skin;
-    QWidget *m_group;
-    QLabel *m_messageLabel;
-    BusyIndicator *m_busyIndicator;
-    QProgressBar *m_downloadProgress;
-    QLabel *m_downloadedLabel;
     QPushButton *m_cancelButton;
-    QPointer<QWidget> m_returnFocus;
-    QString m_alertText;
-    bool m_alert = false;
 };

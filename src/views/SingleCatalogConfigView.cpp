@@ -9,6 +9,7 @@
 #include "components/BuildingCatalogPopUp.h"
 #include "components/BusyIndicator.h"
 #include "components/DownloadCatalogPopUpSkin.h"
+#include "components/DownloadProgressPopUp.h"
 #include "components/ViewBackGroundStyle.h"
 #include "platform/DeviceFacts.h"
 #include "platform/Folders.h"
@@ -96,23 +97,11 @@ SingleCatalogConfigView::SingleCatalogConfigView(QWidget *parent) : NavigatorVie
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(10);
 
-    m_messageLabel = new QLabel(m_box);
-    m_messageLabel->setObjectName(QStringLiteral("messageLabel"));
-    m_messageLabel->setAlignment(Qt::AlignCenter);
-    m_messageLabel->setWordWrap(true);
-    m_messageLabel->setTextFormat(Qt::PlainText);
-    m_messageLabel->setStyleSheet(QStringLiteral("color: white;"));
-    m_busyIndicator = new BusyIndicator(m_box);
-    m_busyIndicator->setObjectName(QStringLiteral("busyIndicator"));
-    m_downloadProgress = new QProgressBar(m_box);
-    m_downloadProgress->setObjectName(QStringLiteral("downloadProgress"));
-    m_downloadProgress->setRange(0, 100);
-    m_downloadProgress->setTextVisible(false);
-    m_downloadProgress->setFixedHeight(14);
-    m_downloadedLabel = new QLabel(m_box);
-    m_downloadedLabel->setObjectName(QStringLiteral("downloadedLabel"));
-    m_downloadedLabel->setAlignment(Qt::AlignCenter);
-    m_downloadedLabel->setStyleSheet(QStringLiteral("color: white;"));
+    const auto parts = DownloadProgressPopUp::makeProgressParts(m_box);
+    m_messageLabel = parts.message;
+    m_busyIndicator = parts.busy;
+    m_downloadProgress = parts.progress;
+    m_downloadedLabel = parts.counters;
     m_eventButton = new QPushButton(QStringLiteral("Cancel"), m_box);
     m_eventButton->setObjectName(QStringLiteral("eventButton"));
     m_eventButton->hide();
@@ -168,11 +157,8 @@ void SingleCatalogConfigView::refresh()
     m_downloadProgress->setVisible(counters);
     m_downloadedLabel->setVisible(counters);
     m_downloadProgress->setValue(qBound(0, qRound(porcentajeDescargado()), 100));
-    m_downloadedLabel->setText(tr("File %1 of %2 - %3 of %4 MB left")
-                                   .arg(qMin(totalArchivosDescargados() + 1, totalArchivosPorDescargar()))
-                                   .arg(totalArchivosPorDescargar())
-                                   .arg(cantidadDescargadosPopUp(), 0, 'f', 2)
-                                   .arg(cantidadDescargasPopUp(), 0, 'f', 2));
+    m_downloadedLabel->setText(DownloadProgressPopUp::countersText(totalArchivosDescargados(), totalArchivosPorDescargar(),
+                                                                   cantidadDescargadosPopUp(), cantidadDescargasPopUp()));
 }
 
 void SingleCatalogConfigView::resizeEvent(QResizeEvent *event)

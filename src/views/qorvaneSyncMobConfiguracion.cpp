@@ -1,14 +1,10 @@
 #include "views/qorvaneSyncMobConfiguracion.h"
 
-#include "com/Catalog.h"
 #include "com/Constants.h"
 #include "com/Public.h"
 #include "com/config/Configuracion.h"
 #include "com/config/LoginHelper.h"
-#include "com/config/PassManager.h"
 #include "com/core/BubblingEvent.h"
-#include "com/descargas/events/DownloadCancelEvent.h"
-#include "com/core/IndexSyncHelper.h"
 #include "com/initializer/ITheme.h"
 #include "components/BitmapImage.h"
 #include "components/DownloadCatalogPopUp.h"
@@ -17,10 +13,8 @@
 #include "platform/Folders.h"
 #include "platform/Stage.h"
 #include "util/UpdatesTimerHelper.h"
-#include "views/qorvanePlayerCatalogsHomeView.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -46,26 +40,10 @@ QFont pixelFont(int px)
 
 void qorvaneSyncMobConfiguracion::setOfflineWaitForTests(int ms) { s_offlineWait = ms; }
 
-qorvaneSyncMobConfiguracion::qorvaneSyncMobConfiguracion(QWidget *parent) : NavigatorView(parent)
+qorvaneSyncMobConfiguracion::qorvaneSyncMobConfiguracion(QWidget *parent) : SignInRunView(parent)
 {
-    m_offlineWait.setSingleShot(true);
-    connect(&m_offlineWait, &QTimer::timeout, this, [this] {
-        closePopUp();
-        goToIndex();
-    });
-    m_state = Public::currentSize.get() == Public::MEDIUM.get() ? Public::MEDIUM.get() : Public::SMALL.get();
     buildForm();
     applyState();
-}
-
-qorvaneSyncMobConfiguracion::~qorvaneSyncMobConfiguracion()
-{
-    // a run still going ends with the view
-    if (m_syncHelper) {
-        dropStep();
-        m_syncHelper->cancelarDescargasPendientes();
-        m_syncHelper->dispose();
-    }
 }
 
 void qorvaneSyncMobConfiguracion::buildForm()
@@ -221,8 +199,8 @@ void qorvaneSyncMobConfiguracion::onStageResized()
         return;
     m_lastOrientation = stage->orientation();
     const QSizeF size = stage->stageSize();
-    if (m_mPopUp)
-        Public::centerPopup(m_mPopUp, size.width(), size.height());
+    if (runPopUp())
+        Public::centerPopup(runPopUp(), size.width(), size.height());
     if (m_fieldsPopUp)
         Public::centerPopup(m_fieldsPopUp, size.width(), size.height());
 }
@@ -398,14 +376,6 @@ void qorvaneSyncMobConfiguracion::pickRememberMe(int index)
     m_rememberMeValue = m_rememberMeOptions.at(index).value;
 }
 
-bool qorvaneSyncMobConfiguracion::cambioServidor() const
-{
-    const std::optional<ServerRecord> stored = Configuracion::getServerSeleccionado();
-    if (!stored)
-        return true;
-    return !m_selectedServer || !m_selectedServer->sameServer(*stored);
-}
-
 QSize qorvaneSyncMobConfiguracion::popUpSize() const
 {
     if (m_state == Public::SMALL.get())
@@ -415,12 +385,11 @@ QSize qorvaneSyncMobConfiguracion::popUpSize() const
 
 void qorvaneSyncMobConfiguracion::configurarDatos()
 {
-    if (m_syncHelper || m_mPopUp || m_fieldsPopUp)
+    if (syncHelper() || runPopUp() || m_fieldsPopUp)
         return; // a run or a message is showing
     m_waitingForPass = false;
     // 1.
-    m_connectionError = false;
-    m_validarIndiceVacio = false;
+    resetRunFlags();
     // 2.
     if (Public::usarServidorSeleccionado) {
         m_selectedServer = m_loginHelper ? m_loginHelper->getServerEspecifico(Public::selectedStaticServer)
@@ -441,210 +410,58 @@ void qorvaneSyncMobConfiguracion::configurarDatos()
     // 4.
     const QString user = m_terminal->text();
     const QString password = m_pass->text();
-    // without a password known for the run the offline verifier tells
-    // whether it is the one of the last sign-in
-    const bool otherPassword = m_loginHelper->isPassKnown()
-        ? password != m_loginHelper->getPass()
-        : !PassManager::checkPass(user, m_selectedServer->label, password);
-    if (user != m_loginHelper->getTerminal() || otherPassword || cambioServidor())
-        Configuracion::setFirmaServicio(QString());
+    forgetSignatureOnOtherAccount(user, password);
     m_passNotice->hide();
     // 5.
-    auto *popup = new DownloadCatalogPopUp(this);
-    popup->resize(popUpSize());
-    popup->setCurrentState(m_state);
-    popup->setStyle(QStringLiteral("backgroundColor"), QStringLiteral("#000000"));
-    popup->setStyle(QStringLiteral("backgroundAlpha"), QStringLiteral("0"));
-    popup->setTittle(QStringLiteral("Looking for Updates"));
-    popup->setCantidadDescargadosPopUp(0);
-    popup->setCantidadDescargasPopUp(0);
-    popup->setPorcentajeDescargado(0);
-    m_mPopUp = popup;
-    EventListeners::listen(popup, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this,
-                           [this](BubblingEvent &e) {
-                               e.accept();
-                               downloadCancelRequestHandler();
-                           });
-    popup->open(this, true);
-    popup->centerOnOwner();
+    openRunPopUp(new DownloadCatalogPopUp(this), popUpSize());
     // 6.
     m_loginHelper->configurarDatos(user, *m_selectedServer, password, m_rememberMeValue, Public::tipoAcceso, true,
                                    false);
     // 7.
-    m_syncHelper = new IndexSyncHelper(this);
-    m_progress = connect(m_syncHelper, &IndexSyncHelper::downloadInfoUpdate, this,
-                         &qorvaneSyncMobConfiguracion::onUpdatePorcentajeDescarga);
-    m_step = {connect(m_syncHelper, &IndexSyncHelper::operationComplete, this,
-                      &qorvaneSyncMobConfiguracion::onDataBaseReady),
-              connect(m_syncHelper, &IndexSyncHelper::operationError, this,
-                      &qorvaneSyncMobConfiguracion::onDataBaseError)};
-    m_syncHelper->initDataBase();
+    startIndexSync();
 }
 
-void qorvaneSyncMobConfiguracion::dropStep()
-{
-    for (const QMetaObject::Connection &c : std::as_const(m_step))
-        disconnect(c);
-    m_step.clear();
-}
+QString qorvaneSyncMobConfiguracion::runUser() const { return m_terminal->text(); }
 
-void qorvaneSyncMobConfiguracion::onDataBaseReady(const SyncOperationResultEvent &)
-{
-    dropStep();
-    m_step = {connect(m_syncHelper, &IndexSyncHelper::operationComplete, this,
-                      &qorvaneSyncMobConfiguracion::onIndiceActualizadoOK),
-              connect(m_syncHelper, &IndexSyncHelper::operationError, this,
-                      &qorvaneSyncMobConfiguracion::onIndiceActualizadoERROR)};
-    m_syncHelper->actualizarIndiceCatalogos(false);
-}
+QString qorvaneSyncMobConfiguracion::runPassword() const { return m_pass->text(); }
 
-void qorvaneSyncMobConfiguracion::onDataBaseError()
-{
-    dropStep();
-    disposeSyncHelper();
-    closePopUp();
-}
-
-void qorvaneSyncMobConfiguracion::onIndiceActualizadoOK(const SyncOperationResultEvent &event)
-{
-    dropStep();
-    if (event.result && Public::DEVICE_OS.get() == Public::OS_IOS.get())
-        Public::setFilesToNoBackUp(event.fileNames());
-    PassManager::addPass(m_terminal->text(), m_selectedServer->label, m_pass->text());
-    selectIndex();
-}
-
-void qorvaneSyncMobConfiguracion::selectIndex()
-{
-    m_step = {connect(m_syncHelper, &IndexSyncHelper::operationComplete, this,
-                      &qorvaneSyncMobConfiguracion::onIndiceCatalogosLoadOK),
-              connect(m_syncHelper, &IndexSyncHelper::operationError, this,
-                      &qorvaneSyncMobConfiguracion::onDataBaseError)};
-    m_syncHelper->selectIndiceCatalogos();
-}
-
-void qorvaneSyncMobConfiguracion::onIndiceActualizadoERROR(const SyncOperationErrorEvent &event)
-{
-    dropStep();
-    qCDebug(lcLoginView) << "index update failed" << event.errorType;
-    if (event.errorType == SyncOperationErrorEvent::ERROR_CREDENTIALS_ERROR) {
-        mostrarMensajeErrorDescarga(Public::getTranslation(QStringLiteral("Invalid Credentials!")));
-        return;
-    }
-    if (event.errorType == SyncOperationErrorEvent::ERROR_SESSION_ERROR) {
-        mostrarMensajeErrorDescarga(QStringLiteral("The account is being used in another device!"),
-                                    QStringLiteral("OK"));
-        return;
-    }
-    // offline sign-in against the stored verifier
-    m_validarIndiceVacio = true;
-    m_connectionError = true;
-    const QString user = m_terminal->text();
-    const QString label = m_selectedServer->label;
-    if (!PassManager::hasPass(user, label)) {
-        mostrarMensajeErrorDescarga(
-            Public::getTranslation(QStringLiteral("Connection Error. Catalogs History Not Found.")),
-            QStringLiteral("OK"));
-        return;
-    }
-    if (PassManager::checkPass(user, label, m_pass->text())) {
-        selectIndex();
-        return;
-    }
-    mostrarMensajeErrorDescarga(Public::getTranslation(QStringLiteral("Invalid Credentials!")));
-}
-
-void qorvaneSyncMobConfiguracion::onIndiceCatalogosLoadOK(const SyncOperationResultEvent &event)
-{
-    dropStep();
-    disconnect(m_progress);
-    const QVariantList rows = event.result.value_or(QVariantList());
-    if (rows.isEmpty() && m_validarIndiceVacio) {
-        mostrarMensajeErrorDescarga(QStringLiteral("Offline Mode!\n\nCatalogs History Not Found!"));
-        return;
-    }
-    disposeSyncHelper();
-
-    // the catalog list, replaced whole; the list deletes its old entries later
-    QList<Catalog *> catalogs;
-    for (const QVariant &row : rows) {
-        auto *c = new Catalog(QCoreApplication::instance());
-        c->loadCatalogInfo(row.toMap());
-        catalogs.append(c);
-    }
-    Public::catalogsArr = catalogs;
-    Public::sortCatalogArr();
-
-    if (!m_connectionError) {
-        closePopUp();
-        goToIndex();
-        return;
-    }
-    mostrarMensajeErrorDescarga(QStringLiteral("Offline Mode!\n\nLoading Catalogs History!"), QString(), false);
-    loadIndexLater();
-}
-
-void qorvaneSyncMobConfiguracion::loadIndexLater() { m_offlineWait.start(s_offlineWait); }
-
-void qorvaneSyncMobConfiguracion::goToIndex()
-{
-    if (ViewNavigator *nav = navigator())
-        nav->pushView(qorvanePlayerCatalogsHomeView::NAME, ViewNavigator::Transition::SlideRight);
-}
-
-void qorvaneSyncMobConfiguracion::onUpdatePorcentajeDescarga(const DownloadInformationUpdateEvent &event)
-{
-    if (!m_mPopUp)
-        return;
-    m_mPopUp->setCantidadDescargasVisible(true);
-    m_mPopUp->setPorcentajeDescargado(event.porcentajeDescargado);
-    m_mPopUp->setCantidadDescargasPopUp(event.cantidadDescargas);
-    m_mPopUp->setCantidadDescargadosPopUp(event.cantidadDescargados);
-    m_mPopUp->setTotalArchivosDescargados(event.totalArchivosDescargados);
-    m_mPopUp->setTotalArchivosPorDescargar(event.totalArchivosPorDescargar);
-}
+int qorvaneSyncMobConfiguracion::offlineWait() const { return s_offlineWait; }
 
 void qorvaneSyncMobConfiguracion::mostrarMensajeErrorDescarga(const QString &text, const QString &buttonLabel,
                                                               bool cancelVisible)
 {
-    if (m_mPopUp)
-        m_mPopUp->setAlertMode(text, buttonLabel, cancelVisible);
+    if (DownloadCatalogPopUp *popup = mPopUp())
+        popup->setAlertMode(text, buttonLabel, cancelVisible);
+}
+
+void qorvaneSyncMobConfiguracion::showRunAlert(RunAlert alert)
+{
+    switch (alert) {
+    case RunAlert::InvalidCredentials:
+        mostrarMensajeErrorDescarga(Public::getTranslation(QStringLiteral("Invalid Credentials!")));
+        break;
+    case RunAlert::SessionInUse:
+        mostrarMensajeErrorDescarga(QStringLiteral("The account is being used in another device!"),
+                                    QStringLiteral("OK"));
+        break;
+    case RunAlert::HistoryNotFound:
+        mostrarMensajeErrorDescarga(
+            Public::getTranslation(QStringLiteral("Connection Error. Catalogs History Not Found.")),
+            QStringLiteral("OK"));
+        break;
+    case RunAlert::OfflineEmpty:
+        mostrarMensajeErrorDescarga(QStringLiteral("Offline Mode!\n\nCatalogs History Not Found!"));
+        break;
+    case RunAlert::OfflineLoading:
+        mostrarMensajeErrorDescarga(QStringLiteral("Offline Mode!\n\nLoading Catalogs History!"), QString(), false);
+        break;
+    }
 }
 
 void qorvaneSyncMobConfiguracion::downloadCancelRequestHandler()
 {
-    if (m_mPopUp)
-        EventListeners::unlisten(m_mPopUp, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this);
-    if (m_syncHelper) {
-        dropStep();
-        disconnect(m_progress);
-        m_syncHelper->cancelarDescargasPendientes();
-    }
-    Configuracion::setFirmaServicio(QString());
-    disposeSyncHelper();
+    cancelRun();
     closePopUp();
-}
-
-void qorvaneSyncMobConfiguracion::disposeSyncHelper()
-{
-    if (!m_syncHelper)
-        return;
-    dropStep();
-    disconnect(m_progress);
-    IndexSyncHelper *helper = m_syncHelper;
-    m_syncHelper = nullptr;
-    helper->dispose();
-    helper->deleteLater();
-}
-
-void qorvaneSyncMobConfiguracion::closePopUp()
-{
-    if (!m_mPopUp)
-        return;
-    DownloadCatalogPopUp *popup = m_mPopUp;
-    m_mPopUp = nullptr;
-    EventListeners::unlisten(popup, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this);
-    popup->close();
 }
 
 void qorvaneSyncMobConfiguracion::createAlert(const QString &first, const QString &second)

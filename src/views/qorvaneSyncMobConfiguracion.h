@@ -1,31 +1,24 @@
 #pragma once
 
 #include "com/config/ServerRecord.h"
-#include "com/core/IndexSyncHelper.h"
 #include "components/DownloadCatalogPopUp.h"
 #include "components/MessagePopUp.h"
-#include "views/ViewNavigator.h"
+#include "views/SignInRunView.h"
 
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
-#include <QTimer>
-#include <optional>
 
 class BitmapImage;
-class LoginHelper;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class ViewBackGroundStyle;
 
-// The login view: the sign-in form. A run stores the typed account, brings
-// the local catalog index up to date, stores the password for offline
-// sign-in, reads the index into Public::catalogsArr and pushes the home view;
-// without a connection it signs in offline with the stored password.
-// It is destroyed whenever another view covers it.
-class qorvaneSyncMobConfiguracion : public NavigatorView {
+// The login view: the sign-in form. A run stores the typed account and signs
+// in with it. It is destroyed whenever another view covers it.
+class qorvaneSyncMobConfiguracion : public SignInRunView {
     Q_OBJECT
 public:
     static inline const QString NAME = QStringLiteral("qorvaneSyncMobConfiguracion");
@@ -36,8 +29,6 @@ public:
     };
 
     explicit qorvaneSyncMobConfiguracion(QWidget *parent = nullptr);
-    ~qorvaneSyncMobConfiguracion() override;
-    DestructionPolicy destructionPolicy() const override { return DestructionPolicy::Auto; }
 
     // The wait before the home view after an offline sign-in (3000 ms).
     static void setOfflineWaitForTests(int ms);
@@ -57,17 +48,11 @@ public:
     ViewBackGroundStyle *skin() const { return m_skin; }
 
     // state
-    const std::optional<ServerRecord> &selectedServer() const { return m_selectedServer; }
-    IndexSyncHelper *syncHelper() const { return m_syncHelper; }
-    DownloadCatalogPopUp *mPopUp() const { return m_mPopUp; }
+    DownloadCatalogPopUp *mPopUp() const { return static_cast<DownloadCatalogPopUp *>(runPopUp()); }
     MessagePopUp *fieldsPopUp() const { return m_fieldsPopUp; }
     const QList<RememberMeOption> &rememberMeOptions() const { return m_rememberMeOptions; }
     bool rememberMeValue() const { return m_rememberMeValue; }
     bool comboServersVisible() const { return m_comboServersVisible; }
-    bool connectionError() const { return m_connectionError; }
-    bool validarIndiceVacio() const { return m_validarIndiceVacio; }
-    QString currentState() const { return m_state; }
-    bool isOfflineWaitRunning() const { return m_offlineWait.isActive(); }
     // remember-me is on and the stored password has not answered yet
     bool isWaitingForStoredPass() const { return m_waitingForPass; }
 
@@ -79,6 +64,11 @@ protected:
     QString viewTitle() const override { return {}; }
     QWidget *createNavigationContent(QWidget *parent) const override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showRunAlert(RunAlert alert) override;
+    QString runUser() const override;
+    QString runPassword() const override;
+    int offlineWait() const override;
+    void downloadCancelRequestHandler() override;
 
 private:
     void buildForm();
@@ -91,23 +81,9 @@ private:
     void onStoredPass(bool read);
     void focusFirstEmptyField();
     void configurarDatos();
-    [[nodiscard]] bool cambioServidor() const;
     void mostrarMensajeErrorDescarga(const QString &text, const QString &buttonLabel = QString(),
                                      bool cancelVisible = true);
-    void onDataBaseReady(const SyncOperationResultEvent &event);
-    void onIndiceActualizadoOK(const SyncOperationResultEvent &event);
-    void onIndiceActualizadoERROR(const SyncOperationErrorEvent &event);
-    void onIndiceCatalogosLoadOK(const SyncOperationResultEvent &event);
-    void onUpdatePorcentajeDescarga(const DownloadInformationUpdateEvent &event);
-    void onDataBaseError();
-    void selectIndex();
-    void loadIndexLater();
-    void goToIndex();
-    void closePopUp();
     void createAlert(const QString &first, const QString &second);
-    void downloadCancelRequestHandler();
-    void disposeSyncHelper();
-    void dropStep();
     void onStageResized();
     void pickServer(int index);
     void pickRememberMe(int index);
@@ -126,24 +102,14 @@ private:
     QWidget *m_serverRow = nullptr;
     QList<QLabel *> m_captions;
 
-    LoginHelper *m_loginHelper = nullptr;
-    std::optional<ServerRecord> m_selectedServer;
     QList<ServerRecord> m_servers;
-    QPointer<IndexSyncHelper> m_syncHelper;
-    QPointer<DownloadCatalogPopUp> m_mPopUp;
     QPointer<MessagePopUp> m_fieldsPopUp;
     QList<RememberMeOption> m_rememberMeOptions;
     bool m_rememberMeValue = false;
     bool m_comboServersVisible = true;
-    bool m_connectionError = false;
-    bool m_validarIndiceVacio = false;
     bool m_created = false;
     bool m_waitingForPass = false;
-    QString m_state = QStringLiteral("SMALL");
     QString m_lastOrientation;
 
-    QList<QMetaObject::Connection> m_step;
-    QMetaObject::Connection m_progress;
     QMetaObject::Connection m_orientation;
-    QTimer m_offlineWait;
 };

@@ -1,0 +1,244 @@
+#include "views/SignInRunView.h"
+
+#include "com/Catalog.h"
+#include "com/Public.h"
+#include "com/config/Configuracion.h"
+#include "com/config/LoginHelper.h"
+#include "com/config/PassManager.h"
+#include "com/core/BubblingEvent.h"
+#include "com/descargas/events/DownloadCancelEvent.h"
+#include "com/descargas/events/DownloadEvent.h"
+#include "components/DownloadProgressPopUp.h"
+#include "views/qorvanePlayerCatalogsHomeView.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSignInRun, "views.SignInRunView")
+
+SignInRunView::SignInRunView(QWidget *parent) : NavigatorView(parent)
+{
+    m_offlineWait.setSingleShot(true);
+    connect(&m_offlineWait, &QTimer::timeout, this, [this] {
+        closePopUp();
+        goToIndex();
+    });
+    m_state = Public::currentSize.get() == Public::MEDIUM.get() ? Public::MEDIUM.get() : Public::SMALL.get();
+}
+
+SignInRunView::~SignInRunView()
+{
+    // a run still going ends with the view
+    if (m_syncHelper) {
+        dropStep();
+        disconnect(m_progress);
+        m_syncHelper->cancelarDescargasPendientes();
+        m_syncHelper->dispose();
+    }
+}
+
+bool SignInRunView::cambioServidor() const
+{
+    const std::optional<ServerRecord> stored = Configuracion::getServerSeleccionado();
+    if (!stored)
+        return true;
+    return !m_selectedServer || !m_selectedServer->sameServer(*stored);
+}
+
+void SignInRunView::resetRunFlags()
+{
+    m_connectionError = false;
+    m_validarIndiceVacio = false;
+}
+
+void SignInRunView::forgetSignatureOnOtherAccount(const QString &user, const QString &password)
+{
+    // without a password known for the run the offline verifier tells
+    // whether it is the one of the last sign-in
+    const bool otherPassword = m_loginHelper->isPassKnown()
+        ? password != m_loginHelper->getPass()
+        : !PassManager::checkPass(user, m_selectedServer->label, password);
+    if (user != m_loginHelper->getTerminal() || otherPassword || cambioServidor())
+        Configuracion::setFirmaServicio(QString());
+}
+
+void SignInRunView::openRunPopUp(DownloadProgressPopUp *popup, const QSize &size)
+{
+    popup->resize(size);
+    popup->setCurrentState(m_state);
+    popup->setStyle(QStringLiteral("backgroundColor"), QStringLiteral("#000000"));
+    popup->setStyle(QStringLiteral("backgroundAlpha"), QStringLiteral("0"));
+    popup->setTittle(QStringLiteral("Looking for Updates"));
+    popup->setCantidadDescargadosPopUp(0);
+    popup->setCantidadDescargasPopUp(0);
+    popup->setPorcentajeDescargado(0);
+    m_mPopUp = popup;
+    EventListeners::listen(popup, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this, [this](BubblingEvent &e) {
+        e.accept();
+        downloadCancelRequestHandler();
+    });
+    popup->open(this, true);
+    popup->centerOnOwner();
+}
+
+void SignInRunView::startIndexSync()
+{
+    m_syncHelper = new IndexSyncHelper(this);
+    m_progress = connect(m_syncHelper, &IndexSyncHelper::downloadInfoUpdate, this,
+                         &SignInRunView::onUpdatePorcentajeDescarga);
+    m_step = {connect(m_syncHelper, &IndexSyncHelper::operationComplete, this, &SignInRunView::onDataBaseReady),
+              connect(m_syncHelper, &IndexSyncHelper::operationError, this, &SignInRunView::onDataBaseError)};
+    m_syncHelper->initDataBase();
+}
+
+void SignInRunView::dropStep()
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_step))
+        disconnect(c);
+    m_step.clear();
+}
+
+void SignInRunView::onDataBaseReady(const SyncOperationResultEvent &)
+{
+    dropStep();
+    m_step = {connect(m_syncHelper, &IndexSyncHelper::operationComplete, this, &SignInRunView::onIndiceActualizadoOK),
+              connect(m_syncHelper, &IndexSyncHelper::operationError, this,
+                      &SignInRunView::onIndiceActualizadoERROR)};
+    m_syncHelper->actualizarIndiceCatalogos(false);
+}
+
+void SignInRunView::onDataBaseError()
+{
+    qCWarning(lcSignInRun) << "the local catalog index is not ready";
+    dropStep();
+    disposeSyncHelper();
+    closePopUp();
+}
+
+void SignInRunView::onIndiceActualizadoOK(const SyncOperationResultEvent &event)
+{
+    dropStep();
+    if (event.result && Public::DEVICE_OS.get() == Public::OS_IOS.get())
+        Public::setFilesToNoBackUp(event.fileNames());
+    PassManager::addPass(runUser(), m_selectedServer->label, runPassword());
+    selectIndex();
+}
+
+void SignInRunView::selectIndex()
+{
+    m_step = {connect(m_syncHelper, &IndexSyncHelper::operationComplete, this, &SignInRunView::onIndiceCatalogosLoadOK),
+              connect(m_syncHelper, &IndexSyncHelper::operationError, this, &SignInRunView::onDataBaseError)};
+    m_syncHelper->selectIndiceCatalogos();
+}
+
+void SignInRunView::onIndiceActualizadoERROR(const SyncOperationErrorEvent &event)
+{
+    dropStep();
+    qCDebug(lcSignInRun) << "index update failed" << event.errorType;
+    if (event.errorType == SyncOperationErrorEvent::ERROR_CREDENTIALS_ERROR) {
+        showRunAlert(RunAlert::InvalidCredentials);
+        return;
+    }
+    if (event.errorType == SyncOperationErrorEvent::ERROR_SESSION_ERROR) {
+        showRunAlert(RunAlert::SessionInUse);
+        return;
+    }
+    // offline sign-in against the stored verifier
+    m_validarIndiceVacio = true;
+    m_connectionError = true;
+    const QString user = runUser();
+    const QString label = m_selectedServer->label;
+    if (!PassManager::hasPass(user, label)) {
+        showRunAlert(RunAlert::HistoryNotFound);
+        return;
+    }
+    if (PassManager::checkPass(user, label, runPassword())) {
+        selectIndex();
+        return;
+    }
+    showRunAlert(RunAlert::InvalidCredentials);
+}
+
+void SignInRunView::onIndiceCatalogosLoadOK(const SyncOperationResultEvent &event)
+{
+    dropStep();
+    disconnect(m_progress);
+    const QVariantList rows = event.result.value_or(QVariantList());
+    if (rows.isEmpty() && m_validarIndiceVacio) {
+        showRunAlert(RunAlert::OfflineEmpty);
+        return;
+    }
+    disposeSyncHelper();
+
+    // the catalog list, replaced whole; the list deletes its old entries later
+    QList<Catalog *> catalogs;
+    for (const QVariant &row : rows) {
+        auto *c = new Catalog(QCoreApplication::instance());
+        c->loadCatalogInfo(row.toMap());
+        catalogs.append(c);
+    }
+    Public::catalogsArr = catalogs;
+    Public::sortCatalogArr();
+
+    if (!m_connectionError) {
+        closePopUp();
+        goToIndex();
+        return;
+    }
+    showRunAlert(RunAlert::OfflineLoading);
+    m_offlineWait.start(offlineWait());
+}
+
+void SignInRunView::goToIndex()
+{
+    if (ViewNavigator *nav = navigator())
+        nav->pushView(qorvanePlayerCatalogsHomeView::NAME, ViewNavigator::Transition::SlideRight);
+}
+
+void SignInRunView::onUpdatePorcentajeDescarga(const DownloadInformationUpdateEvent &event)
+{
+    if (!m_mPopUp)
+        return;
+    m_mPopUp->setCantidadDescargasVisible(true);
+    m_mPopUp->setPorcentajeDescargado(event.porcentajeDescargado);
+    m_mPopUp->setCantidadDescargasPopUp(event.cantidadDescargas);
+    m_mPopUp->setCantidadDescargadosPopUp(event.cantidadDescargados);
+    m_mPopUp->setTotalArchivosDescargados(event.totalArchivosDescargados);
+    m_mPopUp->setTotalArchivosPorDescargar(event.totalArchivosPorDescargar);
+}
+
+void SignInRunView::cancelRun()
+{
+    if (m_mPopUp)
+        EventListeners::unlisten(m_mPopUp, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this);
+    if (m_syncHelper) {
+        dropStep();
+        disconnect(m_progress);
+        m_syncHelper->cancelarDescargasPendientes();
+    }
+    Configuracion::setFirmaServicio(QString());
+    disposeSyncHelper();
+}
+
+void SignInRunView::disposeSyncHelper()
+{
+    if (!m_syncHelper)
+        return;
+    dropStep();
+    disconnect(m_progress);
+    IndexSyncHelper *helper = m_syncHelper;
+    m_syncHelper = nullptr;
+    helper->dispose();
+    helper->deleteLater();
+}
+
+void SignInRunView::closePopUp()
+{
+    if (!m_mPopUp)
+        return;
+    DownloadProgressPopUp *popup = m_mPopUp;
+    m_mPopUp = nullptr;
+    EventListeners::unlisten(popup, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this);
+    EventListeners::unlisten(popup, DownloadEvent::DOWNLOAD_RETRY_REQUEST, this);
+    popup->close();
+}

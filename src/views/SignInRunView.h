@@ -1,0 +1,83 @@
+#pragma once
+
+#include "com/config/ServerRecord.h"
+#include "com/core/IndexSyncHelper.h"
+#include "views/ViewNavigator.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
+#include <optional>
+
+class DownloadProgressPopUp;
+class LoginHelper;
+
+// A view that signs in: it brings the local catalog index up to date under
+// a progress popup, stores the password for offline sign-in, reads the index
+// into Public::catalogsArr and pushes the home view; without a connection it
+// signs in offline with the stored password. Where the account comes from,
+// which popup shows and how its alerts read is the subclass's.
+class SignInRunView : public NavigatorView {
+    Q_OBJECT
+public:
+    ~SignInRunView() override;
+    DestructionPolicy destructionPolicy() const override { return DestructionPolicy::Auto; }
+
+    IndexSyncHelper *syncHelper() const { return m_syncHelper; }
+    const std::optional<ServerRecord> &selectedServer() const { return m_selectedServer; }
+    bool connectionError() const { return m_connectionError; }
+    bool validarIndiceVacio() const { return m_validarIndiceVacio; }
+    QString currentState() const { return m_state; }
+    bool isOfflineWaitRunning() const { return m_offlineWait.isActive(); }
+
+protected:
+    explicit SignInRunView(QWidget *parent);
+
+    // what can go wrong in a run, worded by each view
+    enum class RunAlert { InvalidCredentials, SessionInUse, HistoryNotFound, OfflineEmpty, OfflineLoading };
+    virtual void showRunAlert(RunAlert alert) = 0;
+    virtual QString runUser() const = 0;
+    virtual QString runPassword() const = 0;
+    // the wait before the home view after an offline sign-in
+    virtual int offlineWait() const = 0;
+    virtual void downloadCancelRequestHandler() = 0;
+
+    // a new run starts with no error and trusts the index it downloads
+    void resetRunFlags();
+    // another account, password or server downloads the index again
+    void forgetSignatureOnOtherAccount(const QString &user, const QString &password);
+    // takes the popup, fills it for the first step and opens it over the view
+    void openRunPopUp(DownloadProgressPopUp *popup, const QSize &size);
+    // the first step of the index run
+    void startIndexSync();
+    // stops the run and forgets the server signature; the popup stays
+    void cancelRun();
+    void disposeSyncHelper();
+    void closePopUp();
+    void goToIndex();
+    DownloadProgressPopUp *runPopUp() const { return m_mPopUp; }
+
+    LoginHelper *m_loginHelper = nullptr;
+    std::optional<ServerRecord> m_selectedServer;
+    QString m_state;
+    QTimer m_offlineWait;
+
+private:
+    [[nodiscard]] bool cambioServidor() const;
+    void dropStep();
+    void onDataBaseReady(const SyncOperationResultEvent &event);
+    void onIndiceActualizadoOK(const SyncOperationResultEvent &event);
+    void onIndiceActualizadoERROR(const SyncOperationErrorEvent &event);
+    void onIndiceCatalogosLoadOK(const SyncOperationResultEvent &event);
+    void onUpdatePorcentajeDescarga(const DownloadInformationUpdateEvent &event);
+    void onDataBaseError();
+    void selectIndex();
+
+    QPointer<IndexSyncHelper> m_syncHelper;
+    QPointer<DownloadProgressPopUp> m_mPopUp;
+    bool m_connectionError = false;
+    bool m_validarIndiceVacio = false;
+    QList<QMetaObject::Connection> m_step;
+    QMetaObject::Connection m_progress;
+};
