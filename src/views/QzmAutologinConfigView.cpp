@@ -80,34 +80,7 @@ void QzmAutologinConfigView::activate()
         const ITheme *theme = Public::getTheme();
         nav->setActionBarVisible(false, theme && theme->hideActionBar());
     }
-    platform::Stage *stage = platform::Stage::instance();
-    if (!stage)
-        return;
-    if (Public::currentSize.get() != Public::SMALL.get()) {
-        m_lastOrientation = stage->orientation();
-        disconnect(m_orientation);
-        m_orientation = connect(stage, &platform::Stage::resized, this, &QzmAutologinConfigView::onStageResized);
-    } else {
-        stage->setOrientationLock(platform::Stage::ORIENTATION_PORTRAIT);
-    }
-}
-
-void QzmAutologinConfigView::deactivate()
-{
-    disconnect(m_orientation);
-    if (platform::Stage *stage = platform::Stage::instance())
-        stage->setOrientationLock(platform::Stage::ORIENTATION_ANY);
-}
-
-void QzmAutologinConfigView::onStageResized()
-{
-    platform::Stage *stage = platform::Stage::instance();
-    if (!stage || stage->orientation() == m_lastOrientation)
-        return;
-    m_lastOrientation = stage->orientation();
-    const QSizeF size = stage->stageSize();
-    if (runPopUp())
-        Public::centerPopup(runPopUp(), size.width(), size.height());
+    followStageOrientation();
 }
 
 void QzmAutologinConfigView::creationComplete()

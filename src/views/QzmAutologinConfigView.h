@@ -36,7 +36,6 @@ public:
 
 protected:
     void activate() override;
-    void deactivate() override;
     QString viewTitle() const override { return {}; }
     QWidget *createNavigationContent(QWidget *parent) const override;
     void resizeEvent(QResizeEvent *event) override;
@@ -52,7 +51,6 @@ private:
     void openPopUp();
     void mostrarMensajeErrorDescarga(const QString &text, bool retryVisible = true, bool cancelVisible = false);
     void downloadRetryRequestHandler();
-    void onStageResized();
 
     ViewBackGroundStyle *m_skin = nullptr;
     QWidget *m_logoLoginContainer = nullptr;
@@ -61,7 +59,4 @@ private:
     QString m_username;
     QString m_password;
     bool m_created = false;
-    QString m_lastOrientation;
-
-    QMetaObject::Connection m_orientation;
 };

@@ -9,6 +9,7 @@
 #include "com/descargas/events/DownloadCancelEvent.h"
 #include "com/descargas/events/DownloadEvent.h"
 #include "components/DownloadProgressPopUp.h"
+#include "platform/Stage.h"
 #include "views/qorvanePlayerCatalogsHomeView.h"
 
 #include <QCoreApplication>
@@ -241,4 +242,40 @@ void SignInRunView::closePopUp()
     EventListeners::unlisten(popup, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this);
     EventListeners::unlisten(popup, DownloadEvent::DOWNLOAD_RETRY_REQUEST, this);
     popup->close();
+}
+
+void SignInRunView::followStageOrientation()
+{
+    platform::Stage *stage = platform::Stage::instance();
+    if (!stage)
+        return;
+    if (Public::currentSize.get() != Public::SMALL.get()) {
+        m_lastOrientation = stage->orientation();
+        disconnect(m_orientation);
+        m_orientation = connect(stage, &platform::Stage::resized, this, &SignInRunView::onStageResized);
+    } else {
+        stage->setOrientationLock(platform::Stage::ORIENTATION_PORTRAIT);
+    }
+}
+
+void SignInRunView::deactivate()
+{
+    disconnect(m_orientation);
+    if (platform::Stage *stage = platform::Stage::instance())
+        stage->setOrientationLock(platform::Stage::ORIENTATION_ANY);
+}
+
+void SignInRunView::onStageResized()
+{
+    platform::Stage *stage = platform::Stage::instance();
+    if (!stage || stage->orientation() == m_lastOrientation)
+        return;
+    m_lastOrientation = stage->orientation();
+    centerPopUps(stage->stageSize());
+}
+
+void SignInRunView::centerPopUps(const QSizeF &size)
+{
+    if (m_mPopUp)
+        Public::centerPopup(m_mPopUp, size.width(), size.height());
 }

@@ -58,6 +58,12 @@ protected:
     void goToIndex();
     DownloadProgressPopUp *runPopUp() const { return m_mPopUp; }
 
+    // on a large screen popups follow the stage's turns; a small one stays upright
+    void followStageOrientation();
+    void deactivate() override;
+    // centres the view's popups on the stage once it has turned
+    virtual void centerPopUps(const QSizeF &stage);
+
     LoginHelper *m_loginHelper = nullptr;
     std::optional<ServerRecord> m_selectedServer;
     QString m_state;
@@ -73,6 +79,7 @@ private:
     void onUpdatePorcentajeDescarga(const DownloadInformationUpdateEvent &event);
     void onDataBaseError();
     void selectIndex();
+    void onStageResized();
 
     QPointer<IndexSyncHelper> m_syncHelper;
     QPointer<DownloadProgressPopUp> m_mPopUp;
@@ -80,4 +87,6 @@ private:
     bool m_validarIndiceVacio = false;
     QList<QMetaObject::Connection> m_step;
     QMetaObject::Connection m_progress;
+    QString m_lastOrientation;
+    QMetaObject::Connection m_orientation;
 };

@@ -172,35 +172,12 @@ void qorvaneSyncMobConfiguracion::activate()
     const ITheme *theme = Public::getTheme();
     if (theme && theme->hideActionBar() && navigator())
         navigator()->setActionBarVisible(false, true);
-    platform::Stage *stage = platform::Stage::instance();
-    if (!stage)
-        return;
-    if (Public::currentSize.get() != Public::SMALL.get()) {
-        m_lastOrientation = stage->orientation();
-        disconnect(m_orientation);
-        m_orientation =
-            connect(stage, &platform::Stage::resized, this, &qorvaneSyncMobConfiguracion::onStageResized);
-    } else {
-        stage->setOrientationLock(platform::Stage::ORIENTATION_PORTRAIT);
-    }
+    followStageOrientation();
 }
 
-void qorvaneSyncMobConfiguracion::deactivate()
+void qorvaneSyncMobConfiguracion::centerPopUps(const QSizeF &size)
 {
-    disconnect(m_orientation);
-    if (platform::Stage *stage = platform::Stage::instance())
-        stage->setOrientationLock(platform::Stage::ORIENTATION_ANY);
-}
-
-void qorvaneSyncMobConfiguracion::onStageResized()
-{
-    platform::Stage *stage = platform::Stage::instance();
-    if (!stage || stage->orientation() == m_lastOrientation)
-        return;
-    m_lastOrientation = stage->orientation();
-    const QSizeF size = stage->stageSize();
-    if (runPopUp())
-        Public::centerPopup(runPopUp(), size.width(), size.height());
+    SignInRunView::centerPopUps(size);
     if (m_fieldsPopUp)
         Public::centerPopup(m_fieldsPopUp, size.width(), size.height());
 }

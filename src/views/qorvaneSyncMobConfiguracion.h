@@ -60,10 +60,10 @@ public:
 
 protected:
     void activate() override;
-    void deactivate() override;
     QString viewTitle() const override { return {}; }
     QWidget *createNavigationContent(QWidget *parent) const override;
     void keyPressEvent(QKeyEvent *event) override;
+    void centerPopUps(const QSizeF &stage) override;
     void showRunAlert(RunAlert alert) override;
     QString runUser() const override;
     QString runPassword() const override;
@@ -84,7 +84,6 @@ private:
     void mostrarMensajeErrorDescarga(const QString &text, const QString &buttonLabel = QString(),
                                      bool cancelVisible = true);
     void createAlert(const QString &first, const QString &second);
-    void onStageResized();
     void pickServer(int index);
     void pickRememberMe(int index);
     QSize popUpSize() const;
@@ -109,7 +108,4 @@ private:
     bool m_comboServersVisible = true;
     bool m_created = false;
     bool m_waitingForPass = false;
-    QString m_lastOrientation;
-
-    QMetaObject::Connection m_orientation;
 };
