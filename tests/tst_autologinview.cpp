@@ -13,6 +13,7 @@
 #include "platform/SecretStore.h"
 #include "platform/Stage.h"
 #include "support/CatalogServer.h"
+#include "support/PlayerFakes.h"
 #include "support/SyncFixture.h"
 #include "support/TestSupport.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
@@ -71,14 +72,13 @@ private slots:
     void popUpKeys();
 
 private:
-    void useServerAt(quint16 port);
     View *startApp(const QString &user = u"auto"_s, const QString &password = kPassword,
                    const QString &label = u"Local"_s);
     PopUp *popUp() const { return m_view ? m_view->mPopUp() : nullptr; }
 
     QTemporaryDir m_fixtureDir;
     std::unique_ptr<CatalogServer> m_server;
-    std::unique_ptr<TempFolders> m_folders;
+    PlayerFakes m_fakes;
     std::unique_ptr<QZM> m_app;
     QPointer<View> m_view;
 };
@@ -104,34 +104,17 @@ void TestAutologinView::initTestCase()
 
 void TestAutologinView::init()
 {
-    Public::resetForTests();
-    m_folders = std::make_unique<TempFolders>();
-    platform::DeviceFacts::install(std::make_unique<platform::DeviceFactsFake>());
-    platform::SecretStore::install(std::make_unique<platform::SecretStoreFake>());
-    platform::Stage::install(std::make_unique<platform::StageFake>());
-    PassManager::resetForTests();
+    m_fakes.install();
     m_server = std::make_unique<CatalogServer>(m_fixtureDir.path());
     QVERIFY2(m_server->isRunning(), qPrintable(m_server->startError()));
-    useServerAt(m_server->port());
+    useLocalServerAt(m_server->port());
 }
 
 void TestAutologinView::cleanup()
 {
     m_app.reset();
     m_server.reset();
-    UpdatesTimerHelper::disposeChecker();
-    Configuracion::resetForTests();
-    platform::SecretStore::install(nullptr);
-    platform::Stage::install(nullptr);
-    platform::DeviceFacts::install(nullptr);
-    m_folders.reset();
-    Public::resetForTests();
-}
-
-void TestAutologinView::useServerAt(quint16 port)
-{
-    Configuracion::resetForTests();
-    Configuracion::setBuiltInServersForTests(u"Other|127.0.0.1|1|JVT|webQzm;Local|127.0.0.1|%1|JVT|webQzm"_s.arg(port));
+    m_fakes.remove();
 }
 
 View *TestAutologinView::startApp(const QString &user, const QString &password, const QString &label)
@@ -294,7 +277,7 @@ void TestAutologinView::offlineSignIn()
     QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator()->activeViewName(), qorvanePlayerCatalogsHomeView::NAME, 10000);
     m_app.reset();
 
-    useServerAt(deadPort());
+    useLocalServerAt(deadPort());
     startApp();
     QVERIFY(popUp());
     QTRY_COMPARE_WITH_TIMEOUT(popUp()->messageLabel()->text(), u"Offline Mode!\n\nLoading Catalogs History!"_s, 10000);

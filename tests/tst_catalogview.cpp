@@ -20,8 +20,8 @@
 #include "platform/Folders.h"
 #include "platform/NativeExtensions.h"
 #include "platform/Stage.h"
-#include "support/CatalogServer.h"
 #include "support/RowFixtures.h"
+#include "support/SampleCatalogView.h"
 #include "support/StatisticsSupport.h"
 #include "support/TestSupport.h"
 #include "views/CatalogContentView.h"
@@ -30,9 +30,7 @@
 #include "components/ImageCoverGroup.h"
 #include "components/MultimediaGroup.h"
 
-#include <QDirIterator>
 #include <QFrame>
-#include <QRegularExpression>
 #include <QLayout>
 #include <QLabel>
 #include <QListView>
@@ -861,28 +859,10 @@ void TestCatalogView::screenshotWithIndexBar()
 void TestCatalogView::longSampleCatalog()
 {
     // the long catalog of the sample account, its content as the build drew it
-    const QString sample = CatalogServer::sampleFixtures();
-    const QString text = QString::fromUtf8(readFileBytes(sample + QStringLiteral("/catalogs/230.xml")));
-    QVERIFY(!text.isEmpty());
-    QStringList rows;
-    static const QRegularExpression rowPattern(QStringLiteral("<row [^>]*/>"));
-    for (auto it = rowPattern.globalMatch(text, text.indexOf(QLatin1String("<body>"))); it.hasNext();)
-        rows << it.next().captured(0);
-    const QString product = m_folders->folders().documents() + QStringLiteral("/Qorvane/");
-    for (QDirIterator it(sample + QStringLiteral("/content"), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString from = it.next();
-        const QString to = product + from.mid(sample.size() + int(qstrlen("/content/")));
-        QDir().mkpath(QFileInfo(to).absolutePath());
-        QVERIFY(QFile::copy(from, to));
-    }
-    m_catalog = std::make_unique<Catalog>();
-    m_catalog->setIdScheduler(QStringLiteral("7230"));
-    m_catalog->setIdUnivoco(QStringLiteral("C230"));
-    m_catalog->setOrientation(QStringLiteral("H"));
-    m_catalog->setNombre(QStringLiteral("Catálogo General"));
-    m_catalog->setCatalogWidth(1024);
-    m_catalog->setCatalogHeight(768);
-    m_catalog->buildStructure(rows);
+    loadSampleCatalog(m_catalog, m_folders->folders().documents(), QStringLiteral("230"),
+                      QStringLiteral("Catálogo General"));
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(m_catalog->pagesArr().size() >= 60);
     QVERIFY(!m_catalog->pagesArr().at(5)->pathThumb().isEmpty());
     Public::catalogCurrent = QPointer<Catalog>(m_catalog.get());

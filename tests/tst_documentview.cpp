@@ -26,6 +26,7 @@
 #include "platform/Stage.h"
 #include "platform/WebView.h"
 #include "support/CatalogServer.h"
+#include "support/PlayerFakes.h"
 #include "support/RowFixtures.h"
 #include "support/TestSupport.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
@@ -57,12 +58,6 @@ using HomeView = qorvanePlayerCatalogsHomeView;
 using LoginView = qorvaneSyncMobConfiguracion;
 
 namespace {
-class StartModeLoginFake : public IStartMode {
-public:
-    QString getName() const override { return Constants::STARTMODE_LOGIN; }
-    void applyMode() override { Public::tipoAcceso = Constants::STARTMODE_LOGIN; }
-};
-
 // The view below the document view.
 class BelowView : public NavigatorView {
 public:

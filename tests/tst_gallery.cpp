@@ -23,8 +23,10 @@
 #include "components/ImageCoverGroup.h"
 #include "platform/Folders.h"
 #include "support/CatalogServer.h"
+#include "support/PageArea.h"
 #include "support/PageFixture.h"
 #include "support/RowFixtures.h"
+#include "support/SampleCatalogView.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -36,37 +38,6 @@
 #include <QXmlStreamReader>
 
 namespace {
-struct PageArea {
-    PageArea()
-    {
-        installGraphicsBubbling();
-        view.setScene(&scene);
-        view.setFrameShape(QFrame::NoFrame);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.resize(1024, 768);
-        scene.setSceneRect(0, 0, 1024, 768);
-        scene.addItem(&layer);
-    }
-    void show()
-    {
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-    }
-    void click(const QPointF &p) { QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(p)); }
-
-    QGraphicsScene scene;
-    QGraphicsView view;
-    PageComponent layer;
-};
-
-// Appends a child to an item, which then owns it.
-void addChild(Resource *parent, Resource *child)
-{
-    child->setParent(parent);
-    parent->resourcesArr().append(child);
-}
-
 // A "PAGE_GAL" item with count image children of orden 0.. (ids "c<i>").
 Resource *galleryItem(const QString &mode, double rows, double columns, int count)
 {
@@ -106,31 +77,6 @@ QStringList pageRows(const GalleryPresenterContainer *g)
 }
 
 PopUpLayer *layerOf(QWidget *w) { return PopUpLayer::of(w->window()); }
-
-// The stored row texts of the body of a sample catalog.
-QStringList sampleBodyRows(const QString &catalogId)
-{
-    QFile in(CatalogServer::sampleFixtures() + QStringLiteral("/catalogs/") + catalogId + QStringLiteral(".xml"));
-    QStringList rows;
-    if (!in.open(QIODevice::ReadOnly))
-        return rows;
-    QXmlStreamReader xml(&in);
-    bool body = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == u"body") {
-            body = true;
-        } else if (xml.isEndElement() && xml.name() == u"body") {
-            body = false;
-        } else if (body && xml.isStartElement() && xml.name() == u"row") {
-            RowFixtures::Attributes attrs;
-            for (const QXmlStreamAttribute &a : xml.attributes())
-                attrs.append({a.name().toString(), a.value().toString()});
-            rows << RowFixtures::rowXml(attrs);
-        }
-    }
-    return rows;
-}
 
 bool near(QColor a, QColor b, int tolerance = 24)
 {

@@ -20,8 +20,10 @@
 #include "platform/UrlOpener.h"
 #include "qzm_build_settings.h"
 #include "support/CatalogServer.h"
+#include "support/PageArea.h"
 #include "support/PageFixture.h"
 #include "support/RowFixtures.h"
+#include "support/SampleCatalogView.h"
 #include "support/TestSupport.h"
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
@@ -33,59 +35,6 @@
 #include <QXmlStreamReader>
 
 namespace {
-// A page area: a view over a scene with one layer item, as the pager shows it.
-struct PageArea {
-    PageArea()
-    {
-        installGraphicsBubbling();
-        view.setScene(&scene);
-        view.setFrameShape(QFrame::NoFrame);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.resize(1024, 768);
-        scene.setSceneRect(0, 0, 1024, 768);
-        scene.addItem(&layer);
-    }
-    void show()
-    {
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-    }
-    void click(const QPointF &scenePoint)
-    {
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(scenePoint));
-    }
-
-    QGraphicsScene scene;
-    QGraphicsView view;
-    PageComponent layer;
-};
-
-// The stored row texts of the body of a sample catalog.
-QStringList sampleBodyRows(const QString &catalogId)
-{
-    QFile in(CatalogServer::sampleFixtures() + QStringLiteral("/catalogs/") + catalogId + QStringLiteral(".xml"));
-    QStringList rows;
-    if (!in.open(QIODevice::ReadOnly))
-        return rows;
-    QXmlStreamReader xml(&in);
-    bool body = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == u"body") {
-            body = true;
-        } else if (xml.isEndElement() && xml.name() == u"body") {
-            body = false;
-        } else if (body && xml.isStartElement() && xml.name() == u"row") {
-            RowFixtures::Attributes attrs;
-            for (const QXmlStreamAttribute &a : xml.attributes())
-                attrs.append({a.name().toString(), a.value().toString()});
-            rows << RowFixtures::rowXml(attrs);
-        }
-    }
-    return rows;
-}
-
 // The product folder of a run: the sample's page pictures of one catalog.
 bool copySamplePages(const QString &documents, const QString &prefix)
 {

@@ -17,6 +17,7 @@
 #include "platform/Folders.h"
 #include "platform/NativeExtensions.h"
 #include "qzm_build_settings.h"
+#include "support/PageArea.h"
 #include "support/PageFixture.h"
 #include "support/TestSupport.h"
 
@@ -29,29 +30,12 @@
 namespace {
 // A window of 1280 x 800 with a page area of 1024 x 768 at its top-left
 // corner, one page group in it and the page that paints group items.
-struct Stage {
-    Stage()
+struct Stage : PageStage {
+    Stage() : PageStage(QSize(1024, 768))
     {
-        installGraphicsBubbling();
-        window.resize(1280, 800);
-        view = new QGraphicsView(&scene, &window);
-        view->setFrameShape(QFrame::NoFrame);
-        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setGeometry(0, 0, 1024, 768);
-        scene.setSceneRect(0, 0, 1024, 768);
-        group = new MultimediaGroup;
-        scene.addItem(group);
-        page.setViewContainer(group);
         page.timerTransiciones().setInterval(5);
         EventListeners::listen(view, MultimediaItemNotificationEvent::NOTIFICATION_EVENT, &window,
                                [this](BubblingEvent &) { ++records; });
-    }
-    ~Stage() { page.setViewContainer(nullptr); }
-    void show()
-    {
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
     // Paints a group item; its button, with tweens a hundred times faster.
     GroupButton *paint(Resource *r)
@@ -62,18 +46,8 @@ struct Stage {
         b->tweenTimeScale = 0.01;
         return b;
     }
-    void tap(GroupButton *b)
-    {
-        QGraphicsObject *face = b->face()->buttonContainer();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                          view->mapFromScene(face->mapToScene(face->boundingRect().center())));
-    }
+    void tap(GroupButton *b) { tapCentre(b->face()->buttonContainer()); }
 
-    QWidget window;
-    QGraphicsScene scene;
-    QGraphicsView *view;
-    MultimediaGroup *group;
-    Page page;
     int records = 0;
 };
 

@@ -3,124 +3,36 @@
 // the same button group closes it again.
 #include "com/Catalog.h"
 #include "com/Page.h"
-#include "com/Public.h"
 #include "com/Resource.h"
-#include "com/config/Configuracion.h"
-#include "com/statistics/StatisticsHelper.h"
-#include "components/ComponentFactory.h"
 #include "components/GroupButton.h"
 #include "components/GroupButtonContainer.h"
 #include "components/ResourceButtonFace.h"
 #include "components/VideoPlayer.h"
-#include "platform/DeviceFacts.h"
-#include "platform/Folders.h"
-#include "platform/NativeExtensions.h"
-#include "platform/Stage.h"
-#include "support/CatalogServer.h"
-#include "support/TestSupport.h"
+#include "support/SampleCatalogView.h"
 #include "views/CatalogContentView.h"
-#include "views/ViewNavigator.h"
 
-#include <QDirIterator>
-#include <QRegularExpression>
 #include <QTest>
-
-namespace {
-class HomeStandIn : public NavigatorView {
-public:
-    HomeStandIn() { setObjectName(QStringLiteral("home")); }
-};
-} // namespace
 
 class TestGroupButtonCatalogView : public QObject {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
+    void init() { m_h.init(); }
+    void cleanup() { m_h.cleanup(); }
     void samplePageInTheCatalogView();
 
 private:
-    std::unique_ptr<TempFolders> m_folders;
-    std::unique_ptr<Catalog> m_catalog;
-    std::unique_ptr<QWidget> m_window;
-    ViewNavigator *m_nav = nullptr;
+    SampleCatalogView m_h;
 };
-
-void TestGroupButtonCatalogView::init()
-{
-    m_folders = std::make_unique<TempFolders>();
-    Public::resetForTests();
-    Configuracion::resetForTests();
-    ComponentFactory::resetMakers();
-    StatisticsHelper::resetForTests();
-    auto facts = std::make_unique<platform::DeviceFactsFake>();
-    facts->manufacturerValue = QStringLiteral("Windows 10");
-    Public::initSystemValues(facts->manufacturer(), facts->deviceDpi(), facts->applicationDpi(), 1024, 768);
-    platform::DeviceFacts::install(std::move(facts));
-    platform::Stage::install(std::make_unique<platform::StageFake>());
-    platform::NativeExtensions::install(std::make_unique<platform::NativeExtensionsFake>());
-    Public::widthDeviceScreen = 1024;
-    Public::heightDeviceScreen = 768;
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(1024, 768);
-    m_nav = new ViewNavigator(m_window.get());
-    m_nav->setGeometry(0, 0, 1024, 768);
-    m_nav->setTransitionDuration(0);
-    m_nav->pushView(QStringLiteral("home"), [] { return new HomeStandIn; });
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-}
-
-void TestGroupButtonCatalogView::cleanup()
-{
-    m_window.reset();
-    m_catalog.reset();
-    StatisticsHelper::resetForTests();
-    ComponentFactory::resetMakers();
-    Public::resetForTests();
-    Configuracion::resetForTests();
-    platform::NativeExtensions::install(nullptr);
-    m_folders.reset();
-}
 
 void TestGroupButtonCatalogView::samplePageInTheCatalogView()
 {
     // the first sample catalog, its content as the build drew it
-    const QString sample = CatalogServer::sampleFixtures();
-    const QString text = QString::fromUtf8(readFileBytes(sample + QStringLiteral("/catalogs/201.xml")));
-    QVERIFY(!text.isEmpty());
-    QStringList rows;
-    static const QRegularExpression rowPattern(QStringLiteral("<row [^>]*/>"));
-    for (auto it = rowPattern.globalMatch(text, text.indexOf(QLatin1String("<body>"))); it.hasNext();)
-        rows << it.next().captured(0);
-    const QString product = m_folders->folders().documents() + QStringLiteral("/Qorvane/");
-    for (QDirIterator it(sample + QStringLiteral("/content"), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString from = it.next();
-        const QString to = product + from.mid(sample.size() + int(qstrlen("/content/")));
-        QDir().mkpath(QFileInfo(to).absolutePath());
-        QVERIFY(QFile::copy(from, to));
-    }
-    m_catalog = std::make_unique<Catalog>();
-    m_catalog->setIdScheduler(QStringLiteral("7201"));
-    m_catalog->setIdUnivoco(QStringLiteral("C201"));
-    m_catalog->setOrientation(QStringLiteral("H"));
-    m_catalog->setNombre(QStringLiteral("Colección Primavera"));
-    m_catalog->setCatalogWidth(1024);
-    m_catalog->setCatalogHeight(768);
-    m_catalog->buildStructure(rows);
-    Page *page = m_catalog->pagesMap().value(QStringLiteral("5211"));
-    QVERIFY(page);
-    Public::catalogCurrent = QPointer<Catalog>(m_catalog.get());
-    auto *view = qobject_cast<CatalogContentView *>(
-        m_nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
-    QVERIFY(view);
-    view->fadeDuration = 0;
-    view->barFadeDuration = 0;
-    QTRY_VERIFY(!view->isSettling());
-    view->jumpToIndex(int(m_catalog->pagesArr().indexOf(page)));
-    QTRY_VERIFY(!view->isSettling());
-    QTRY_COMPARE(view->nroPaginaVisible(), int(m_catalog->pagesArr().indexOf(page)) + 1);
+    m_h.openPage(QStringLiteral("201"), QStringLiteral("Colección Primavera"), QStringLiteral("5211"));
+    if (QTest::currentTestFailed())
+        return;
+    Page *page = m_h.page;
+    CatalogContentView *view = m_h.view;
 
     auto buttonOf = [page](const char *id) -> GroupButton * {
         for (const QPointer<GroupButton> &b : page->groupButtonsArr())
@@ -142,7 +54,7 @@ void TestGroupButtonCatalogView::samplePageInTheCatalogView()
     QVERIFY(overlay);
     QCOMPARE(overlay->pos(), QPointF(112, 84));
     QTRY_COMPARE(overlay->img()->opacity(), 1.0);
-    const QImage shot = m_window->grab().toImage();
+    const QImage shot = m_h.window->grab().toImage();
     QVERIFY(shot.save(QStringLiteral(QZM_BIN_DIR "/../screenshot-catalogview-groupbutton.png")));
 
     // the other button of group "A" opens its overlay and closes this one
@@ -158,7 +70,7 @@ void TestGroupButtonCatalogView::samplePageInTheCatalogView()
     QTRY_VERIFY(video->multimediaReady());
     auto *videoOverlay = qobject_cast<GroupButtonContainer *>(video->resource->displayObject());
     QVERIFY(videoOverlay && qobject_cast<VideoPlayer *>(videoOverlay->media.data()));
-    QVERIFY(m_window->grab().toImage().save(QStringLiteral(QZM_BIN_DIR "/../screenshot-catalogview-groupvideo.png")));
+    QVERIFY(m_h.window->grab().toImage().save(QStringLiteral(QZM_BIN_DIR "/../screenshot-catalogview-groupvideo.png")));
 }
 
 QTEST_MAIN(TestGroupButtonCatalogView)

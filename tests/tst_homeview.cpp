@@ -21,6 +21,7 @@
 #include "platform/SecretStore.h"
 #include "platform/Stage.h"
 #include "support/CatalogServer.h"
+#include "support/PlayerFakes.h"
 #include "support/SyncFixture.h"
 #include "support/TestSupport.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
@@ -52,12 +53,6 @@ using HomeView = qorvanePlayerCatalogsHomeView;
 using LoginView = qorvaneSyncMobConfiguracion;
 
 namespace {
-class StartModeLoginFake : public IStartMode {
-public:
-    QString getName() const override { return Constants::STARTMODE_LOGIN; }
-    void applyMode() override { Public::tipoAcceso = Constants::STARTMODE_LOGIN; }
-};
-
 // Stands where the catalog view will be: closes "Building Content" as the
 // viewer does when it is ready.
 class ViewerProbe : public NavigatorView {

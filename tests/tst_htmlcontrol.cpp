@@ -16,6 +16,7 @@
 #include "platform/WebView.h"
 #include "platform/widgets/PdfViewDesktop.h"
 #include "support/CatalogServer.h"
+#include "support/PageArea.h"
 #include "support/PageFixture.h"
 #include "support/TestSupport.h"
 
@@ -29,24 +30,12 @@
 namespace {
 // A window of 1280 x 800 (the stage) with a page area over it, showing a
 // catalog authored 1000 x 800: popups open 140 to the right of their place.
-struct Stage {
+struct Stage : PageStage {
     Stage()
     {
-        installGraphicsBubbling();
-        window.resize(1280, 800);
-        view = new QGraphicsView(&scene, &window);
-        view->setFrameShape(QFrame::NoFrame);
-        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setGeometry(0, 0, 1280, 800);
-        scene.setSceneRect(0, 0, 1280, 800);
-        group = new MultimediaGroup;
-        scene.addItem(group);
-        page.setViewContainer(group);
         window.show();
         ok = QTest::qWaitForWindowExposed(&window);
     }
-    ~Stage() { page.setViewContainer(nullptr); }
     LinkResource *paint(Resource *r)
     {
         r->setParent(&page);
@@ -54,18 +43,8 @@ struct Stage {
         page.makeResource(r, ComponentFactory::makeComponent(r));
         return qobject_cast<LinkResource *>(r->displayObject());
     }
-    void tap(LinkResource *link)
-    {
-        QGraphicsObject *face = link->face()->buttonContainer();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                          view->mapFromScene(face->mapToScene(face->boundingRect().center())));
-    }
+    void tap(LinkResource *link) { tapCentre(link->face()->buttonContainer()); }
 
-    QWidget window;
-    QGraphicsScene scene;
-    QGraphicsView *view;
-    MultimediaGroup *group;
-    Page page;
     bool ok = false;
 };
 

@@ -28,8 +28,10 @@
 #include "platform/NativeExtensions.h"
 #include "qzm_build_settings.h"
 #include "support/CatalogServer.h"
+#include "support/PageArea.h"
 #include "support/PageFixture.h"
 #include "support/RowFixtures.h"
+#include "support/SampleCatalogView.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -42,27 +44,7 @@
 namespace {
 // A window of 1280 x 800 (the stage) with a page area over it, one page
 // group in it, and the page that paints popup items into that group.
-struct Stage {
-    Stage()
-    {
-        installGraphicsBubbling();
-        window.resize(1280, 800);
-        view = new QGraphicsView(&scene, &window);
-        view->setFrameShape(QFrame::NoFrame);
-        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setGeometry(0, 0, 1280, 800);
-        scene.setSceneRect(0, 0, 1280, 800);
-        group = new MultimediaGroup;
-        scene.addItem(group);
-        page.setViewContainer(group);
-    }
-    ~Stage() { page.setViewContainer(nullptr); }
-    void show()
-    {
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-    }
+struct Stage : PageStage {
     // Paints a popup item whose element is content; its link.
     LinkResource *paint(Resource *r, PageComponent *content)
     {
@@ -70,18 +52,7 @@ struct Stage {
         page.makeResource(r, content);
         return qobject_cast<LinkResource *>(r->displayObject());
     }
-    void tap(LinkResource *link)
-    {
-        QGraphicsObject *face = link->face()->buttonContainer();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                          view->mapFromScene(face->mapToScene(face->boundingRect().center())));
-    }
-
-    QWidget window;
-    QGraphicsScene scene;
-    QGraphicsView *view;
-    MultimediaGroup *group;
-    Page page;
+    void tap(LinkResource *link) { tapCentre(link->face()->buttonContainer()); }
 };
 
 class HomeStandIn : public NavigatorView {};
@@ -126,31 +97,6 @@ int callsOf(const platform::NativeExtensionsFake &ext, const QString &function)
     for (const auto &c : ext.calls)
         n += c.function == function ? 1 : 0;
     return n;
-}
-
-// The stored row texts of the body of a sample catalog.
-QStringList sampleBodyRows(const QString &catalogId)
-{
-    QFile in(CatalogServer::sampleFixtures() + QStringLiteral("/catalogs/") + catalogId + QStringLiteral(".xml"));
-    QStringList rows;
-    if (!in.open(QIODevice::ReadOnly))
-        return rows;
-    QXmlStreamReader xml(&in);
-    bool body = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == u"body") {
-            body = true;
-        } else if (xml.isEndElement() && xml.name() == u"body") {
-            body = false;
-        } else if (body && xml.isStartElement() && xml.name() == u"row") {
-            RowFixtures::Attributes attrs;
-            for (const QXmlStreamAttribute &a : xml.attributes())
-                attrs.append({a.name().toString(), a.value().toString()});
-            rows << RowFixtures::rowXml(attrs);
-        }
-    }
-    return rows;
 }
 
 // Copies the sample's content files whose names start with one of prefixes.

@@ -12,6 +12,7 @@
 #include "platform/Folders.h"
 #include "platform/Stage.h"
 #include "support/CatalogServer.h"
+#include "support/PlayerFakes.h"
 #include "support/SyncFixture.h"
 #include "support/TestSupport.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
@@ -35,12 +36,6 @@ using namespace Qt::StringLiterals;
 using LoginView = qorvaneSyncMobConfiguracion;
 
 namespace {
-class StartModeLoginFake : public IStartMode {
-public:
-    QString getName() const override { return Constants::STARTMODE_LOGIN; }
-    void applyMode() override { Public::tipoAcceso = Constants::STARTMODE_LOGIN; }
-};
-
 const QString kQuery = u"getCampaignAndResources20121106_CATALOG_BY_PARAM"_s;
 
 // A port nobody listens on.

@@ -13,6 +13,7 @@
 #include "platform/SecretStore.h"
 #include "platform/Stage.h"
 #include "support/CatalogServer.h"
+#include "support/PlayerFakes.h"
 #include "support/SyncFixture.h"
 #include "support/TestSupport.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
@@ -101,14 +102,13 @@ private slots:
 
 private:
     void writeFixture(const QString &firma, const QString &version = u"1"_s, bool frozen = false);
-    void useServerAt(quint16 port);
     View *startApp();
     View *view() const;
     void screenshot(const QString &name);
 
     QTemporaryDir m_fixtureDir;
     std::unique_ptr<CatalogServer> m_server;
-    std::unique_ptr<TempFolders> m_folders;
+    PlayerFakes m_fakes;
     std::unique_ptr<QZM> m_app;
     QPointer<View> m_view;
 };
@@ -123,35 +123,18 @@ void TestSingleCatalogView::writeFixture(const QString &firma, const QString &ve
 
 void TestSingleCatalogView::init()
 {
-    Public::resetForTests();
-    m_folders = std::make_unique<TempFolders>();
-    platform::DeviceFacts::install(std::make_unique<platform::DeviceFactsFake>());
-    platform::SecretStore::install(std::make_unique<platform::SecretStoreFake>());
-    platform::Stage::install(std::make_unique<platform::StageFake>());
-    PassManager::resetForTests();
+    m_fakes.install();
     writeFixture(u"S-1"_s);
     m_server = std::make_unique<CatalogServer>(m_fixtureDir.path());
     QVERIFY2(m_server->isRunning(), qPrintable(m_server->startError()));
-    useServerAt(m_server->port());
+    useLocalServerAt(m_server->port());
 }
 
 void TestSingleCatalogView::cleanup()
 {
     m_app.reset();
     m_server.reset();
-    UpdatesTimerHelper::disposeChecker();
-    Configuracion::resetForTests();
-    platform::SecretStore::install(nullptr);
-    platform::Stage::install(nullptr);
-    platform::DeviceFacts::install(nullptr);
-    m_folders.reset();
-    Public::resetForTests();
-}
-
-void TestSingleCatalogView::useServerAt(quint16 port)
-{
-    Configuracion::resetForTests();
-    Configuracion::setBuiltInServersForTests(u"Other|127.0.0.1|1|JVT|webQzm;Local|127.0.0.1|%1|JVT|webQzm"_s.arg(port));
+    m_fakes.remove();
 }
 
 View *TestSingleCatalogView::startApp()
@@ -238,7 +221,7 @@ void TestSingleCatalogView::secondStart()
     writeFixture(firma, firma == u"S-1"_s ? u"1"_s : u"2"_s, frozen);
     QVERIFY(m_server->switchFixtures(m_fixtureDir.path()));
     QVERIFY(m_server->reset());
-    useServerAt(m_server->port());
+    useLocalServerAt(m_server->port());
     View *v = startApp();
     QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator()->activeViewName(), u"CatalogContentView"_s, 10000);
     QCOMPARE(catalogQueries(*m_server), download ? 2 : 1);
@@ -257,7 +240,7 @@ void TestSingleCatalogView::offlineStartOpensStoredCopy()
     QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator()->activeViewName(), u"CatalogContentView"_s, 10000);
     m_app.reset();
 
-    useServerAt(deadPort());
+    useLocalServerAt(deadPort());
     QVERIFY(startApp());
     QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator()->activeViewName(), u"CatalogContentView"_s, 10000);
     Catalog *c = Public::catalogCurrent.get();
@@ -310,7 +293,7 @@ void TestSingleCatalogView::failedDownloadKeepsSignatureAndRetryClearsIt()
     // a newer catalog whose body request fails
     writeFixture(u"S-2"_s, u"2"_s);
     QVERIFY(m_server->switchFixtures(m_fixtureDir.path()));
-    useServerAt(m_server->port());
+    useLocalServerAt(m_server->port());
     // the header answers late; the body query after it is refused
     QVERIFY(m_server->reset());
     QVERIFY(m_server->addFault(kQuery, u"delay"_s, 400, 1));

@@ -10,6 +10,7 @@
 #include "components/HorizontalScroller.h"
 #include "components/SliderContainer.h"
 #include "components/SwfContainer.h"
+#include "support/PageArea.h"
 #include "support/PageFixture.h"
 
 #include <QGraphicsEllipseItem>
@@ -18,38 +19,6 @@
 #include <QTest>
 
 namespace {
-// A page area of 1024 x 768: a view over a scene with one layer item.
-struct PageArea {
-    PageArea()
-    {
-        installGraphicsBubbling();
-        view.setScene(&scene);
-        view.setFrameShape(QFrame::NoFrame);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.resize(1024, 768);
-        scene.setSceneRect(0, 0, 1024, 768);
-        scene.addItem(&layer);
-    }
-    void show()
-    {
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-    }
-    QPoint at(double x, double y) const { return view.mapFromScene(QPointF(x, y)); }
-
-    QGraphicsScene scene;
-    QGraphicsView view;
-    PageComponent layer;
-};
-
-// Appends a child to an item, which then owns it.
-void addChild(Resource *parent, Resource *child)
-{
-    child->setParent(parent);
-    parent->resourcesArr().append(child);
-}
-
 // A "PAGE_SLI" item of the given kind whose children are images of the
 // given orden, ids "c<orden>".
 Resource *sliderItem(const QString &kind, const QString &mode, const QList<double> &ordenes)

@@ -72,3 +72,9 @@ Resource *PageFixture::placed(const QString &id, const QString &type, const QStr
     r->setCapaPopUp(capaPopUp);
     return r;
 }
+
+void addChild(Resource *parent, Resource *child)
+{
+    child->setParent(parent);
+    parent->resourcesArr().append(child);
+}

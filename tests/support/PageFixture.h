@@ -27,3 +27,6 @@ public:
 
     std::unique_ptr<Catalog> catalog;
 };
+
+// Appends a child to an item, which then owns it.
+void addChild(Resource *parent, Resource *child);

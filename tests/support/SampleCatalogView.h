@@ -1,0 +1,43 @@
+#pragma once
+
+#include "com/Catalog.h"
+#include "support/TestSupport.h"
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class CatalogContentView;
+class Page;
+class ViewNavigator;
+
+// Builds sample catalog <number> from the rows the build wrote into the
+// sample fixtures, and copies the sample content files to the product folder
+// under documents. Records a test failure (and leaves catalog empty) when the
+// sample is missing; check QTest::currentTestFailed() afterwards.
+void loadSampleCatalog(std::unique_ptr<Catalog> &catalog, const QString &documents, const QString &number,
+                       const QString &name);
+
+// The stored row texts of the body of sample catalog <catalogId>, each
+// written again from its attributes; empty when the sample is missing.
+QStringList sampleBodyRows(const QString &catalogId);
+
+// A desktop window of 1024 x 768 with a view navigator on a stand-in home
+// view, ready to open pages of a sample catalog in a real catalog view.
+class SampleCatalogView {
+public:
+    void init();
+    void cleanup();
+
+    // Loads sample catalog <number>, opens the catalog view and jumps to the
+    // page with id pageId; sets page and view (check
+    // QTest::currentTestFailed() afterwards).
+    void openPage(const QString &number, const QString &name, const QString &pageId);
+
+    std::unique_ptr<TempFolders> folders;
+    std::unique_ptr<Catalog> catalog;
+    std::unique_ptr<QWidget> window;
+    ViewNavigator *nav = nullptr;
+    Page *page = nullptr;
+    CatalogContentView *view = nullptr;
+};
