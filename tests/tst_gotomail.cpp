@@ -49,8 +49,6 @@ bool copySamplePages(const QString &documents, const QString &prefix)
     return !files.isEmpty();
 }
 
-class HomeStandIn : public NavigatorView {};
-
 bool isIconBlue(QColor c) { return c.blue() > 70 && c.blue() < 120 && c.red() < 60 && c.green() < 80; }
 } // namespace
 
@@ -198,19 +196,10 @@ void TestGoToMail::sampleJumpThroughCatalogView()
 
     {
         QWidget window;
-        window.resize(1024, 768);
-        auto *nav = new ViewNavigator(&window);
-        nav->setGeometry(0, 0, 1024, 768);
-        nav->setTransitionDuration(0);
-        nav->pushView(QStringLiteral("home"), [] { return new HomeStandIn; });
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto *view = qobject_cast<CatalogContentView *>(
-            nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
-        QVERIFY(view);
-        view->fadeDuration = 0;
-        view->barFadeDuration = 0;
-        QTRY_VERIFY(!view->isSettling());
+        CatalogContentView *view = nullptr;
+        showCatalogView(window, view);
+        if (QTest::currentTestFailed())
+            return;
 
         view->jumpToIndex(int(catalog.pagesArr().indexOf(buttons)));
         QTRY_VERIFY(!view->isSettling());

@@ -55,8 +55,6 @@ struct Stage : PageStage {
     void tap(LinkResource *link) { tapCentre(link->face()->buttonContainer()); }
 };
 
-class HomeStandIn : public NavigatorView {};
-
 // A nested group that counts the requests to close its overlays.
 class CountingGroup : public GroupContainer {
 public:
@@ -653,19 +651,10 @@ void TestLinkPopup::popupOverTheCatalogView()
     Public::catalogCurrent = QPointer<Catalog>(&catalog);
     {
         QWidget window;
-        window.resize(1024, 768);
-        auto *nav = new ViewNavigator(&window);
-        nav->setGeometry(0, 0, 1024, 768);
-        nav->setTransitionDuration(0);
-        nav->pushView(QStringLiteral("home"), [] { return new HomeStandIn; });
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto *view = qobject_cast<CatalogContentView *>(
-            nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
-        QVERIFY(view);
-        view->fadeDuration = 0;
-        view->barFadeDuration = 0;
-        QTRY_VERIFY(!view->isSettling());
+        CatalogContentView *view = nullptr;
+        showCatalogView(window, view);
+        if (QTest::currentTestFailed())
+            return;
         view->jumpToIndex(int(catalog.pagesArr().indexOf(page)));
         QTRY_VERIFY(!view->isSettling());
         QCOMPARE(catalog.pageCurrent(), page);

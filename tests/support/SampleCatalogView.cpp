@@ -78,6 +78,23 @@ QStringList sampleBodyRows(const QString &catalogId)
     return rows;
 }
 
+void showCatalogView(QWidget &window, CatalogContentView *&view)
+{
+    window.resize(1024, 768);
+    auto *nav = new ViewNavigator(&window);
+    nav->setGeometry(0, 0, 1024, 768);
+    nav->setTransitionDuration(0);
+    nav->pushView(QStringLiteral("home"), [] { return new HomeStandIn; });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    view = qobject_cast<CatalogContentView *>(
+        nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
+    QVERIFY(view);
+    view->fadeDuration = 0;
+    view->barFadeDuration = 0;
+    QTRY_VERIFY(!view->isSettling());
+}
+
 void SampleCatalogView::init()
 {
     folders = std::make_unique<TempFolders>();

@@ -22,6 +22,11 @@ void loadSampleCatalog(std::unique_ptr<Catalog> &catalog, const QString &documen
 // written again from its attributes; empty when the sample is missing.
 QStringList sampleBodyRows(const QString &catalogId);
 
+// Sizes window to 1024 x 768, shows it with a view navigator on a stand-in
+// home view and pushes a catalog view of the current catalog, with fades off,
+// once settled (check QTest::currentTestFailed() afterwards).
+void showCatalogView(QWidget &window, CatalogContentView *&view);
+
 // A desktop window of 1024 x 768 with a view navigator on a stand-in home
 // view, ready to open pages of a sample catalog in a real catalog view.
 class SampleCatalogView {
