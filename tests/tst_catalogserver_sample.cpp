@@ -93,6 +93,7 @@ void TestCatalogServerSample::everyNamedFileIsServed()
         const QByteArray magic = path.endsWith(".pdf") ? QByteArray("%PDF")
                                  : path.endsWith(".png") ? QByteArray("\x89PNG")
                                  : path.endsWith(".swf") ? QByteArray("FWS")
+                                 : path.endsWith(".avi") ? QByteArray("RIFF")
                                                          : QByteArray("\xFF\xD8\xFF");
         QVERIFY2(body.startsWith(magic), qPrintable(path));
         delete reply;

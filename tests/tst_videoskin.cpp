@@ -1,8 +1,12 @@
 #include "components/VideoPlayer.h"
 #include "components/VideoPlayerNoFullScreen.h"
 
+#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QGraphicsVideoItem>
+#include <QMediaPlayer>
+#include <QSlider>
+#include <QFocusEvent>
 #include <QTest>
 
 class TestVideoSkin : public QObject {
@@ -19,6 +23,10 @@ private slots:
     void dropShadowFollowsStyleAtLayout();
     void toggleShowsPauseWhilePlaying();
     void playerLetterboxesItsSource();
+    void samplePlayerPlaysGeneratedVideo();
+    void chromeColourTintsTheBarNotItsParts();
+    void focusedPartIsRaised_data();
+    void focusedPartIsRaised();
 };
 
 void TestVideoSkin::skinState_data()
@@ -185,6 +193,99 @@ void TestVideoSkin::playerLetterboxesItsSource()
     QCOMPARE(player->videoDisplay()->aspectRatioMode(), Qt::KeepAspectRatio);
     QCOMPARE(player->videoDisplay()->size().width(), 400.0);
     QVERIFY(player->skin()->playPauseButton);
+}
+
+// The video the sample catalog's group item shows, drawn at build time.
+void TestVideoSkin::samplePlayerPlaysGeneratedVideo()
+{
+    const QString file = QStringLiteral(QZM_BIN_DIR "/../sample-catalogs/content/uploads/r201_21_video.avi");
+    QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+    QGraphicsScene scene;
+    auto *player = new VideoPlayer;
+    player->setSize(420, 300);
+    scene.addItem(player);
+    player->setSource(file);
+    QMediaPlayer *media = player->player();
+    QTRY_VERIFY_WITH_TIMEOUT(media->mediaStatus() == QMediaPlayer::LoadedMedia
+                                 || media->mediaStatus() == QMediaPlayer::BufferedMedia,
+                             10000);
+    QVERIFY(media->error() == QMediaPlayer::NoError);
+    QTRY_COMPARE_WITH_TIMEOUT(media->duration() > 3500 && media->duration() < 4500, true, 5000);
+    QVERIFY(media->hasVideo());
+    media->play();
+    QTRY_COMPARE_WITH_TIMEOUT(media->playbackState(), QMediaPlayer::PlayingState, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(media->position() > 0, 5000);
+    QCOMPARE(media->error(), QMediaPlayer::NoError);
+}
+
+void TestVideoSkin::chromeColourTintsTheBarNotItsParts()
+{
+    VideoPlayerNoFullScreen skin;
+    skin.resize(400, 300);
+    const QColor tint(0x20, 0x60, 0xa0);
+    skin.setChromeColor(tint);
+    skin.setCurrentState(QStringLiteral("paused"));
+    QCOMPARE(skin.chromeColor(), tint);
+    QImage bar = skin.playerControls->grab().toImage();
+    QCOMPARE(bar.pixelColor(1, 1), tint);
+    const QImage button = skin.playPauseButton->grab().toImage();
+    QVERIFY(button.pixelColor(3, button.height() / 2) != tint);
+
+    // black in the full-screen look, the tint again after it
+    skin.setCurrentState(QStringLiteral("pausedAndFullScreen"));
+    QCOMPARE(skin.chromeColor(), QColor(Qt::black));
+    bar = skin.playerControls->grab().toImage();
+    QCOMPARE(bar.pixelColor(1, 1), QColor(Qt::black));
+    skin.setCurrentState(QStringLiteral("paused"));
+    QCOMPARE(skin.playerControls->grab().toImage().pixelColor(1, 1), tint);
+}
+
+void TestVideoSkin::focusedPartIsRaised_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<bool>("raised");
+    QTest::newRow("play/pause") << QStringLiteral("playPauseButton") << true;
+    QTest::newRow("volume") << QStringLiteral("volumeBar") << true;
+    QTest::newRow("full screen") << QStringLiteral("fullScreenButton") << true;
+    QTest::newRow("scrub bar") << QStringLiteral("scrubBar") << false;
+}
+
+void TestVideoSkin::focusedPartIsRaised()
+{
+    QFETCH(QString, part);
+    QFETCH(bool, raised);
+    VideoPlayerNoFullScreen skin;
+    const QHash<QString, QWidget *> parts{{QStringLiteral("playPauseButton"), static_cast<QWidget *>(skin.playPauseButton)},
+                                          {QStringLiteral("volumeBar"), static_cast<QWidget *>(skin.volumeBar)},
+                                          {QStringLiteral("fullScreenButton"), static_cast<QWidget *>(skin.fullScreenButton)},
+                                          {QStringLiteral("scrubBar"), static_cast<QWidget *>(skin.scrubBar)}};
+    QWidget *w = parts.value(part);
+    const QObjectList before = skin.playerControls->children();
+
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(w, &in);
+    QCOMPARE(skin.depthOf(w), raised ? 1 : 0);
+    if (raised)
+        QCOMPARE(skin.playerControls->children().last(), static_cast<QObject *>(w));
+    else
+        QCOMPARE(skin.playerControls->children(), before);
+    for (QWidget *other : parts)
+        if (other != w)
+            QCOMPARE(skin.depthOf(other), 0);
+
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(w, &out);
+    QCOMPARE(skin.depthOf(w), 0);
+    QObjectList after = skin.playerControls->children();
+    // widgets back in their order (the layout object is not a widget)
+    QObjectList widgetsBefore, widgetsAfter;
+    for (QObject *o : before)
+        if (o->isWidgetType())
+            widgetsBefore << o;
+    for (QObject *o : after)
+        if (o->isWidgetType())
+            widgetsAfter << o;
+    QCOMPARE(widgetsAfter, widgetsBefore);
 }
 
 QTEST_MAIN(TestVideoSkin)

@@ -1,6 +1,7 @@
 #include "components/VideoPlayerNoFullScreen.h"
 
 #include <QAudioOutput>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -125,7 +126,46 @@ VideoPlayerNoFullScreen::VideoPlayerNoFullScreen(QWidget *parent) : QWidget(pare
     for (QWidget *w : {static_cast<QWidget *>(playPauseButton), static_cast<QWidget *>(scrubBar),
                        static_cast<QWidget *>(volumeBar)})
         w->setFocusPolicy(Qt::StrongFocus);
+    for (QWidget *w : {static_cast<QWidget *>(playPauseButton), static_cast<QWidget *>(volumeBar),
+                       static_cast<QWidget *>(fullScreenButton)})
+        w->installEventFilter(this);
+    for (QObject *child : playerControls->children())
+        if (auto *w = qobject_cast<QWidget *>(child))
+            m_partOrder.append(w);
+    // the tint applies once the parts exist
+    m_chromeOn = true;
     setCurrentState(m_state);
+}
+
+QColor VideoPlayerNoFullScreen::chromeColor() const
+{
+    if (stateGroups(m_state).contains(QLatin1String("fullScreenStates")))
+        return Qt::black;
+    return m_chromeOn ? m_chromeColor : QColor(0x3a, 0x3a, 0x3a);
+}
+
+void VideoPlayerNoFullScreen::setChromeColor(const QColor &color)
+{
+    if (!color.isValid())
+        return;
+    m_chromeColor = color;
+    setCurrentState(m_state);
+}
+
+bool VideoPlayerNoFullScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *part = qobject_cast<QWidget *>(watched);
+    if (part && event->type() == QEvent::FocusIn) {
+        m_raised = part;
+        part->raise();
+    } else if (part && event->type() == QEvent::FocusOut && m_raised == part) {
+        m_raised = nullptr;
+        // back to the stacking order of the bar
+        for (const QPointer<QWidget> &w : std::as_const(m_partOrder))
+            if (w)
+                w->raise();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString VideoPlayerNoFullScreen::stateFor(QMediaPlayer::PlaybackState playback, QMediaPlayer::MediaStatus status,
@@ -190,9 +230,8 @@ void VideoPlayerNoFullScreen::setCurrentState(const QString &state)
         setGraphicsEffect(nullptr);
     }
     const QString labels = full ? QStringLiteral("#ffffff") : QStringLiteral("#e0e0e0");
-    playerControls->setStyleSheet(
-        QStringLiteral("#playerControls { background: %1; } QLabel { color: %2 }")
-            .arg(full ? QStringLiteral("#000000") : QStringLiteral("#3a3a3a"), labels));
+    playerControls->setStyleSheet(QStringLiteral("#playerControls { background: %1; } QLabel { color: %2 }")
+                                      .arg(chromeColor().name(), labels));
     playPauseButton->setChecked(groups.contains(QLatin1String("playingStates")));
     layoutParts();
     update();

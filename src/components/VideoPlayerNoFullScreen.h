@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QList>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QStringList>
@@ -49,6 +51,13 @@ public:
     bool dropShadowShown() const;
     // the opacity the skin is drawn at
     double skinAlpha() const { return m_alpha; }
+    // The tint of the skin's own shapes (the control bar); the parts keep
+    // their own colours. Black in the full-screen states.
+    QColor chromeColor() const;
+    void setChromeColor(const QColor &color);
+    // 1 for the play/pause toggle, volume bar or full-screen button while it
+    // has the keyboard focus (drawn above its neighbours), else 0
+    int depthOf(const QWidget *part) const { return part && part == m_raised ? 1 : 0; }
 
     // Follows a player: its state, position, duration and volume.
     void attach(QMediaPlayer *player);
@@ -64,6 +73,7 @@ public:
     QWidget *dropShadow;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -74,5 +84,9 @@ private:
     QPointer<QMediaPlayer> m_player;
     QString m_state = QStringLiteral("uninitialized");
     bool m_dropShadowStyle = true;
+    QColor m_chromeColor{0x3a, 0x3a, 0x3a};
+    bool m_chromeOn = false;
+    QPointer<QWidget> m_raised;
+    QList<QPointer<QWidget>> m_partOrder;
     double m_alpha = 1.0;
 };

@@ -1,13 +1,15 @@
 // Writes the content files of a fixture folder: every file its catalog rows
-// name (pages, thumbnails, covers, pictures, PDF documents, movies), drawn with Qt.
+// name (pages, thumbnails, covers, pictures, PDF documents, movies, videos), drawn with Qt.
 #include <QDir>
 #include <QFile>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextStream>
+#include <QtEndian>
 #include <QXmlStreamReader>
 
 namespace {
@@ -200,6 +202,81 @@ bool writeHtml(const QString &file, const QString &title)
     return out.write(page.toUtf8()) >= 0;
 }
 
+
+// RIFF building blocks: a chunk is its four-character code, its size in
+// little-endian and its data padded to an even length.
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray le16(quint16 v)
+{
+    QByteArray b(2, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray chunk(const char *id, const QByteArray &data)
+{
+    QByteArray out = QByteArray(id, 4) + le32(quint32(data.size())) + data;
+    if (data.size() % 2)
+        out.append('\0');
+    return out;
+}
+
+QByteArray list(const char *type, const QByteArray &data) { return chunk("LIST", QByteArray(type, 4) + data); }
+
+// A short Motion-JPEG movie in an AVI file: a card with the title and a
+// marker that runs across it, frames of 320 x 240 pixels at 10 a second.
+bool writeAvi(const QString &file, const QString &title, int seed)
+{
+    const int width = 320, height = 240, fps = 10, frames = 40;
+    QList<QByteArray> jpegs;
+    quint32 largest = 0;
+    for (int i = 0; i < frames; ++i) {
+        QImage image(width, height, QImage::Format_RGB32);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        drawCard(p, image.rect(), title, seed);
+        const double x = 20 + (width - 60) * i / double(frames - 1);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xE0, 0x6C, 0x2C));
+        p.drawEllipse(QRectF(x, height - 50, 20, 20));
+        p.end();
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "JPEG", 80))
+            return false;
+        largest = qMax(largest, quint32(jpeg.size()));
+        jpegs.append(jpeg);
+    }
+
+    QByteArray avih = le32(1000000 / fps) + le32(largest * fps) + le32(0)
+                      + le32(0x10) // has an index
+                      + le32(frames) + le32(0) + le32(1) + le32(largest) + le32(width) + le32(height)
+                      + QByteArray(16, '\0');
+    QByteArray strh = QByteArray("vidsMJPG") + le32(0) + le16(0) + le16(0) + le32(0) + le32(1) + le32(fps)
+                      + le32(0) + le32(frames) + le32(largest) + le32(0xFFFFFFFF) + le32(0) + le16(0) + le16(0)
+                      + le16(width) + le16(height);
+    QByteArray strf = le32(40) + le32(width) + le32(height) + le16(1) + le16(24) + QByteArray("MJPG")
+                      + le32(width * height * 3) + le32(0) + le32(0) + le32(0) + le32(0);
+    const QByteArray hdrl = list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)));
+
+    QByteArray movi("movi");
+    QByteArray idx1;
+    for (const QByteArray &jpeg : jpegs) {
+        idx1 += QByteArray("00dc") + le32(0x10) + le32(quint32(movi.size())) + le32(quint32(jpeg.size()));
+        movi += chunk("00dc", jpeg);
+    }
+    const QByteArray riff = chunk("RIFF", QByteArray("AVI ") + hdrl + chunk("LIST", movi) + chunk("idx1", idx1));
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(riff) == riff.size();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -221,6 +298,7 @@ int main(int argc, char **argv)
             const bool ok = target.endsWith(u".pdf")    ? writePdf(target, f.title, ++seed)
                             : target.endsWith(u".html") ? writeHtml(target, f.title)
                             : target.endsWith(u".swf") ? writeSwf(target)
+                            : target.endsWith(u".avi") ? writeAvi(target, f.title, ++seed)
                             : target.contains(u"_giro") ? writeTurnFrame(target, f.title)
                                                        : writePicture(target, f.title, ++seed);
             if (!ok) {
