@@ -63,12 +63,7 @@ GroupButton::GroupButton(QGraphicsItem *parent)
     : PageComponent(parent), m_face(new ResourceButtonFace(ButtonIconSet::linkIcons(), this))
 {
     setRelaysPresses(true);
-    connect(m_face, &ResourceButtonFace::pressed, this, [this](QGraphicsSceneMouseEvent *event) {
-        relayPress(this, ItemSelectEvent::ITEM_MOUSE_DOWN, event->scenePos());
-    });
-    connect(m_face, &ResourceButtonFace::released, this, [this](QGraphicsSceneMouseEvent *event) {
-        relayPress(this, ItemSelectEvent::ITEM_MOUSE_UP, event->scenePos());
-    });
+    m_face->relayPressesFrom(this);
     connect(m_face, &ResourceButtonFace::tapped, this, &GroupButton::img_clickHandler);
 }
 

@@ -2,6 +2,7 @@
 
 #include "com/Public.h"
 #include "com/core/BubblingEvent.h"
+#include "components/FramePicture.h"
 #include "components/IconTapArea.h"
 #include "components/VideoAndroidExtensionVisualElement.h"
 #include "components/HTMLControl.h"
@@ -14,39 +15,11 @@
 #include <QPauseAnimation>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
-#include <QSvgRenderer>
 #include <QTimer>
 #include <cmath>
 
 namespace {
 constexpr double kCloseSide = 50;
-
-// The frame picture, stretched over the overlay.
-class GroupFramePicture : public QGraphicsObject {
-public:
-    explicit GroupFramePicture(QGraphicsItem *parent)
-        : QGraphicsObject(parent), m_renderer(GroupButtonContainer::framePicture)
-    {
-        setAcceptedMouseButtons(Qt::NoButton);
-    }
-    void setSize(double w, double h)
-    {
-        prepareGeometryChange();
-        m_size = {w, h};
-    }
-    QRectF boundingRect() const override { return {QPointF(0, 0), m_size}; }
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
-    {
-        if (m_size.isEmpty() || !m_renderer.isValid())
-            return;
-        painter->setRenderHint(QPainter::Antialiasing);
-        m_renderer.render(painter, boundingRect());
-    }
-
-private:
-    QSvgRenderer m_renderer;
-    QSizeF m_size;
-};
 
 int scaledMs(double seconds, double scale)
 {
@@ -57,7 +30,8 @@ int scaledMs(double seconds, double scale)
 
 GroupButtonContainer::GroupButtonContainer(QGraphicsItem *parent) : PageComponent(parent)
 {
-    m_imgMarco = new GroupFramePicture(this);
+    m_imgMarco = new FramePicture(framePicture, this);
+    m_imgMarco->setAcceptedMouseButtons(Qt::NoButton);
     m_img = new IconItem(this);
     m_img->setSource(closePicture);
     m_img->setAcceptedMouseButtons(Qt::NoButton);
@@ -120,7 +94,7 @@ void GroupButtonContainer::applyState()
 
 void GroupButtonContainer::sizeChanged()
 {
-    if (auto *marco = static_cast<GroupFramePicture *>(m_imgMarco.data()))
+    if (auto *marco = static_cast<FramePicture *>(m_imgMarco.data()))
         marco->setSize(width(), height());
 }
 

@@ -6,7 +6,6 @@
 #include "com/Resource.h"
 #include "com/config/Configuracion.h"
 #include "com/core/BubblingEvent.h"
-#include "com/share/events/ItemSelectEvent.h"
 #include "com/statistics/events/MultimediaItemNotificationEvent.h"
 #include "com/util/RowText.h"
 #include "components/GroupContainer.h"
@@ -22,7 +21,6 @@
 
 #include <QDateTime>
 #include <QGraphicsScene>
-#include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QLoggingCategory>
 #include <cmath>
@@ -42,12 +40,7 @@ LinkResource::LinkResource(QGraphicsItem *parent)
     : PageComponent(parent), m_face(new ResourceButtonFace(ButtonIconSet::linkIcons(), this))
 {
     setRelaysPresses(true);
-    connect(m_face, &ResourceButtonFace::pressed, this, [this](QGraphicsSceneMouseEvent *event) {
-        relayPress(this, ItemSelectEvent::ITEM_MOUSE_DOWN, event->scenePos());
-    });
-    connect(m_face, &ResourceButtonFace::released, this, [this](QGraphicsSceneMouseEvent *event) {
-        relayPress(this, ItemSelectEvent::ITEM_MOUSE_UP, event->scenePos());
-    });
+    m_face->relayPressesFrom(this);
     connect(m_face, &ResourceButtonFace::tapped, this, &LinkResource::img_clickHandler);
 }
 

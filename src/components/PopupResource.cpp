@@ -2,6 +2,7 @@
 
 #include "com/Public.h"
 #include "com/core/BubblingEvent.h"
+#include "components/FramePicture.h"
 #include "components/IconTapArea.h"
 #include "components/PopUpContainer.h"
 
@@ -12,36 +13,12 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QRegion>
-#include <QSvgRenderer>
 #include <QTouchEvent>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcPopupResource, "components.PopupResource")
 
 namespace {
-// The frame picture, stretched over the frame.
-class FramePicture : public QGraphicsObject {
-public:
-    explicit FramePicture(QGraphicsItem *parent) : QGraphicsObject(parent), m_renderer(PopupResource::framePicture) {}
-    void setSize(double w, double h)
-    {
-        prepareGeometryChange();
-        m_size = {w, h};
-    }
-    QRectF boundingRect() const override { return {QPointF(0, 0), m_size}; }
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
-    {
-        if (m_size.isEmpty() || !m_renderer.isValid())
-            return;
-        painter->setRenderHint(QPainter::Antialiasing);
-        m_renderer.render(painter, boundingRect());
-    }
-
-private:
-    QSvgRenderer m_renderer;
-    QSizeF m_size;
-};
-
 constexpr double kCloseSide = 50;
 } // namespace
 
@@ -114,7 +91,7 @@ private:
 
 PopupResource::PopupResource(QGraphicsItem *parent) : PageComponent(parent)
 {
-    m_imgMarco = new FramePicture(this);
+    m_imgMarco = new FramePicture(framePicture, this);
     target = new PageComponent(this);
     m_img = new IconItem(this);
     m_img->setSource(closePicture);

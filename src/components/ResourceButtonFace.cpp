@@ -1,7 +1,9 @@
 #include "components/ResourceButtonFace.h"
 
 #include "com/Resource.h"
+#include "com/share/events/ItemSelectEvent.h"
 #include "components/IconTapArea.h"
+#include "components/PageComponent.h"
 
 #include <QHash>
 #include <QLoggingCategory>
@@ -154,4 +156,14 @@ void ResourceButtonFace::release()
     }
     if (!m_imgOut)
         m_buttonContainer->icon()->setSource({});
+}
+
+void ResourceButtonFace::relayPressesFrom(QGraphicsObject *source)
+{
+    connect(this, &ResourceButtonFace::pressed, source, [source](QGraphicsSceneMouseEvent *event) {
+        PageComponent::relayPress(source, ItemSelectEvent::ITEM_MOUSE_DOWN, event->scenePos());
+    });
+    connect(this, &ResourceButtonFace::released, source, [source](QGraphicsSceneMouseEvent *event) {
+        PageComponent::relayPress(source, ItemSelectEvent::ITEM_MOUSE_UP, event->scenePos());
+    });
 }

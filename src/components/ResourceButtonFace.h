@@ -46,6 +46,9 @@ public:
     void draw(Resource *resource, double x, double y, double width, double height);
     // Drops the animation and clears the picture (the button leaves the display).
     void release();
+    // Sends the face's presses and releases up from source as bubbling
+    // ItemSelectEvents, as the source's own would go.
+    void relayPressesFrom(QGraphicsObject *source);
 
     IconTapArea *buttonContainer() const { return m_buttonContainer; }
     // the type picture; null once taken out

@@ -28,6 +28,7 @@
 #include "components/PageComponent.h"
 #include "components/ViewBackGroundStyle.h"
 #include "platform/Stage.h"
+#include "views/ViewFade.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -805,20 +806,7 @@ void CatalogContentView::fadeBar(bool in, std::function<void()> done)
 {
     if (m_barFade)
         m_barFade->stop();
-    if (barFadeDuration <= 0) {
-        m_barOpacity->setOpacity(in ? 1 : 0);
-        if (done)
-            done();
-        return;
-    }
-    auto *a = new QPropertyAnimation(m_barOpacity, "opacity", this);
-    a->setDuration(barFadeDuration);
-    a->setStartValue(m_barOpacity->opacity());
-    a->setEndValue(in ? 1.0 : 0.0);
-    if (done)
-        connect(a, &QPropertyAnimation::finished, this, done);
-    m_barFade = a;
-    a->start(QAbstractAnimation::DeleteWhenStopped);
+    m_barFade = fadeOpacity(m_barOpacity, in ? 1.0 : 0.0, barFadeDuration, this, std::move(done));
 }
 
 void CatalogContentView::showBarra()
@@ -952,31 +940,7 @@ void CatalogContentView::fadeView(bool in, std::function<void()> done)
 {
     if (m_viewFade)
         m_viewFade->stop();
-    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(this);
-        effect->setOpacity(in ? 0 : 1);
-        setGraphicsEffect(effect);
-    }
-    auto finish = [this, in, done] {
-        // a fully shown view draws without the effect
-        if (in)
-            setGraphicsEffect(nullptr);
-        if (done)
-            done();
-    };
-    if (fadeDuration <= 0) {
-        effect->setOpacity(in ? 1 : 0);
-        finish();
-        return;
-    }
-    auto *a = new QPropertyAnimation(effect, "opacity", this);
-    a->setDuration(fadeDuration);
-    a->setStartValue(effect->opacity());
-    a->setEndValue(in ? 1.0 : 0.0);
-    connect(a, &QPropertyAnimation::finished, this, finish);
-    m_viewFade = a;
-    a->start(QAbstractAnimation::DeleteWhenStopped);
+    m_viewFade = fadeWidget(this, in, fadeDuration, std::move(done));
 }
 
 void CatalogContentView::volverAlHome()

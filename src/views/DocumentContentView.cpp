@@ -13,6 +13,7 @@
 #include "components/share/IOSShareHelper.h"
 #include "platform/Stage.h"
 #include "platform/WebView.h"
+#include "views/ViewFade.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -20,7 +21,6 @@
 #include <QLoggingCategory>
 #include <QPdfDocument>
 #include <QPdfView>
-#include <QPropertyAnimation>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -133,29 +133,7 @@ void DocumentContentView::creationCompleteHandler()
 
 void DocumentContentView::fade(bool in, std::function<void()> done)
 {
-    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(this);
-        effect->setOpacity(in ? 0 : 1);
-        setGraphicsEffect(effect);
-    }
-    auto finish = [this, in, done] {
-        if (in)
-            setGraphicsEffect(nullptr);
-        if (done)
-            done();
-    };
-    if (fadeDuration <= 0) {
-        effect->setOpacity(in ? 1 : 0);
-        finish();
-        return;
-    }
-    auto *a = new QPropertyAnimation(effect, "opacity", this);
-    a->setDuration(fadeDuration);
-    a->setStartValue(effect->opacity());
-    a->setEndValue(in ? 1.0 : 0.0);
-    connect(a, &QPropertyAnimation::finished, this, finish);
-    a->start(QAbstractAnimation::DeleteWhenStopped);
+    fadeWidget(this, in, fadeDuration, std::move(done));
 }
 
 void DocumentContentView::fadeInEnd()
