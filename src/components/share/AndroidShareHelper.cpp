@@ -88,14 +88,11 @@ void AndroidShareHelper::shareViaMail(const QString &shareModeType, QObject *lon
         else
             attachmentMail(s.pageFile);
         return;
-    case ShareSubject::Slider:
-        if (type == QLatin1String("IMAGE"))
-            attachmentMail(s.slideOrPageFile());
-        else if (type == QLatin1String("SWF"))
-            linkMail(ShareSubject::serverLink(s.resourceFile()));
-        else
-            linkMail(ShareSubject::serverLink(s.slideOrPageFile()));
+    case ShareSubject::Slider: {
+        const auto slide = s.slideShare();
+        slide.isFile ? attachmentMail(slide.value) : linkMail(slide.value);
         return;
+    }
     case ShareSubject::Other:
         break;
     }
@@ -128,14 +125,11 @@ void AndroidShareHelper::shareContent(const QString &shareModeType, QObject *lon
         else
             shareImage(s.pageFile);
         return;
-    case ShareSubject::Slider:
-        if (type == QLatin1String("IMAGE"))
-            shareImage(s.slideOrPageFile());
-        else if (type == QLatin1String("SWF"))
-            shareText(ShareSubject::serverLink(s.resourceFile()));
-        else
-            shareText(ShareSubject::serverLink(s.slideOrPageFile()));
+    case ShareSubject::Slider: {
+        const auto slide = s.slideShare();
+        slide.isFile ? shareImage(slide.value) : shareText(slide.value);
         return;
+    }
     case ShareSubject::Other:
         break;
     }

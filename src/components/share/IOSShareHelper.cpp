@@ -104,14 +104,11 @@ void IOSShareHelper::shareViaMail(const QString &shareModeType, QObject *longCli
         else
             jpegMail(s.pageFile);
         return;
-    case ShareSubject::Slider:
-        if (type == QLatin1String("IMAGE"))
-            jpegMail(s.slideOrPageFile());
-        else if (type == QLatin1String("SWF"))
-            linkMail(ShareSubject::serverLink(s.resourceFile()));
-        else
-            linkMail(ShareSubject::serverLink(s.slideOrPageFile()));
+    case ShareSubject::Slider: {
+        const auto slide = s.slideShare();
+        slide.isFile ? jpegMail(slide.value) : linkMail(slide.value);
         return;
+    }
     case ShareSubject::Other:
         break;
     }

@@ -62,6 +62,16 @@ QString ShareSubject::slideOrPageFile() const
     return file.isEmpty() ? pageFile : file;
 }
 
+ShareSubject::SlideShare ShareSubject::slideShare() const
+{
+    const QString type = resourceType();
+    if (type == QLatin1String("IMAGE"))
+        return {true, slideOrPageFile()};
+    if (type == QLatin1String("SWF"))
+        return {false, serverLink(resourceFile())};
+    return {false, serverLink(slideOrPageFile())};
+}
+
 QString ShareSubject::serverLink(const QString &contentPath)
 {
     return Configuracion::getServerPath() + QLatin1Char('/') + contentPath;

@@ -25,6 +25,14 @@ struct ShareSubject {
     QString resourceFile() const;
     // the slide's file, or the page's when the slide has none
     QString slideOrPageFile() const;
+    // What the mobile share functions send for the slide in view: its file
+    // for a picture (isFile true), otherwise a server link (to the movie for a
+    // "SWF" slide, to the slide's or page's file for anything else).
+    struct SlideShare {
+        bool isFile;
+        QString value;
+    };
+    SlideShare slideShare() const;
 
     // The selected server's address, port and web folder, "/", the content
     // path: no scheme, nothing encoded.
