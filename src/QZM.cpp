@@ -88,7 +88,7 @@ int QZM::parseDeviceDpi(const QString &capabilities)
 
 void QZM::preInit(std::unique_ptr<ITheme> theme)
 {
-    // 1. log target
+    // log target
     createLog();
 
     // 2.-3. device facts
@@ -129,7 +129,7 @@ void QZM::preInit(std::unique_ptr<ITheme> theme)
         return std::make_unique<platform::PdfViewDesktop>(host);
     });
 
-    // 5. theme and its start mode
+    // theme and its start mode
     Public::loadTheme(theme ? theme.release() : new QzmTheme(startModeOfBuild()));
     const QList<ITheme::GradientEntry> gradient =
         ITheme::backgroundGradient(Public::getTheme()->getApplicationBackgroundColors());
@@ -138,10 +138,10 @@ void QZM::preInit(std::unique_ptr<ITheme> theme)
     m_navigator->setPalette(palette);
     m_navigator->setAutoFillBackground(true);
 
-    // 6. tunables
+    // tunables
     configureExtras();
 
-    // 7. first view
+    // first view
     registerStartViews();
     const QString first = firstViewFor(Public::tipoAcceso);
     qCDebug(lcQZM) << "access type" << Public::tipoAcceso << "first view" << first;

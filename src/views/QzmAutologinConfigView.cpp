@@ -106,13 +106,11 @@ void QzmAutologinConfigView::creationComplete()
 
 void QzmAutologinConfigView::configurarDatos()
 {
-    // 1.
     resetRunFlags();
-    // 2.
     m_username = Public::autologinUser;
     m_password = Public::autologinPassword;
     m_selectedServer = m_loginHelper->getServerEspecifico(Public::selectedStaticServer);
-    // 3. nothing is stored, shown or sent without an account
+    // nothing is stored, shown or sent without an account
     if (m_username.isEmpty() || m_password.isEmpty()) {
         qCWarning(lcAutologinView).noquote() << MISSING_ACCOUNT;
         m_error->setText(MISSING_ACCOUNT);
@@ -127,13 +125,9 @@ void QzmAutologinConfigView::configurarDatos()
             false, false);
         return;
     }
-    // 4.
     forgetSignatureOnOtherAccount(m_username, m_password);
-    // 5.
     openPopUp();
-    // 6.
     m_loginHelper->configurarDatos(m_username, *m_selectedServer, m_password, true, Public::tipoAcceso, true, false);
-    // 7.
     startIndexSync();
 }
 

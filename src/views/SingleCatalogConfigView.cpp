@@ -206,22 +206,17 @@ void SingleCatalogConfigView::activate()
 
 void SingleCatalogConfigView::creationComplete()
 {
-    // 1.
     m_messageLabel->setText(kLooking);
-    // 2.
     if (Public::DEVICE_OS.get() != Public::OS_DESKTOP.get())
         if (platform::Stage *stage = platform::Stage::instance())
             stage->setFullScreen(true);
-    // 4.
     m_loginHelper = new LoginHelper(this);
-    // 5.
     const QString folder = QDir(platform::Folders::instance().documents()).filePath(kProductFolder);
     if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
         qCWarning(lcSingleCatalogView) << "product folder cannot be created" << folder;
         setAlertMode(QStringLiteral("Memory Error. Reboot!"));
         return;
     }
-    // 6.
     cargarModelo();
 }
 
@@ -237,7 +232,6 @@ void SingleCatalogConfigView::cargarModelo()
 
 void SingleCatalogConfigView::habilitarConfiguracion()
 {
-    // 7.
     bool found = false;
     for (const ServerRecord &server : m_loginHelper->getServers()) {
         if (server.label == Public::selectedStaticServer) {
@@ -249,7 +243,6 @@ void SingleCatalogConfigView::habilitarConfiguracion()
     if (!found)
         qCWarning(lcSingleCatalogView) << "no server labelled" << Public::selectedStaticServer
                                        << "; the stored account stays in force";
-    // 8.
     inicializarBaseDatos();
 }
 
@@ -300,18 +293,16 @@ void SingleCatalogConfigView::disposeSyncHelper()
 
 void SingleCatalogConfigView::descargarActualizarCatalogo()
 {
-    // 1.
     setCantidadDescargadosPopUp(0);
     setCantidadDescargasPopUp(0);
     setPorcentajeDescargado(0);
-    // 2.
     disposeSyncHelper();
     m_syncHelper = new CatalogUpdaterHelper(this);
     m_step = {connect(m_syncHelper, &CatalogUpdaterHelper::operationComplete, this,
                       &SingleCatalogConfigView::downloadSingleCatalogOK),
               connect(m_syncHelper, &CatalogUpdaterHelper::operationError, this,
                       &SingleCatalogConfigView::downloadSingleCatalogERROR)};
-    // 3. the scheduler id is the filter and the catalog id sent
+    // the scheduler id is the filter and the catalog id sent
     m_syncHelper->downloadSingleCatalog(Public::selectedIdScheduler, Public::selectedIdScheduler);
 }
 
@@ -471,19 +462,15 @@ void SingleCatalogConfigView::cancelBusquedaSingleCatalogo()
 
 void SingleCatalogConfigView::retryBusquedaSingleCatalogo()
 {
-    // 1.
     disconnect(m_buttonAction);
     if (!m_dataBaseReady) {
         // the database failed: prepare it again before asking the server
         restart();
         return;
     }
-    // 2.
     if (!m_syncHelper)
         m_syncHelper = new CatalogUpdaterHelper(this);
-    // 3.
     Configuracion::setFirmaServicio(QString());
-    // 4.
     Catalog *current = Public::catalogCurrent.get();
     if (!current) {
         restart();
@@ -503,7 +490,6 @@ void SingleCatalogConfigView::retryBusquedaSingleCatalogo()
 
 void SingleCatalogConfigView::restart()
 {
-    // 5.
     m_messageLabel->setText(kLooking);
     setEventLabelPopup(QStringLiteral("CANCEL"));
     m_busyIndicator->show();

@@ -184,7 +184,7 @@ void qorvaneSyncMobConfiguracion::centerPopUps(const QSizeF &size)
 
 void qorvaneSyncMobConfiguracion::creationComplete()
 {
-    // 1. the theme's login logo
+    // the theme's login logo
     if (const ITheme *theme = Public::getTheme()) {
         auto *logo = new BitmapImage(m_logoLoginContainer);
         logo->setObjectName(QStringLiteral("logoLogin"));
@@ -194,9 +194,9 @@ void qorvaneSyncMobConfiguracion::creationComplete()
         logo->setSource(theme->getLogoLogin());
         m_logoLoginContainer->layout()->addWidget(logo);
     }
-    // 2. no update checks while signed out
+    // no update checks while signed out
     UpdatesTimerHelper::disposeChecker();
-    // 3. the choices
+    // the choices
     m_rememberMeValue = false;
     m_comboServersVisible = !Public::usarServidorSeleccionado;
     m_serverRow->setVisible(m_comboServersVisible);
@@ -206,13 +206,12 @@ void qorvaneSyncMobConfiguracion::creationComplete()
     for (const RememberMeOption &o : std::as_const(m_rememberMeOptions))
         m_rememberMeButton->addItem(o.label, o.value);
     m_rememberMeButton->setCurrentIndex(0); // "NO", the value of rememberMeValue
-    // 4. full screen off the desktop
+    // full screen off the desktop
     if (Public::DEVICE_OS.get() != Public::OS_DESKTOP.get())
         if (platform::Stage *stage = platform::Stage::instance())
             stage->setFullScreen(true);
-    // 5.
     m_loginHelper = new LoginHelper(this);
-    // 6. the product folder
+    // the product folder
     const QString documents = platform::Folders::instance().documents();
     const QString folder = QDir(documents).filePath(kProductFolder);
     if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
@@ -279,7 +278,6 @@ void qorvaneSyncMobConfiguracion::fillServers()
 
 void qorvaneSyncMobConfiguracion::modeloConfigurado()
 {
-    // 1.
     fillServers();
     m_selectedServer = m_loginHelper->getServerSeleccionado();
     if (m_selectedServer) {
@@ -288,12 +286,10 @@ void qorvaneSyncMobConfiguracion::modeloConfigurado()
                 m_serverButton->setCurrentIndex(i);
         m_serverButton->setPlaceholderText(m_selectedServer->label);
     }
-    // 2.
     m_terminal->setText(m_loginHelper->getTerminal());
     if (Configuracion::getTerminal() == QLatin1String("SINGLECATALOG")
         && Public::tipoAcceso != Constants::STARTMODE_CATALOG)
         m_terminal->setText(Public::preloadInitialUser);
-    // 3.
     m_rememberMeValue = m_loginHelper->getChkPass();
     if (m_rememberMeValue) {
         m_rememberMeButton->setCurrentIndex(1);
@@ -365,9 +361,7 @@ void qorvaneSyncMobConfiguracion::configurarDatos()
     if (syncHelper() || runPopUp() || m_fieldsPopUp)
         return; // a run or a message is showing
     m_waitingForPass = false;
-    // 1.
     resetRunFlags();
-    // 2.
     if (Public::usarServidorSeleccionado) {
         m_selectedServer = m_loginHelper ? m_loginHelper->getServerEspecifico(Public::selectedStaticServer)
                                          : std::nullopt;
@@ -379,22 +373,17 @@ void qorvaneSyncMobConfiguracion::configurarDatos()
             return;
         }
     }
-    // 3.
     if (m_terminal->text().isEmpty() || !m_selectedServer) {
         createAlert(QStringLiteral("Incomplete data!"), QStringLiteral("Please enter all fields"));
         return;
     }
-    // 4.
     const QString user = m_terminal->text();
     const QString password = m_pass->text();
     forgetSignatureOnOtherAccount(user, password);
     m_passNotice->hide();
-    // 5.
     openRunPopUp(new DownloadCatalogPopUp(this), popUpSize());
-    // 6.
     m_loginHelper->configurarDatos(user, *m_selectedServer, password, m_rememberMeValue, Public::tipoAcceso, true,
                                    false);
-    // 7.
     startIndexSync();
 }
 
