@@ -174,22 +174,10 @@ void TestGoToMail::sampleJumpThroughCatalogView()
     Configuracion::resetForTests();
     ComponentFactory::resetMakers();
     StatisticsHelper::resetForTests();
-    auto facts = std::make_unique<platform::DeviceFactsFake>();
-    facts->manufacturerValue = QStringLiteral("Windows 10");
-    Public::initSystemValues(facts->manufacturer(), facts->deviceDpi(), facts->applicationDpi(), 1024, 768);
-    platform::DeviceFacts::install(std::move(facts));
-    platform::Stage::install(std::make_unique<platform::StageFake>());
-    Public::widthDeviceScreen = 1024;
-    Public::heightDeviceScreen = 768;
+    installDesktopDevice();
 
     Catalog catalog;
-    catalog.setIdScheduler(QStringLiteral("7201"));
-    catalog.setIdCatalogo(QStringLiteral("201"));
-    catalog.setNombre(QStringLiteral("Colección Primavera"));
-    catalog.setOrientation(QStringLiteral("H"));
-    catalog.setCatalogWidth(1024);
-    catalog.setCatalogHeight(768);
-    catalog.buildStructure(sampleBodyRows(QStringLiteral("201")));
+    buildSampleCatalog(catalog, QStringLiteral("201"), QStringLiteral("Colección Primavera"));
     Page *buttons = catalog.pagesMap().value(QStringLiteral("5221"));
     QVERIFY(buttons);
     Public::catalogCurrent = QPointer<Catalog>(&catalog);

@@ -54,6 +54,28 @@ void loadSampleCatalog(std::unique_ptr<Catalog> &catalog, const QString &documen
     catalog->buildStructure(rows);
 }
 
+void installDesktopDevice()
+{
+    auto facts = std::make_unique<platform::DeviceFactsFake>();
+    facts->manufacturerValue = QStringLiteral("Windows 10");
+    Public::initSystemValues(facts->manufacturer(), facts->deviceDpi(), facts->applicationDpi(), 1024, 768);
+    platform::DeviceFacts::install(std::move(facts));
+    platform::Stage::install(std::make_unique<platform::StageFake>());
+    Public::widthDeviceScreen = 1024;
+    Public::heightDeviceScreen = 768;
+}
+
+void buildSampleCatalog(Catalog &catalog, const QString &number, const QString &name)
+{
+    catalog.setIdScheduler(QStringLiteral("7") + number);
+    catalog.setIdCatalogo(number);
+    catalog.setNombre(name);
+    catalog.setOrientation(QStringLiteral("H"));
+    catalog.setCatalogWidth(1024);
+    catalog.setCatalogHeight(768);
+    catalog.buildStructure(sampleBodyRows(number));
+}
+
 QStringList sampleBodyRows(const QString &catalogId)
 {
     QFile in(CatalogServer::sampleFixtures() + QStringLiteral("/catalogs/") + catalogId + QStringLiteral(".xml"));
@@ -102,14 +124,8 @@ void SampleCatalogView::init()
     Configuracion::resetForTests();
     ComponentFactory::resetMakers();
     StatisticsHelper::resetForTests();
-    auto facts = std::make_unique<platform::DeviceFactsFake>();
-    facts->manufacturerValue = QStringLiteral("Windows 10");
-    Public::initSystemValues(facts->manufacturer(), facts->deviceDpi(), facts->applicationDpi(), 1024, 768);
-    platform::DeviceFacts::install(std::move(facts));
-    platform::Stage::install(std::make_unique<platform::StageFake>());
+    installDesktopDevice();
     platform::NativeExtensions::install(std::make_unique<platform::NativeExtensionsFake>());
-    Public::widthDeviceScreen = 1024;
-    Public::heightDeviceScreen = 768;
     window = std::make_unique<QWidget>();
     window->resize(1024, 768);
     nav = new ViewNavigator(window.get());

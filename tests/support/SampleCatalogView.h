@@ -22,6 +22,14 @@ void loadSampleCatalog(std::unique_ptr<Catalog> &catalog, const QString &documen
 // written again from its attributes; empty when the sample is missing.
 QStringList sampleBodyRows(const QString &catalogId);
 
+// Installs a desktop device of 1024 x 768 ("Windows 10" device facts, a
+// stage fake) and records that size as the device screen.
+void installDesktopDevice();
+
+// Fills catalog with sample catalog <number> (landscape, 1024 x 768) built
+// from sampleBodyRows(number).
+void buildSampleCatalog(Catalog &catalog, const QString &number, const QString &name);
+
 // Sizes window to 1024 x 768, shows it with a view navigator on a stand-in
 // home view and pushes a catalog view of the current catalog, with fades off,
 // once settled (check QTest::currentTestFailed() afterwards).
