@@ -2,14 +2,19 @@
 // it opens and how the view answers the chooser.
 #include "com/Catalog.h"
 #include "com/Constants.h"
+#include "com/Page.h"
 #include "com/PageRendererGroup.h"
 #include "com/Public.h"
+#include "com/Resource.h"
 #include "com/config/Configuracion.h"
 #include "com/core/BubblingEvent.h"
 #include "com/share/events/ItemSelectEvent.h"
 #include "com/share/events/ShareEvent.h"
 #include "components/ComponentFactory.h"
+#include "components/GroupButton.h"
+#include "components/IconTapArea.h"
 #include "components/ImageCoverGroup.h"
+#include "components/ResourceButtonFace.h"
 #include "components/SharePopup.h"
 #include "components/share/ShareSocialButton.h"
 #include "platform/Clipboard.h"
@@ -22,6 +27,7 @@
 #include "platform/UrlOpener.h"
 #include "support/CatalogServer.h"
 #include "support/RowFixtures.h"
+#include "support/SampleCatalogView.h"
 #include "support/TestSupport.h"
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
@@ -97,6 +103,8 @@ private slots:
     void notScrollKeepsPagingOff();
     void inactiveViewOpensNoChooser();
     void samplePageLongPress();
+    void groupButtonLongPress_data();
+    void groupButtonLongPress();
 
 private:
     CatalogContentView *open(bool catalogNotShare = false, bool notScroll = false);
@@ -104,6 +112,7 @@ private:
     void release();
     void moveMouse(int times);
     SharePopup *holdUntilChooser();
+    Page *openSamplePage(const QString &pageId, bool notScroll);
 
     std::unique_ptr<TempFolders> m_folders;
     std::unique_ptr<Catalog> m_catalog;
@@ -229,6 +238,34 @@ SharePopup *TestLongPress::holdUntilChooser()
     press();
     QTest::qWaitFor([this] { return m_view->sPopUp() && m_view->sPopUp()->isOpen(); }, 2000);
     return m_view->sPopUp();
+}
+
+Page *TestLongPress::openSamplePage(const QString &pageId, bool notScroll)
+{
+    // sample catalog 201 as the build drew it, which allows sharing
+    loadSampleCatalog(m_catalog, m_folders->folders().documents(), QStringLiteral("201"),
+                      QStringLiteral("Colección Primavera"));
+    if (!m_catalog || m_catalog->notShare())
+        return nullptr;
+    m_catalog->setNotScroll(notScroll);
+    Page *page = m_catalog->pagesMap().value(pageId);
+    if (!page)
+        return nullptr;
+    Public::catalogCurrent = QPointer<Catalog>(m_catalog.get());
+    m_view = qobject_cast<CatalogContentView *>(
+        m_nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
+    if (!m_view)
+        return nullptr;
+    g_view = m_view;
+    m_view->fadeDuration = 0;
+    m_view->barFadeDuration = 0;
+    const int index = int(m_catalog->pagesArr().indexOf(page));
+    if (!QTest::qWaitFor([this] { return !m_view->isSettling(); }))
+        return nullptr;
+    m_view->jumpToIndex(index);
+    if (!QTest::qWaitFor([this, index] { return !m_view->isSettling() && m_view->nroPaginaVisible() == index + 1; }))
+        return nullptr;
+    return page;
 }
 
 void TestLongPress::timing_data()
@@ -447,6 +484,74 @@ void TestLongPress::samplePageLongPress()
     QTest::mouseClick(m_view->sPopUp()->copyButton(), Qt::LeftButton);
     QVERIFY(!m_view->sPopUp());
     QVERIFY(m_clipboard->content.startsWith(QStringLiteral("srv:8080/cat/")));
+}
+
+void TestLongPress::groupButtonLongPress_data()
+{
+    QTest::addColumn<bool>("notScroll");
+    // with paging on, the pager holds each press back a moment before the page sees it
+    QTest::newRow("paging on") << false;
+    QTest::newRow("paging off") << true;
+}
+
+void TestLongPress::groupButtonLongPress()
+{
+    QFETCH(bool, notScroll);
+    Page *page = openSamplePage(QStringLiteral("5211"), notScroll);
+    QVERIFY(page);
+    QVERIFY(m_view->isListeningPresses());
+    auto buttonOf = [page](const char *id) -> GroupButton * {
+        for (const QPointer<GroupButton> &b : page->groupButtonsArr())
+            if (b && b->resource && b->resource->idContent() == QLatin1String(id))
+                return b;
+        return nullptr;
+    };
+    GroupButton *tapped = buttonOf("21001"), *held = buttonOf("21003"), *next = buttonOf("21002");
+    QVERIFY(tapped && held && next);
+    CatalogPager *pager = m_view->listaScroller();
+    QWidget *viewport = pager->viewport();
+    auto faceCentre = [pager](GroupButton *b) {
+        IconTapArea *face = b->face()->buttonContainer();
+        return pager->mapFromScene(face->mapToScene(face->boundingRect().center()));
+    };
+
+    // released within the 400 ms wait: the overlay opens as for any tap, no chooser
+    QPoint at = faceCentre(tapped);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QTRY_VERIFY(m_view->pressDelayer().isActive());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    QVERIFY(!m_view->pressDelayer().isActive());
+    QVERIFY(!m_view->pressTimer().isActive());
+    QTRY_VERIFY(tapped->multimediaReady());
+    QVERIFY(!m_view->sPopUp());
+    QVERIFY(!m_view->longClickReference());
+    QVERIFY(!m_view->touchLoader()->isVisible());
+
+    // held: the press animation under the finger, then the chooser for the button
+    m_view->pressDelayer().setInterval(40);
+    m_view->pressTimer().setInterval(60);
+    at = faceCentre(held);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QTRY_VERIFY(m_view->pressTimer().isActive());
+    QCOMPARE(m_view->longClickReference(), held);
+    QCOMPARE(QRectF(m_view->touchLoader()->geometry()).center(), QPointF(viewport->mapTo(m_view, at)));
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->sPopUp() && m_view->sPopUp()->isOpen(), 3000);
+    QVERIFY(!m_view->touchLoader()->isVisible());
+    if (!notScroll)
+        QVERIFY(m_window->grab().toImage().save(QStringLiteral(QZM_BIN_DIR "/../screenshot-catalogview-groupshare.png")));
+    // letting go under the chooser opens no overlay
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    QVERIFY(!held->resource->displayObject());
+    QVERIFY(m_view->sPopUp());
+    QTest::mouseClick(m_view->sPopUp()->copyButton(), Qt::LeftButton);
+    QVERIFY(!m_view->sPopUp());
+    QCOMPARE(m_clipboard->content, QStringLiteral("srv:8080/cat/uploads/r201_21_despliega.jpg"));
+
+    // the next tap on the page goes to the button under it, not to the one held before
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, faceCentre(next));
+    QTRY_VERIFY(next->multimediaReady());
+    QVERIFY(!held->resource->displayObject());
+    QVERIFY(!m_view->pressDelayer().isActive() && !m_view->pressTimer().isActive());
 }
 
 QTEST_MAIN(TestLongPress)

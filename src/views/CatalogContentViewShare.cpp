@@ -15,6 +15,7 @@
 #include "components/share/IOSShareHelper.h"
 #include "components/share/SocialShareHelper.h"
 
+#include <QGraphicsScene>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -194,6 +195,11 @@ void CatalogContentView::pressTimerHandler()
         return;
     }
     setPaging(false);
+    // the chooser's veil takes the release of this press: the page item
+    // holding the press lets it go now, or it would take the next press too
+    if (m_listaScroller && m_listaScroller->scene())
+        if (QGraphicsItem *holder = m_listaScroller->scene()->mouseGrabberItem())
+            holder->ungrabMouse();
     popup->open(this, true);
     popup->centerOnOwner();
 }
