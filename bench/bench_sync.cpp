@@ -1,9 +1,10 @@
 // Sign-in of an account whose index holds 5,000 catalogs and the content
 // sync of a catalog with 2,000 small files, against the local catalog
-// server. For each run: the wall time, the share the event loop spent
-// blocked (waiting for the server and the network) and the share spent
-// running (our code, Qt's network stack and the database). The same 2,000
-// files are also fetched by curl, one after another in one process; the
+// server. For each run: the wall time, the share the event thread spent on
+// the CPU (our code, Qt's and the kernel's work for it: sockets, files, the
+// database) and the rest, spent waiting (for the server, the network and the
+// disk). The same 2,000 files are also fetched by curl, one after another
+// over one connection, with the same two shares of curl itself; the
 // content sync and curl run three times each, alternating, and the best of
 // each counts. The last line is the ratio of the two best wall times.
 #include "com/config/Configuracion.h"
@@ -12,7 +13,6 @@
 #include "platform/Folders.h"
 #include "platform/SecretStore.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -73,13 +73,16 @@ bool writeFixture(const QString &dir)
     return put(dir + u"/accounts.txt"_s, u"bench|clave|IDX-1|0|0|%1|\n"_s.arg(ids.join(u',')).toUtf8()) && ok;
 }
 
-qint64 cpuMs()
+qint64 cpuMsOf(int who)
 {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
+qint64 cpuMs() { return cpuMsOf(RUSAGE_SELF); }
+// The event thread alone: the client's own code, Qt's and the kernel's work for it.
+qint64 threadCpuMs() { return cpuMsOf(RUSAGE_THREAD); }
 
 // Resident set size now, in kilobytes.
 qint64 rssKb()
@@ -93,7 +96,7 @@ qint64 rssKb()
 
 struct Figures {
     qint64 wallMs = 0;
-    qint64 blockedMs = 0;
+    qint64 threadCpuMs = 0;
     qint64 cpuMs = 0;
     QStringList errors;
     int files = 0;
@@ -115,7 +118,8 @@ void perfControl(const char *command)
         control.write(QByteArray(command) + '\n');
 }
 
-// Runs one operation to its answer, timing the loop's blocked stretches.
+// Runs one operation to its answer, timing the CPU time of the event thread
+// and of the whole process beside the wall time.
 template <typename Task>
 Figures measure(const std::function<void(Task &)> &operation)
 {
@@ -132,16 +136,7 @@ Figures measure(const std::function<void(Task &)> &operation)
         f.errors << e.errorType;
         done = true;
     });
-    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
-    QElapsedTimer blocked;
     QObject scope;
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &scope, [&] { blocked.start(); });
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &scope, [&] {
-        if (blocked.isValid()) {
-            f.blockedMs += blocked.elapsed();
-            blocked.invalidate();
-        }
-    });
     f.rssStartKb = f.rssPeakKb = rssKb();
     int arrivals = 0;
     QObject::connect(task.downloaderHelper(), &Downloader::resourceUpdated, &scope, [&] {
@@ -156,12 +151,14 @@ Figures measure(const std::function<void(Task &)> &operation)
     QElapsedTimer wall;
     wall.start();
     const qint64 cpuAtStart = cpuMs();
+    const qint64 threadAtStart = threadCpuMs();
     operation(task);
     const QDeadlineTimer deadline(600000);
     while (!done && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     f.wallMs = wall.elapsed();
     f.cpuMs = cpuMs() - cpuAtStart;
+    f.threadCpuMs = threadCpuMs() - threadAtStart;
     f.rssPeakKb = qMax(f.rssPeakKb, rssKb());
     task.dispose();
     return f;
@@ -169,7 +166,8 @@ Figures measure(const std::function<void(Task &)> &operation)
 
 // Fetches every URL with one curl process, one file after another over the
 // one connection that curl keeps open (the server runs with keep-alive).
-qint64 curlMs(const QStringList &urls, const QString &outDir, QString *error)
+// cpuMs: curl's own CPU time.
+qint64 curlMs(const QStringList &urls, const QString &outDir, QString *error, qint64 *cpuMs)
 {
     QDir(outDir).removeRecursively();
     QDir().mkpath(outDir);
@@ -189,6 +187,7 @@ qint64 curlMs(const QStringList &urls, const QString &outDir, QString *error)
     curl.setArguments({u"--silent"_s, u"--show-error"_s, u"--fail"_s, u"--parallel-max"_s, u"1"_s,
                        u"--config"_s, config});
     QElapsedTimer wall;
+    const qint64 childrenAtStart = cpuMsOf(RUSAGE_CHILDREN);
     wall.start();
     curl.start();
     if (!curl.waitForFinished(600000) || curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0) {
@@ -196,6 +195,7 @@ qint64 curlMs(const QStringList &urls, const QString &outDir, QString *error)
         return -1;
     }
     const qint64 ms = wall.elapsed();
+    *cpuMs = cpuMsOf(RUSAGE_CHILDREN) - childrenAtStart;
     const int fetched = int(QDir(outDir).entryList(QDir::Files).size());
     if (fetched != urls.size()) {
         *error = u"curl fetched %1 of %2 files"_s.arg(fetched).arg(urls.size());
@@ -213,13 +213,15 @@ void removeContentFiles(const QString &uploads)
     }
 }
 
+// "own code": the event thread on the CPU; "waiting": the rest of the wall
+// time, for the server, the network and the disk; "cpu": all threads.
 void report(const char *what, const Figures &f)
 {
     const double wall = double(qMax<qint64>(1, f.wallMs));
+    const double own = qMin(100.0, 100.0 * double(f.threadCpuMs) / wall);
     std::printf("%-42s %7lld ms  waiting %5.1f %%  own code %5.1f %% (cpu %5.1f %%)  files %5d%s%s\n", what,
-                static_cast<long long>(f.wallMs), 100.0 * double(f.blockedMs) / wall,
-                100.0 * double(f.wallMs - f.blockedMs) / wall, 100.0 * double(f.cpuMs) / wall, f.files, f.errors.isEmpty() ? "" : "  errors: ",
-                qPrintable(f.errors.join(u' ')));
+                static_cast<long long>(f.wallMs), 100.0 - own, own, 100.0 * double(f.cpuMs) / wall, f.files,
+                f.errors.isEmpty() ? "" : "  errors: ", qPrintable(f.errors.join(u' ')));
     std::fflush(stdout);
 }
 
@@ -227,8 +229,6 @@ void report(const char *what, const Figures &f)
 
 int main(int argc, char **argv)
 {
-    // The plain Unix dispatcher reports each poll exactly (aboutToBlock/awake).
-    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QTemporaryDir root;
     const QString fixture = root.filePath(u"fixture"_s);
@@ -289,13 +289,16 @@ int main(int argc, char **argv)
         if (run == 1 || f.wallMs < bestSync.wallMs)
             bestSync = f;
         QString error;
-        const qint64 ms = curlMs(urls, root.filePath(u"curl"_s), &error);
+        qint64 curlCpu = 0;
+        const qint64 ms = curlMs(urls, root.filePath(u"curl"_s), &error, &curlCpu);
         if (ms < 0) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
-        std::printf("%-42s %7lld ms\n", qPrintable(u"curl, the same 2,000 files, run %1"_s.arg(run)),
-                    static_cast<long long>(ms));
+        std::printf("%-42s %7lld ms  waiting %5.1f %%  own code %5.1f %%\n",
+                    qPrintable(u"curl, the same 2,000 files, run %1"_s.arg(run)), static_cast<long long>(ms),
+                    100.0 - 100.0 * double(curlCpu) / double(qMax<qint64>(1, ms)),
+                    100.0 * double(curlCpu) / double(qMax<qint64>(1, ms)));
         std::fflush(stdout);
         bestCurl = bestCurl < 0 ? ms : qMin(bestCurl, ms);
     }

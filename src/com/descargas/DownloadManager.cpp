@@ -1,6 +1,7 @@
 #include "com/descargas/DownloadManager.h"
 
 #include "com/descargas/FileDownloader.h"
+#include "com/descargas/HttpGet.h"
 #include "com/descargas/events/DownloaderEventStatus.h"
 #include "com/util/SafePath.h"
 
@@ -8,15 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
 
 Q_LOGGING_CATEGORY(lcDownloadManager, "com.descargas.DownloadManager")
 
 DownloadManager::DownloadManager(const QString &filesLocation, QObject *parent)
     : IDownloader(parent), m_filesLocation(filesLocation),
-      m_filesTempLocation(QDir(filesLocation).filePath(TEMP_FOLDER)), m_network(new QNetworkAccessManager(this))
+      m_filesTempLocation(QDir(filesLocation).filePath(TEMP_FOLDER)), m_connections(new HttpConnectionPool(this))
 {
-    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     m_speedTimer.setInterval(2000);
     connect(&m_speedTimer, &QTimer::timeout, this, &DownloadManager::onSpeedTick);
 }
@@ -63,7 +62,7 @@ void DownloadManager::addFileToDownloadQueue(const QString &path, const QString 
     } else {
         if (size <= 0)
             size = FileToDownloadDefinition::DEFAULT_SIZE;
-        auto *file = new FileDownloader(path, tempName, m_filesTempLocation, size, m_network, this);
+        auto *file = new FileDownloader(path, tempName, m_filesTempLocation, size, m_connections, this);
         if (FileDownloader *old = m_filesReadyToDownloadQueue.take(tempName)) {
             m_readyEstimate -= old->fileSize();
             release(old);
@@ -214,18 +213,21 @@ void DownloadManager::moveIntoPlace(const QString &tempName)
     const QString finalName = finalNameOf(tempName);
     const QString finalPath = SafePath::resolve(m_filesLocation, finalName);
     const QString tempPath = SafePath::resolve(m_filesTempLocation, tempName);
-    if (QFileInfo::exists(finalPath)) {
+    // The move never replaces a file; the folder is made on first use.
+    bool moved = QFile::rename(tempPath, finalPath);
+    if (!moved && !QFileInfo::exists(finalPath) && !QFileInfo(finalPath).absoluteDir().exists()
+        && QDir().mkpath(QFileInfo(finalPath).absolutePath()))
+        moved = QFile::rename(tempPath, finalPath);
+    if (moved) {
+        FileDownloader::removeValidator(tempPath, finalPath);
+    } else if (QFileInfo::exists(finalPath)) {
         // Someone else put it in place meanwhile: that copy counts.
         QFile::remove(tempPath);
         FileDownloader::removeValidator(tempPath);
     } else {
-        QDir().mkpath(QFileInfo(finalPath).absolutePath());
-        if (!QFile::rename(tempPath, finalPath)) {
-            qCWarning(lcDownloadManager) << "move into place failed, trying again:" << tempPath << "->" << finalPath;
-            scheduleMove(tempName, m_moveRetryInterval);
-            return;
-        }
-        FileDownloader::removeValidator(tempPath, finalPath);
+        qCWarning(lcDownloadManager) << "move into place failed, trying again:" << tempPath << "->" << finalPath;
+        scheduleMove(tempName, m_moveRetryInterval);
+        return;
     }
     const quint64 generation = m_generation;
     dispatchStatus(DownloaderEventStatus::DOWNLOADER_FILE_DOWNLOADED, finalName);

@@ -10,7 +10,7 @@
 
 class FileDownloader;
 class FileDownloaderEvent;
-class QNetworkAccessManager;
+class HttpConnectionPool;
 
 // The queue of one download batch: one transfer at a time into a temporary
 // file under "temp", then a move into place under the final name. A failed
@@ -53,7 +53,7 @@ public:
     int pendingTimers() const { return int(m_downloadRetries.size() + m_moves.size()); }
     bool speedTimerActive() const { return m_speedTimer.isActive(); }
 
-    QNetworkAccessManager *network() const { return m_network; }
+    HttpConnectionPool *connections() const { return m_connections; }
 
 private:
     void onFileEvent(FileDownloader *file, const FileDownloaderEvent &event);
@@ -73,7 +73,7 @@ private:
 
     QString m_filesLocation;
     QString m_filesTempLocation;
-    QNetworkAccessManager *m_network = nullptr;
+    HttpConnectionPool *m_connections = nullptr;
 
     QMap<QString, FileDownloader *> m_filesReadyToDownloadQueue;
     QMap<QString, FileDownloader *> m_filesDownloadingQueue;

@@ -1,13 +1,11 @@
 #include "com/descargas/FileDownloader.h"
 
+#include "com/descargas/HttpGet.h"
 #include "com/util/SafePath.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -157,9 +155,9 @@ void FileDownloader::removeValidator(const QString &tempPath, const QString &mov
 }
 
 FileDownloader::FileDownloader(const QString &fileURL, const QString &fileName, const QString &tempFolder,
-                               qint64 fileSize, QNetworkAccessManager *network, QObject *parent)
+                               qint64 fileSize, HttpConnectionPool *connections, QObject *parent)
     : QObject(parent), m_fileURL(fileURL), m_fileName(fileName),
-      m_filePath(SafePath::resolve(tempFolder, fileName)), m_fileSize(fileSize), m_network(network)
+      m_filePath(SafePath::resolve(tempFolder, fileName)), m_fileSize(fileSize), m_connections(connections)
 {
     const QFileInfo info(m_filePath);
     const qint64 have = (!m_filePath.isEmpty() && info.isFile()) ? info.size() : 0;
@@ -178,38 +176,33 @@ FileDownloader::~FileDownloader() { stopDownload(); }
 
 void FileDownloader::downloadFile()
 {
-    if (m_filePath.isEmpty() || !m_network) {
+    if (m_filePath.isEmpty() || !m_connections) {
         fail(QStringLiteral("no usable temporary file or network"));
         return;
     }
-    QNetworkRequest request{QUrl(m_fileURL)};
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    // Redirects are followed, never from https to http; the headers go along.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(MAX_REDIRECTS);
-    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
-    for (const auto &h : std::as_const(m_headers))
-        request.setRawHeader(h.first, h.second);
+    // Never answered from a cache; redirects are followed, never from https
+    // to http, and the headers go along.
+    HttpGet::Headers headers{{QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity")}};
+    headers.append(m_headers);
 
     m_headersSeen = false;
     bytes = 0;
-    m_reply = m_network->get(request);
+    m_reply = new HttpGet(QUrl(m_fileURL), headers, MAX_REDIRECTS, m_connections, this);
     // Bounded, so that a busy event loop never holds a whole file in memory.
     m_reply->setReadBufferSize(kReadBufferSize);
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &FileDownloader::onHeaders);
-    connect(m_reply, &QNetworkReply::readyRead, this, &FileDownloader::onReadyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &FileDownloader::onFinished);
+    connect(m_reply, &HttpGet::headersReceived, this, &FileDownloader::onHeaders);
+    connect(m_reply, &HttpGet::readyRead, this, &FileDownloader::onReadyRead);
+    connect(m_reply, &HttpGet::finished, this, &FileDownloader::onFinished);
+    m_reply->start();
 }
 
 void FileDownloader::stopDownload()
 {
     if (m_reply) {
-        QNetworkReply *reply = m_reply;
+        HttpGet *reply = m_reply;
         m_reply = nullptr;
         disconnect(reply, nullptr, this, nullptr);
-        if (reply->isRunning())
-            reply->abort();
+        reply->abort();
         reply->deleteLater();
     }
     if (m_file.isOpen())
@@ -220,17 +213,9 @@ void FileDownloader::onHeaders()
 {
     if (m_headersSeen || !m_reply)
         return;
-    const QVariant statusAttr = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttr.isValid())
+    const int status = m_reply->status();
+    if (status == 0)
         return; // not yet: a transport error ends in onFinished
-    const int status = statusAttr.toInt();
-    // A redirect's own headers come first; the HTTP layer then follows it
-    // (the answer at its target brings the headers again) or ends the reply
-    // with an error (a redirect that is refused or one too many).
-    static constexpr int kFollowed[] = {301, 302, 303, 305, 307, 308};
-    if (std::find(std::begin(kFollowed), std::end(kFollowed), status) != std::end(kFollowed)
-        && m_reply->hasRawHeader("Location") && m_reply->isRunning())
-        return;
     m_headersSeen = true;
 
     if (status == 404) {
@@ -248,8 +233,7 @@ void FileDownloader::onHeaders()
         return;
     }
 
-    const QVariant lengthHeader = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    m_declaredLength = lengthHeader.isValid() ? lengthHeader.toLongLong() : -1;
+    m_declaredLength = m_reply->contentLength();
     qint64 offset = 0;
     qint64 wholeLength = -1;
     if (status == 206) {
@@ -282,21 +266,22 @@ void FileDownloader::onHeaders()
         fail(QStringLiteral("negative transfer length"));
         return;
     }
-    const bool chunked = m_reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
+    const bool chunked = m_reply->chunked();
     m_endsByClose = !m_totalKnown && !chunked;
     m_chunkedUnknown = !m_totalKnown && chunked;
 
     if (!openTemporaryFile())
         return;
-    if (offset > m_file.size()) {
-        fail(QStringLiteral("range starts at %1 past the %2 bytes held").arg(offset).arg(m_file.size()));
+    const qint64 held = m_file.size();
+    if (offset > held) {
+        fail(QStringLiteral("range starts at %1 past the %2 bytes held").arg(offset).arg(held));
         return;
     }
     // A full answer replaces the file and its validator; a resumed one
     // continues it at its offset. A file already of that size is left
     // alone: truncating a new, empty file makes the file system flush it to
     // disk when it is closed.
-    if ((m_file.size() != offset && !m_file.resize(offset)) || !m_file.seek(offset)) {
+    if ((held != offset && !m_file.resize(offset)) || (m_file.pos() != offset && !m_file.seek(offset))) {
         fail(QStringLiteral("cannot position %1: %2").arg(m_filePath, m_file.errorString()));
         return;
     }
@@ -315,9 +300,11 @@ void FileDownloader::onHeaders()
 
 bool FileDownloader::openTemporaryFile()
 {
-    const QFileInfo info(m_filePath);
-    QDir().mkpath(info.absolutePath());
     if (m_file.open(QIODevice::ReadWrite))
+        return true;
+    // The folder is made on first use.
+    const QFileInfo info(m_filePath);
+    if (!info.absoluteDir().exists() && QDir().mkpath(info.absolutePath()) && m_file.open(QIODevice::ReadWrite))
         return true;
     const QFileInfo folder(info.absolutePath());
     // A folder that takes files but not this one: the name itself is refused.
@@ -394,13 +381,13 @@ void FileDownloader::onReadyRead()
 
 void FileDownloader::onFinished()
 {
-    if (!m_headersSeen)
+    if (!m_headersSeen && m_reply && !m_reply->hasError())
         onHeaders();
     if (!m_reply)
         return; // already answered
     if (!writeAvailable())
         return;
-    if (m_reply->error() != QNetworkReply::NoError) {
+    if (m_reply->hasError()) {
         fail(QStringLiteral("network error: %1").arg(m_reply->errorString()));
         return;
     }

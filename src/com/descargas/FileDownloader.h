@@ -12,8 +12,8 @@
 
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class HttpConnectionPool;
+class HttpGet;
 
 // One HTTP transfer into one temporary file, resumed from the bytes that file
 // holds already. A resumed request carries If-Range with the validator of
@@ -25,7 +25,7 @@ public:
     static constexpr int MAX_REDIRECTS = 5;
 
     FileDownloader(const QString &fileURL, const QString &fileName, const QString &tempFolder, qint64 fileSize,
-                   QNetworkAccessManager *network, QObject *parent = nullptr);
+                   HttpConnectionPool *connections, QObject *parent = nullptr);
     ~FileDownloader() override;
 
     QString fileURL() const { return m_fileURL; }
@@ -83,8 +83,8 @@ private:
     QString m_filePath;
     qint64 m_fileSize = 0;
     QList<QPair<QByteArray, QByteArray>> m_headers;
-    QPointer<QNetworkAccessManager> m_network;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<HttpConnectionPool> m_connections;
+    QPointer<HttpGet> m_reply;
     QFile m_file;
     bool m_headersSeen = false;
     bool m_totalKnown = false;
