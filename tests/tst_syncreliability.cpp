@@ -89,6 +89,9 @@ int runChild(const QString &root, const QString &port, bool holdMarks)
     while (exitCode < 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     sync->dispose();
+    delete sync;
+    delete index;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return exitCode;
 }
 
