@@ -22,7 +22,8 @@ struct Answer {
 // of its script and counts the connections it accepts.
 class ScriptedServer : public QObject {
 public:
-    explicit ScriptedServer(QList<Answer> script) : m_script(std::move(script)) {
+    explicit ScriptedServer(QList<Answer> script) : m_script(std::move(script))
+    {
         m_server.listen(QHostAddress::LocalHost);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *s = m_server.nextPendingConnection()) {
@@ -32,14 +33,16 @@ public:
             }
         });
     }
-    QUrl url(const QString &path = QStringLiteral("/f.bin")) const {
+    QUrl url(const QString &path = QStringLiteral("/f.bin")) const
+    {
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
     }
     int connections = 0;
     QList<QByteArray> requests;
 
 private:
-    void onReadable(QTcpSocket *s) {
+    void onReadable(QTcpSocket *s)
+    {
         QByteArray &in = m_pending[s];
         in += s->readAll();
         qsizetype end;
@@ -51,7 +54,8 @@ private:
             send(s, a, 0);
         }
     }
-    void send(QPointer<QTcpSocket> s, const Answer &a, qsizetype from) {
+    void send(QPointer<QTcpSocket> s, const Answer &a, qsizetype from)
+    {
         if (!s)
             return;
         const qsizetype n = a.piece > 0 ? a.piece : a.bytes.size();
@@ -77,7 +81,8 @@ struct Result {
 };
 
 // Runs one GET to its end, reading the body as it comes.
-Result fetch(const QUrl &url, HttpConnectionPool *pool, const HttpGet::Headers &headers = {}) {
+Result fetch(const QUrl &url, HttpConnectionPool *pool, const HttpGet::Headers &headers = {})
+{
     Result r;
     HttpGet get(url, headers, 5, pool);
     QObject::connect(&get, &HttpGet::headersReceived, &get, [&] { ++r.headerSignals; });
@@ -93,7 +98,8 @@ Result fetch(const QUrl &url, HttpConnectionPool *pool, const HttpGet::Headers &
     return r;
 }
 
-QByteArray answer(const QByteArray &head, const QByteArray &body) {
+QByteArray answer(const QByteArray &head, const QByteArray &body)
+{
     return head + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
@@ -116,7 +122,8 @@ private slots:
 
 // How an answer's body is framed, in one piece or split, and what a cut or
 // malformed answer gives: an error, with the bytes that came before it.
-void TestHttpGet::framings_data() {
+void TestHttpGet::framings_data()
+{
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("piece");
     QTest::addColumn<bool>("close");
@@ -159,7 +166,8 @@ void TestHttpGet::framings_data() {
     QTest::newRow("closed without answer") << QByteArray() << 0 << true << 0 << QByteArray() << true << false;
 }
 
-void TestHttpGet::framings() {
+void TestHttpGet::framings()
+{
     QFETCH(QByteArray, bytes);
     QFETCH(int, piece);
     QFETCH(bool, close);
@@ -178,7 +186,8 @@ void TestHttpGet::framings() {
 }
 
 // The request line, Host and the caller's headers, with blanks in the path encoded.
-void TestHttpGet::request() {
+void TestHttpGet::request()
+{
     ScriptedServer server({{answer("HTTP/1.1 200 OK", "x")}});
     HttpConnectionPool pool;
     const Result r = fetch(server.url(QStringLiteral("/JVT/docs/spring sale.pdf")), &pool,
@@ -196,7 +205,8 @@ void TestHttpGet::request() {
 
 // One connection carries one request after another unless the answer says
 // it closes, or speaks HTTP/1.0 without keep-alive.
-void TestHttpGet::keptConnections_data() {
+void TestHttpGet::keptConnections_data()
+{
     QTest::addColumn<QByteArray>("head");
     QTest::addColumn<int>("connections");
     QTest::newRow("HTTP/1.1") << QByteArray("HTTP/1.1 200 OK") << 1;
@@ -205,7 +215,8 @@ void TestHttpGet::keptConnections_data() {
     QTest::newRow("HTTP/1.0, keep-alive") << QByteArray("HTTP/1.0 200 OK\r\nConnection: Keep-Alive") << 1;
 }
 
-void TestHttpGet::keptConnections() {
+void TestHttpGet::keptConnections()
+{
     QFETCH(QByteArray, head);
     QFETCH(int, connections);
     const bool closes = connections > 1;
@@ -225,7 +236,8 @@ void TestHttpGet::keptConnections() {
 // A server may close a kept connection just as a request comes: that
 // request goes once more, on a new connection. On a new connection, the
 // same close is an error ("closed without answer" above).
-void TestHttpGet::closedKeptConnectionIsAskedAgain() {
+void TestHttpGet::closedKeptConnectionIsAskedAgain()
+{
     ScriptedServer server(
         {{answer("HTTP/1.1 200 OK", "one")}, {QByteArray(), 0, true}, {answer("HTTP/1.1 200 OK", "two")}});
     HttpConnectionPool pool;
@@ -238,7 +250,8 @@ void TestHttpGet::closedKeptConnectionIsAskedAgain() {
     QCOMPARE(server.requests.size(), 3);
 }
 
-void TestHttpGet::redirects_data() {
+void TestHttpGet::redirects_data()
+{
     QTest::addColumn<QByteArray>("location");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("error");
@@ -246,7 +259,8 @@ void TestHttpGet::redirects_data() {
     QTest::newRow("to another scheme") << QByteArray("ftp://127.0.0.1/moved.bin") << QByteArray() << true;
 }
 
-void TestHttpGet::redirects() {
+void TestHttpGet::redirects()
+{
     QFETCH(QByteArray, location);
     QFETCH(QByteArray, body);
     QFETCH(bool, error);
@@ -266,7 +280,8 @@ void TestHttpGet::redirects() {
 
 // A reader that does not take the body holds the socket back: no more than
 // about the read buffer is kept, and every byte arrives once it reads.
-void TestHttpGet::bodyHeldUpToTheReadBuffer() {
+void TestHttpGet::bodyHeldUpToTheReadBuffer()
+{
     const QByteArray body(8 * 1024 * 1024, 'b');
     ScriptedServer server({{answer("HTTP/1.1 200 OK", body)}});
     HttpConnectionPool pool;
@@ -288,7 +303,8 @@ void TestHttpGet::bodyHeldUpToTheReadBuffer() {
     QVERIFY(!get.hasError());
 }
 
-void TestHttpGet::abortEndsSilently() {
+void TestHttpGet::abortEndsSilently()
+{
     ScriptedServer server({{answer("HTTP/1.1 200 OK", QByteArray(100000, 'a')), 1000}});
     HttpConnectionPool pool;
     HttpGet get(server.url(), {}, 5, &pool);

@@ -15,16 +15,19 @@ namespace {
 constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
 constexpr int kIdleTimeoutMs = 20000;
 
-int defaultPort(const QString &scheme) {
+int defaultPort(const QString &scheme)
+{
     return scheme == QLatin1String("https") ? 443 : 80;
 }
 
-bool isRedirect(int status) {
+bool isRedirect(int status)
+{
     return status == 301 || status == 302 || status == 303 || status == 305 || status == 307 || status == 308;
 }
 
 // The comma-separated tokens of a header value, trimmed and in lower case.
-QList<QByteArray> tokens(const QByteArray &value) {
+QList<QByteArray> tokens(const QByteArray &value)
+{
     QList<QByteArray> out;
     for (const QByteArray &t : value.split(','))
         out.append(t.trimmed().toLower());
@@ -33,23 +36,27 @@ QList<QByteArray> tokens(const QByteArray &value) {
 
 } // namespace
 
-HttpConnectionPool::HttpConnectionPool(QObject *parent) : QObject(parent) {
+HttpConnectionPool::HttpConnectionPool(QObject *parent) : QObject(parent)
+{
     m_idleTimer.setSingleShot(true);
     m_idleTimer.setInterval(kIdleTimeoutMs);
     connect(&m_idleTimer, &QTimer::timeout, this, &HttpConnectionPool::clear);
 }
 
-HttpConnectionPool::~HttpConnectionPool() {
+HttpConnectionPool::~HttpConnectionPool()
+{
     clear();
 }
 
-QString HttpConnectionPool::originOf(const QUrl &url) {
+QString HttpConnectionPool::originOf(const QUrl &url)
+{
     const QString scheme = url.scheme().toLower();
     return scheme + QStringLiteral("://") + url.host().toLower() + u':' +
            QString::number(url.port(defaultPort(scheme)));
 }
 
-QTcpSocket *HttpConnectionPool::take(const QUrl &url) {
+QTcpSocket *HttpConnectionPool::take(const QUrl &url)
+{
     QTcpSocket *socket = m_idle.take(originOf(url));
     if (!socket)
         return nullptr;
@@ -64,7 +71,8 @@ QTcpSocket *HttpConnectionPool::take(const QUrl &url) {
     return socket;
 }
 
-void HttpConnectionPool::giveBack(const QUrl &url, QTcpSocket *socket) {
+void HttpConnectionPool::giveBack(const QUrl &url, QTcpSocket *socket)
+{
     const QString origin = originOf(url);
     drop(origin);
     if (socket->state() != QAbstractSocket::ConnectedState) {
@@ -79,7 +87,8 @@ void HttpConnectionPool::giveBack(const QUrl &url, QTcpSocket *socket) {
     m_idleTimer.start();
 }
 
-void HttpConnectionPool::drop(const QString &origin) {
+void HttpConnectionPool::drop(const QString &origin)
+{
     if (QTcpSocket *socket = m_idle.take(origin)) {
         disconnect(socket, nullptr, this, nullptr);
         socket->abort();
@@ -87,7 +96,8 @@ void HttpConnectionPool::drop(const QString &origin) {
     }
 }
 
-void HttpConnectionPool::clear() {
+void HttpConnectionPool::clear()
+{
     const QStringList origins = m_idle.keys();
     for (const QString &origin : origins)
         drop(origin);
@@ -95,29 +105,36 @@ void HttpConnectionPool::clear() {
 
 HttpGet::HttpGet(const QUrl &url, const Headers &headers, int maxRedirects, HttpConnectionPool *pool,
                  QObject *parent)
-    : QObject(parent), m_url(url), m_requestHeaders(headers), m_maxRedirects(maxRedirects), m_pool(pool) {}
+    : QObject(parent), m_url(url), m_requestHeaders(headers), m_maxRedirects(maxRedirects), m_pool(pool)
+{
+}
 
-HttpGet::~HttpGet() {
-    if (m_socket) {
-        QTcpSocket *socket = m_socket;
+HttpGet::~HttpGet()
+{
+    if (QTcpSocket *socket = m_socket) {
+        // Not deleted here: this may run while the socket emits.
         detach();
         socket->abort();
-        delete socket;
+        socket->setParent(nullptr);
+        socket->deleteLater();
     }
 }
 
-void HttpGet::setReadBufferSize(qint64 size) {
+void HttpGet::setReadBufferSize(qint64 size)
+{
     m_readBufferSize = size;
     if (m_socket)
         m_socket->setReadBufferSize(size);
 }
 
-bool HttpGet::hasRawHeader(const QByteArray &name) const {
+bool HttpGet::hasRawHeader(const QByteArray &name) const
+{
     const QByteArray key = name.toLower();
     return std::any_of(m_headers.cbegin(), m_headers.cend(), [&](const auto &h) { return h.first == key; });
 }
 
-QByteArray HttpGet::rawHeader(const QByteArray &name) const {
+QByteArray HttpGet::rawHeader(const QByteArray &name) const
+{
     const QByteArray key = name.toLower();
     QByteArray value;
     bool first = true;
@@ -132,7 +149,8 @@ QByteArray HttpGet::rawHeader(const QByteArray &name) const {
     return value;
 }
 
-QByteArray HttpGet::readAll() {
+QByteArray HttpGet::readAll()
+{
     QByteArray out;
     out.swap(m_body);
     // The socket was left unread while the body was full.
@@ -141,14 +159,16 @@ QByteArray HttpGet::readAll() {
     return out;
 }
 
-void HttpGet::later(void (HttpGet::*step)()) {
+void HttpGet::later(void (HttpGet::*step)())
+{
     QTimer::singleShot(0, this, [this, step] {
         if (m_state != State::Done)
             (this->*step)();
     });
 }
 
-void HttpGet::start() {
+void HttpGet::start()
+{
     const QString scheme = m_url.scheme().toLower();
     if (!m_url.isValid() || m_url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
@@ -168,7 +188,8 @@ void HttpGet::start() {
     sendRequest();
 }
 
-void HttpGet::connectFresh() {
+void HttpGet::connectFresh()
+{
     m_reused = false;
     m_sawAnswer = false;
     const QString scheme = m_url.scheme().toLower();
@@ -193,7 +214,8 @@ void HttpGet::connectFresh() {
     socket->connectToHost(m_url.host(), port);
 }
 
-void HttpGet::attach(QTcpSocket *socket) {
+void HttpGet::attach(QTcpSocket *socket)
+{
     socket->setParent(this);
     m_socket = socket;
     if (m_readBufferSize > 0)
@@ -203,14 +225,16 @@ void HttpGet::attach(QTcpSocket *socket) {
     connect(socket, &QAbstractSocket::errorOccurred, this, &HttpGet::onClosed);
 }
 
-void HttpGet::detach() {
+void HttpGet::detach()
+{
     if (!m_socket)
         return;
     disconnect(m_socket, nullptr, this, nullptr);
     m_socket = nullptr;
 }
 
-void HttpGet::sendRequest() {
+void HttpGet::sendRequest()
+{
     if (!m_socket)
         return;
     if (!m_reused)
@@ -243,7 +267,8 @@ void HttpGet::sendRequest() {
     m_socket->flush(); // now, not on the next turn of the event loop
 }
 
-void HttpGet::onReadable() {
+void HttpGet::onReadable()
+{
     if (!m_socket || m_state == State::Done || m_state == State::Connecting)
         return;
     const bool limited = m_state == State::Body && m_readBufferSize > 0;
@@ -260,7 +285,8 @@ void HttpGet::onReadable() {
     parse();
 }
 
-void HttpGet::onClosed() {
+void HttpGet::onClosed()
+{
     if (m_state == State::Done)
         return;
     if (m_socket && m_state != State::Connecting) {
@@ -304,7 +330,8 @@ void HttpGet::onClosed() {
     fail(m_error);
 }
 
-bool HttpGet::takeLine(QByteArray &line) {
+bool HttpGet::takeLine(QByteArray &line)
+{
     const qsizetype end = m_in.indexOf('\n');
     if (end < 0) {
         if (m_in.size() > kMaxHeaderBytes)
@@ -318,7 +345,8 @@ bool HttpGet::takeLine(QByteArray &line) {
     return true;
 }
 
-void HttpGet::parse() {
+void HttpGet::parse()
+{
     const QPointer<HttpGet> self(this);
     QByteArray line;
     while (self && m_state != State::Done) {
@@ -378,7 +406,8 @@ void HttpGet::parse() {
 }
 
 // The headers of a final answer: follows a redirect, or sets up the body.
-bool HttpGet::headersDone() {
+bool HttpGet::headersDone()
+{
     if (isRedirect(m_status) && hasRawHeader("location"))
         return followRedirect();
 
@@ -424,7 +453,8 @@ bool HttpGet::headersDone() {
     return true;
 }
 
-bool HttpGet::followRedirect() {
+bool HttpGet::followRedirect()
+{
     if (m_redirects >= m_maxRedirects) {
         fail(QStringLiteral("too many redirects"));
         return false;
@@ -463,7 +493,8 @@ bool HttpGet::followRedirect() {
     return false;
 }
 
-void HttpGet::parseChunks() {
+void HttpGet::parseChunks()
+{
     const QPointer<HttpGet> self(this);
     QByteArray line;
     while (self && m_state == State::Body) {
@@ -513,7 +544,8 @@ void HttpGet::parseChunks() {
     }
 }
 
-void HttpGet::bodyBytes(qsizetype n) {
+void HttpGet::bodyBytes(qsizetype n)
+{
     if (n <= 0)
         return;
     if (n == m_in.size()) {
@@ -529,7 +561,8 @@ void HttpGet::bodyBytes(qsizetype n) {
     emit readyRead();
 }
 
-void HttpGet::complete() {
+void HttpGet::complete()
+{
     if (m_state == State::Done)
         return;
     m_state = State::Done;
@@ -545,7 +578,8 @@ void HttpGet::complete() {
     emit finished();
 }
 
-void HttpGet::fail(const QString &why) {
+void HttpGet::fail(const QString &why)
+{
     if (m_state == State::Done)
         return;
     m_state = State::Done;
@@ -558,7 +592,8 @@ void HttpGet::fail(const QString &why) {
     emit finished();
 }
 
-void HttpGet::abort() {
+void HttpGet::abort()
+{
     if (m_state == State::Done)
         return;
     m_state = State::Done;
