@@ -428,9 +428,16 @@ void TestLongPress::inactiveViewOpensNoChooser()
     QVERIFY(open());
     press();
     QTRY_VERIFY(m_view->pressTimer().isActive());
+    // kept under the next view, as under the full screen document, so its
+    // timers could still fire once it is covered
+    m_view->setDestructionPolicy(NavigatorView::DestructionPolicy::Never);
+    const QPointer<CatalogContentView> covered = m_view;
     m_nav->pushView(QStringLiteral("other"), [] { return new HomeStandIn; });
     QVERIFY(!m_view->isListeningPresses());
+    QVERIFY(!m_view->pressTimer().isActive());
     QTest::qWait(200);
+    QVERIFY(covered);
+    QVERIFY(!m_view->isActive());
     QVERIFY(!m_view->sPopUp());
     QVERIFY(!m_view->touchLoader()->isVisible());
 }

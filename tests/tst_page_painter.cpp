@@ -201,8 +201,8 @@ void TestPagePainter::componentByTypeModeAndDevice()
     page.setIdContent(QStringLiteral("501"));
     Resource *r = PageFixture::placed(QStringLiteral("601"), type, mode, {100, 200, 300, 100}, QStringLiteral("1"));
     if (withChildren)
-        r->resourcesArr().append(PageFixture::resource(QStringLiteral("602"), QStringLiteral("IMAGE"),
-                                                       QStringLiteral("LAYOUT")));
+        addChild(r, PageFixture::resource(QStringLiteral("602"), QStringLiteral("IMAGE"),
+                                          QStringLiteral("LAYOUT")));
     page.addResource(r);
     page.setViewContainer(&group);
     page.paintResources();
@@ -470,8 +470,7 @@ void TestPagePainter::resetTakesComponentsOffAndKeepsResources()
     Resource *text = PageFixture::resource(QStringLiteral("2"), QStringLiteral("TEXT"), QStringLiteral("LAYOUT"));
     Resource *groups = PageFixture::resource(QStringLiteral("3"), QStringLiteral("IMAGE"), QStringLiteral("GROUPS"));
     Resource *slider = PageFixture::resource(QStringLiteral("4"), QStringLiteral("PAGE_SLI"), QStringLiteral("LAYOUT"));
-    slider->resourcesArr().append(PageFixture::resource(QStringLiteral("5"), QStringLiteral("IMAGE"),
-                                                        QStringLiteral("LAYOUT")));
+    addChild(slider, PageFixture::resource(QStringLiteral("5"), QStringLiteral("IMAGE"), QStringLiteral("LAYOUT")));
     for (Resource *r : {swf, text, groups, slider})
         page.addResource(r);
     auto *recording = new RecordingGroupButton;
@@ -601,8 +600,7 @@ void TestPagePainter::visiblePageStartsSlidersAndOpensOpenedContent()
     Resource *popupSlider = PageFixture::resource(QStringLiteral("s2"), QStringLiteral("PAGE_SLI"),
                                                   QStringLiteral("POPUP"));
     for (Resource *s : {layoutSlider, popupSlider}) {
-        s->resourcesArr().append(PageFixture::resource(QStringLiteral("x"), QStringLiteral("IMAGE"),
-                                                       QStringLiteral("LAYOUT")));
+        addChild(s, PageFixture::resource(QStringLiteral("x"), QStringLiteral("IMAGE"), QStringLiteral("LAYOUT")));
         page.addResource(s);
     }
     page.addResource(PageFixture::resource(QStringLiteral("g1"), QStringLiteral("IMAGE"), QStringLiteral("GROUPS"), 0,

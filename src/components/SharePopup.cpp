@@ -149,8 +149,10 @@ SharePopup::~SharePopup()
     timer.stop();
     detachWebView();
     // the close image may sit in the window, outside the chooser
-    if (m_botonCerrar && m_botonCerrar->parent() != this)
+    if (m_botonCerrar && m_botonCerrar->parent() != this) {
+        m_botonCerrar->removeEventFilter(this);
         delete m_botonCerrar;
+    }
 }
 
 void SharePopup::applyState()
@@ -178,7 +180,9 @@ void SharePopup::keyPressEvent(QKeyEvent *event)
 
 bool SharePopup::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_botonCerrar && event->type() == QEvent::MouseButtonPress) {
+    // the type first: a close image being destroyed still passes its last
+    // events through here, and is no longer one to compare with
+    if (event->type() == QEvent::MouseButtonPress && watched == m_botonCerrar) {
         botonCerrarPress();
         return true;
     }

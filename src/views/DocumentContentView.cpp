@@ -13,6 +13,7 @@
 #include "components/share/IOSShareHelper.h"
 #include "platform/Stage.h"
 #include "platform/WebView.h"
+#include "platform/widgets/PdfPageView.h"
 #include "views/ViewFade.h"
 
 #include <QGraphicsOpacityEffect>
@@ -173,7 +174,7 @@ void DocumentContentView::fadeInEnd()
         const QString file = !nativePath.isEmpty() ? nativePath : QUrl(source).toLocalFile();
         if (m_pdfDocument->load(file) != QPdfDocument::Error::None)
             qCWarning(lcDocumentView) << "the document could not be read";
-        m_pdfView = new QPdfView(m_targetGroup);
+        m_pdfView = new platform::PdfPageView(m_targetGroup);
         m_pdfView->setObjectName(QStringLiteral("pdfView"));
         m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
         m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);

@@ -1,5 +1,7 @@
 #include "platform/widgets/PdfViewDesktop.h"
 
+#include "platform/widgets/PdfPageView.h"
+
 #include <QLoggingCategory>
 #include <QPdfDocument>
 #include <QPdfView>
@@ -10,7 +12,7 @@ namespace platform {
 
 PdfViewDesktop::PdfViewDesktop(QWidget *host) : m_host(host), m_document(new QPdfDocument(this))
 {
-    m_view = new QPdfView(host);
+    m_view = new PdfPageView(host);
     m_view->setDocument(m_document);
     m_view->setPageMode(QPdfView::PageMode::MultiPage);
     m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
