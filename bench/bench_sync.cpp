@@ -73,16 +73,21 @@ bool writeFixture(const QString &dir)
     return put(dir + u"/accounts.txt"_s, u"bench|clave|IDX-1|0|0|%1|\n"_s.arg(ids.join(u',')).toUtf8()) && ok;
 }
 
-qint64 cpuMsOf(int who)
+// CPU time in milliseconds: user and kernel.
+struct Cpu {
+    qint64 userMs = 0;
+    qint64 kernelMs = 0;
+    qint64 total() const { return userMs + kernelMs; }
+    Cpu operator-(const Cpu &o) const { return {userMs - o.userMs, kernelMs - o.kernelMs}; }
+};
+
+Cpu cpuOf(int who)
 {
     rusage usage{};
     getrusage(who, &usage);
-    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+    const auto ms = [](const timeval &t) { return qint64(t.tv_sec) * 1000 + t.tv_usec / 1000; };
+    return {ms(usage.ru_utime), ms(usage.ru_stime)};
 }
-qint64 cpuMs() { return cpuMsOf(RUSAGE_SELF); }
-// The event thread alone: the client's own code, Qt's and the kernel's work for it.
-qint64 threadCpuMs() { return cpuMsOf(RUSAGE_THREAD); }
 
 // Resident set size now, in kilobytes.
 qint64 rssKb()
@@ -96,8 +101,8 @@ qint64 rssKb()
 
 struct Figures {
     qint64 wallMs = 0;
-    qint64 threadCpuMs = 0;
-    qint64 cpuMs = 0;
+    Cpu thread; // the event thread: the client's own code, Qt's and the kernel's work for it
+    qint64 cpuMs = 0; // every thread
     QStringList errors;
     int files = 0;
     // Resident set at the start, the highest seen, and after half of the arrivals.
@@ -150,15 +155,15 @@ Figures measure(const std::function<void(Task &)> &operation)
     });
     QElapsedTimer wall;
     wall.start();
-    const qint64 cpuAtStart = cpuMs();
-    const qint64 threadAtStart = threadCpuMs();
+    const Cpu cpuAtStart = cpuOf(RUSAGE_SELF);
+    const Cpu threadAtStart = cpuOf(RUSAGE_THREAD);
     operation(task);
     const QDeadlineTimer deadline(600000);
     while (!done && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     f.wallMs = wall.elapsed();
-    f.cpuMs = cpuMs() - cpuAtStart;
-    f.threadCpuMs = threadCpuMs() - threadAtStart;
+    f.cpuMs = (cpuOf(RUSAGE_SELF) - cpuAtStart).total();
+    f.thread = cpuOf(RUSAGE_THREAD) - threadAtStart;
     f.rssPeakKb = qMax(f.rssPeakKb, rssKb());
     task.dispose();
     return f;
@@ -166,8 +171,8 @@ Figures measure(const std::function<void(Task &)> &operation)
 
 // Fetches every URL with one curl process, one file after another over the
 // one connection that curl keeps open (the server runs with keep-alive).
-// cpuMs: curl's own CPU time.
-qint64 curlMs(const QStringList &urls, const QString &outDir, QString *error, qint64 *cpuMs)
+// cpu: curl's own CPU time.
+qint64 curlMs(const QStringList &urls, const QString &outDir, QString *error, Cpu *cpu)
 {
     QDir(outDir).removeRecursively();
     QDir().mkpath(outDir);
@@ -187,7 +192,7 @@ qint64 curlMs(const QStringList &urls, const QString &outDir, QString *error, qi
     curl.setArguments({u"--silent"_s, u"--show-error"_s, u"--fail"_s, u"--parallel-max"_s, u"1"_s,
                        u"--config"_s, config});
     QElapsedTimer wall;
-    const qint64 childrenAtStart = cpuMsOf(RUSAGE_CHILDREN);
+    const Cpu childrenAtStart = cpuOf(RUSAGE_CHILDREN);
     wall.start();
     curl.start();
     if (!curl.waitForFinished(600000) || curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0) {
@@ -195,7 +200,7 @@ qint64 curlMs(const QStringList &urls, const QString &outDir, QString *error, qi
         return -1;
     }
     const qint64 ms = wall.elapsed();
-    *cpuMs = cpuMsOf(RUSAGE_CHILDREN) - childrenAtStart;
+    *cpu = cpuOf(RUSAGE_CHILDREN) - childrenAtStart;
     const int fetched = int(QDir(outDir).entryList(QDir::Files).size());
     if (fetched != urls.size()) {
         *error = u"curl fetched %1 of %2 files"_s.arg(fetched).arg(urls.size());
@@ -213,15 +218,23 @@ void removeContentFiles(const QString &uploads)
     }
 }
 
-// "own code": the event thread on the CPU; "waiting": the rest of the wall
-// time, for the server, the network and the disk; "cpu": all threads.
+// "own code": the event thread on the CPU, with its kernel part; "waiting":
+// the rest of the wall time, for the server, the network and the disk;
+// "cpu": every thread.
+QString shares(qint64 wallMs, const Cpu &own)
+{
+    const double wall = double(qMax<qint64>(1, wallMs));
+    const double busy = qMin(100.0, 100.0 * double(own.total()) / wall);
+    return u"waiting %1 %  own code %2 % (kernel %3 %)"_s.arg(100.0 - busy, 5, 'f', 1)
+        .arg(busy, 5, 'f', 1)
+        .arg(100.0 * double(own.kernelMs) / wall, 4, 'f', 1);
+}
+
 void report(const char *what, const Figures &f)
 {
-    const double wall = double(qMax<qint64>(1, f.wallMs));
-    const double own = qMin(100.0, 100.0 * double(f.threadCpuMs) / wall);
-    std::printf("%-42s %7lld ms  waiting %5.1f %%  own code %5.1f %% (cpu %5.1f %%)  files %5d%s%s\n", what,
-                static_cast<long long>(f.wallMs), 100.0 - own, own, 100.0 * double(f.cpuMs) / wall, f.files,
-                f.errors.isEmpty() ? "" : "  errors: ", qPrintable(f.errors.join(u' ')));
+    std::printf("%-42s %7lld ms  %s  cpu %5.1f %%  files %5d%s%s\n", what, static_cast<long long>(f.wallMs),
+                qPrintable(shares(f.wallMs, f.thread)), 100.0 * double(f.cpuMs) / double(qMax<qint64>(1, f.wallMs)),
+                f.files, f.errors.isEmpty() ? "" : "  errors: ", qPrintable(f.errors.join(u' ')));
     std::fflush(stdout);
 }
 
@@ -289,16 +302,14 @@ int main(int argc, char **argv)
         if (run == 1 || f.wallMs < bestSync.wallMs)
             bestSync = f;
         QString error;
-        qint64 curlCpu = 0;
+        Cpu curlCpu;
         const qint64 ms = curlMs(urls, root.filePath(u"curl"_s), &error, &curlCpu);
         if (ms < 0) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
-        std::printf("%-42s %7lld ms  waiting %5.1f %%  own code %5.1f %%\n",
-                    qPrintable(u"curl, the same 2,000 files, run %1"_s.arg(run)), static_cast<long long>(ms),
-                    100.0 - 100.0 * double(curlCpu) / double(qMax<qint64>(1, ms)),
-                    100.0 * double(curlCpu) / double(qMax<qint64>(1, ms)));
+        std::printf("%-42s %7lld ms  %s\n", qPrintable(u"curl, the same 2,000 files, run %1"_s.arg(run)),
+                    static_cast<long long>(ms), qPrintable(shares(ms, curlCpu)));
         std::fflush(stdout);
         bestCurl = bestCurl < 0 ? ms : qMin(bestCurl, ms);
     }

@@ -25,6 +25,15 @@ bool isRedirect(int status)
     return status == 301 || status == 302 || status == 303 || status == 305 || status == 307 || status == 308;
 }
 
+// A connection that goes: closed at once, deleted once it has stopped
+// emitting (this may run inside one of its signals).
+void discard(QTcpSocket *socket)
+{
+    socket->abort();
+    socket->setParent(nullptr);
+    socket->deleteLater();
+}
+
 // The comma-separated tokens of a header value, trimmed and in lower case.
 QList<QByteArray> tokens(const QByteArray &value)
 {
@@ -64,8 +73,7 @@ QTcpSocket *HttpConnectionPool::take(const QUrl &url)
     socket->setParent(nullptr);
     // Anything the server sent while the connection was idle belongs to no request.
     if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesAvailable() > 0) {
-        socket->abort();
-        socket->deleteLater();
+        discard(socket);
         return nullptr;
     }
     return socket;
@@ -91,8 +99,7 @@ void HttpConnectionPool::drop(const QString &origin)
 {
     if (QTcpSocket *socket = m_idle.take(origin)) {
         disconnect(socket, nullptr, this, nullptr);
-        socket->abort();
-        socket->deleteLater();
+        discard(socket);
     }
 }
 
@@ -109,16 +116,7 @@ HttpGet::HttpGet(const QUrl &url, const Headers &headers, int maxRedirects, Http
 {
 }
 
-HttpGet::~HttpGet()
-{
-    if (QTcpSocket *socket = m_socket) {
-        // Not deleted here: this may run while the socket emits.
-        detach();
-        socket->abort();
-        socket->setParent(nullptr);
-        socket->deleteLater();
-    }
-}
+HttpGet::~HttpGet() { dropSocket(); }
 
 void HttpGet::setReadBufferSize(qint64 size)
 {
@@ -225,6 +223,14 @@ void HttpGet::attach(QTcpSocket *socket)
     connect(socket, &QAbstractSocket::errorOccurred, this, &HttpGet::onClosed);
 }
 
+void HttpGet::dropSocket()
+{
+    if (QTcpSocket *socket = m_socket) {
+        detach();
+        discard(socket);
+    }
+}
+
 void HttpGet::detach()
 {
     if (!m_socket)
@@ -310,12 +316,7 @@ void HttpGet::onClosed()
     // again once, on a new connection.
     if (m_reused && !m_sawAnswer && !m_retried && m_state == State::Status) {
         m_retried = true;
-        QTcpSocket *socket = m_socket;
-        detach();
-        if (socket) {
-            socket->abort();
-            socket->deleteLater();
-        }
+        dropSocket();
         qCDebug(lcHttpGet) << "kept connection closed by the server, asking again" << m_url;
         m_state = State::Connecting;
         connectFresh();
@@ -469,11 +470,7 @@ bool HttpGet::followRedirect()
     }
     ++m_redirects;
     // The redirect's own body is not read: its connection goes.
-    if (QTcpSocket *socket = m_socket) {
-        detach();
-        socket->abort();
-        socket->deleteLater();
-    }
+    dropSocket();
     qCDebug(lcHttpGet) << "redirected to" << target;
     m_url = target;
     m_retried = false;
@@ -572,6 +569,7 @@ void HttpGet::complete()
             m_pool->giveBack(m_url, socket);
         } else {
             socket->disconnectFromHost();
+            socket->setParent(nullptr);
             socket->deleteLater();
         }
     }
@@ -584,11 +582,7 @@ void HttpGet::fail(const QString &why)
         return;
     m_state = State::Done;
     m_error = why;
-    if (QTcpSocket *socket = m_socket) {
-        detach();
-        socket->abort();
-        socket->deleteLater();
-    }
+    dropSocket();
     emit finished();
 }
 
@@ -597,9 +591,5 @@ void HttpGet::abort()
     if (m_state == State::Done)
         return;
     m_state = State::Done;
-    if (QTcpSocket *socket = m_socket) {
-        detach();
-        socket->abort();
-        socket->deleteLater();
-    }
+    dropSocket();
 }

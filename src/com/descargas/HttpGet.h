@@ -89,6 +89,7 @@ private:
     void connectFresh();
     void attach(QTcpSocket *socket);
     void detach();
+    void dropSocket();
     void sendRequest();
     void onReadable();
     void onClosed();
