@@ -163,8 +163,10 @@ FacebookSessionPopUp::~FacebookSessionPopUp()
     disconnect(m_turn);
     detachWebView();
     // the close image may sit in the window, outside the popup
-    if (m_botonCerrar && m_botonCerrar->parent() != this)
+    if (m_botonCerrar && m_botonCerrar->parent() != this) {
+        m_botonCerrar->removeEventFilter(this);
         delete m_botonCerrar;
+    }
 }
 
 void FacebookSessionPopUp::showOnly(QWidget *shown)
@@ -422,7 +424,9 @@ void FacebookSessionPopUp::keyPressEvent(QKeyEvent *event)
 
 bool FacebookSessionPopUp::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_botonCerrar && event->type() == QEvent::MouseButtonRelease) {
+    // the type first: a close image being destroyed still passes its last
+    // events through here, and is no longer one to compare with
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_botonCerrar) {
         cerrar();
         return true;
     }

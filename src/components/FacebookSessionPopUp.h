@@ -1,6 +1,7 @@
 #pragma once
 
 #include "com/util/Observable.h"
+#include "components/BitmapImage.h"
 #include "components/PopUpContainer.h"
 #include "platform/FacebookClient.h"
 
@@ -9,7 +10,6 @@
 #include <memory>
 #include <optional>
 
-class BitmapImage;
 class BusyIndicator;
 class DownloadCatalogPopUpSkin;
 class QLabel;
@@ -103,7 +103,7 @@ private:
     QPushButton *m_okButton;
     QPushButton *m_cancelAskButton;
     QPushButton *m_cancelButton;
-    BitmapImage *m_botonCerrar;
+    QPointer<BitmapImage> m_botonCerrar; // may live in the window, outside the popup
 
     std::optional<platform::FacebookSession> m_session;
     std::unique_ptr<platform::WebView> m_webView;
