@@ -215,12 +215,16 @@ void DownloadManager::moveIntoPlace(const QString &tempName)
     const QString tempPath = SafePath::resolve(m_filesTempLocation, tempName);
     // The move never replaces a file; the folder is made on first use.
     bool moved = QFile::rename(tempPath, finalPath);
-    if (!moved && !QFileInfo::exists(finalPath) && !QFileInfo(finalPath).absoluteDir().exists()
-        && QDir().mkpath(QFileInfo(finalPath).absolutePath()))
-        moved = QFile::rename(tempPath, finalPath);
+    bool present = false;
+    if (!moved) {
+        const QFileInfo target(finalPath);
+        present = target.exists();
+        if (!present && !target.absoluteDir().exists() && QDir().mkpath(target.absolutePath()))
+            moved = QFile::rename(tempPath, finalPath);
+    }
     if (moved) {
         FileDownloader::removeValidator(tempPath, finalPath);
-    } else if (QFileInfo::exists(finalPath)) {
+    } else if (present) {
         // Someone else put it in place meanwhile: that copy counts.
         QFile::remove(tempPath);
         FileDownloader::removeValidator(tempPath);

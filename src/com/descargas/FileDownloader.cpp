@@ -401,10 +401,9 @@ void FileDownloader::onFinished()
         return;
     }
     if (m_chunkedUnknown) {
-        // The HTTP layer may end a chunked body at a closed connection as if
-        // its last chunk had come. Its end counts once a second answer of
-        // the same version agrees: a range past it that is not satisfiable,
-        // or a whole body of the same length.
+        // A chunked body gives no length to check it against. Its end counts
+        // once a second answer of the same version agrees: a range past it
+        // that is not satisfiable, or a whole body of the same length.
         const bool agrees = m_resume && m_resume->length < 0 && initialPosition == 0 && bytes == m_held;
         if (!agrees) {
             fail(QStringLiteral("%1 bytes without a declared length; the next request confirms their end").arg(bytes));

@@ -20,6 +20,11 @@ int defaultPort(const QString &scheme)
     return scheme == QLatin1String("https") ? 443 : 80;
 }
 
+bool isWebScheme(const QString &scheme)
+{
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
 bool isRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 305 || status == 307 || status == 308;
@@ -84,7 +89,7 @@ void HttpConnectionPool::giveBack(const QUrl &url, QTcpSocket *socket)
     const QString origin = originOf(url);
     drop(origin);
     if (socket->state() != QAbstractSocket::ConnectedState) {
-        socket->deleteLater();
+        discard(socket);
         return;
     }
     socket->setParent(this);
@@ -167,29 +172,31 @@ void HttpGet::later(void (HttpGet::*step)())
 
 void HttpGet::start()
 {
-    const QString scheme = m_url.scheme().toLower();
-    if (!m_url.isValid() || m_url.host().isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!m_url.isValid() || m_url.host().isEmpty() || !isWebScheme(m_url.scheme().toLower())) {
         m_state = State::Connecting;
         m_error = QStringLiteral("unsupported address %1").arg(m_url.toDisplayString());
         later(&HttpGet::onClosed);
         return;
     }
+    openConnection();
+}
+
+// A kept connection to the address's origin when the pool has one, else a new one.
+void HttpGet::openConnection()
+{
     m_state = State::Connecting;
-    QTcpSocket *pooled = m_pool ? m_pool->take(m_url) : nullptr;
-    if (!pooled) {
+    if (QTcpSocket *pooled = m_pool ? m_pool->take(m_url) : nullptr) {
+        m_reused = true;
+        attach(pooled);
+        sendRequest();
+    } else {
         connectFresh();
-        return;
     }
-    m_reused = true;
-    attach(pooled);
-    sendRequest();
 }
 
 void HttpGet::connectFresh()
 {
     m_reused = false;
-    m_sawAnswer = false;
     const QString scheme = m_url.scheme().toLower();
     const quint16 port = quint16(m_url.port(defaultPort(scheme)));
     if (scheme == QLatin1String("https")) {
@@ -264,6 +271,7 @@ void HttpGet::sendRequest()
     request += "\r\n";
 
     m_state = State::Status;
+    m_sawAnswer = false;
     m_status = 0;
     m_headers.clear();
     m_contentLength = -1;
@@ -462,7 +470,7 @@ bool HttpGet::followRedirect()
     }
     const QUrl target = m_url.resolved(QUrl::fromEncoded(rawHeader("location")));
     const QString scheme = target.scheme().toLower();
-    if (!target.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+    if (!target.isValid() || !isWebScheme(scheme) ||
         (m_url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
          scheme == QLatin1String("http"))) {
         fail(QStringLiteral("redirect to %1 refused").arg(target.toDisplayString()));
@@ -476,17 +484,7 @@ bool HttpGet::followRedirect()
     m_retried = false;
     m_headers.clear();
     m_status = 0;
-    m_in.clear();
-    m_state = State::Connecting;
-    QTcpSocket *pooled = m_pool ? m_pool->take(m_url) : nullptr;
-    if (pooled) {
-        m_reused = true;
-        m_sawAnswer = false;
-        attach(pooled);
-        sendRequest();
-    } else {
-        connectFresh();
-    }
+    openConnection();
     return false;
 }
 

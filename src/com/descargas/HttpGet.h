@@ -22,8 +22,6 @@ public:
     explicit HttpConnectionPool(QObject *parent = nullptr);
     ~HttpConnectionPool() override;
 
-    static QString originOf(const QUrl &url);
-
     // An idle connection to the url's origin, or null; the caller owns it.
     QTcpSocket *take(const QUrl &url);
     // Keeps a connection whose last answer has ended cleanly.
@@ -31,10 +29,9 @@ public:
     void clear();
 
     int idleCount() const { return int(m_idle.size()); }
-    int idleTimeout() const { return m_idleTimer.interval(); }
-    void setIdleTimeout(int ms) { m_idleTimer.setInterval(ms); }
 
 private:
+    static QString originOf(const QUrl &url);
     void drop(const QString &origin);
 
     QHash<QString, QTcpSocket *> m_idle;
@@ -60,7 +57,6 @@ public:
     void abort();
     void setReadBufferSize(qint64 size);
 
-    QUrl url() const { return m_url; }      // the address asked last (after redirects)
     int status() const { return m_status; } // 0 until an answer's headers came
     bool hasRawHeader(const QByteArray &name) const;
     // Repeated headers are joined with ", ".
@@ -73,8 +69,6 @@ public:
     QString errorString() const { return m_error; }
     qint64 bytesAvailable() const { return m_body.size(); }
     QByteArray readAll();
-    // True when the connection of the last answer came from the pool.
-    bool reusedConnection() const { return m_reused; }
 
 signals:
     void headersReceived();
@@ -86,6 +80,7 @@ private:
     enum class Framing { None, Length, Chunked, UntilClose };
     enum class Chunk { Size, Data, DataEnd, Trailer };
 
+    void openConnection();
     void connectFresh();
     void attach(QTcpSocket *socket);
     void detach();
@@ -109,9 +104,9 @@ private:
     int m_redirects = 0;
     QPointer<HttpConnectionPool> m_pool;
     QPointer<QTcpSocket> m_socket;
-    bool m_reused = false;
+    bool m_reused = false; // the connection came from the pool
     bool m_retried = false;
-    bool m_sawAnswer = false; // a byte of the answer came on this connection
+    bool m_sawAnswer = false; // a byte of the answer to the request sent last came
 
     State m_state = State::Idle;
     Framing m_framing = Framing::None;
@@ -121,7 +116,7 @@ private:
 
     int m_status = 0;
     int m_minorVersion = 1;
-    QList<QPair<QByteArray, QByteArray>> m_headers; // names in lower case
+    Headers m_headers; // of the answer, names in lower case
     qint64 m_contentLength = -1;
 
     QByteArray m_in;             // read from the socket, not parsed yet
