@@ -131,13 +131,7 @@ void TestLongPress::init()
     Public::resetForTests();
     Configuracion::resetForTests();
     ComponentFactory::resetMakers();
-    auto facts = std::make_unique<platform::DeviceFactsFake>();
-    facts->manufacturerValue = QStringLiteral("Windows");
-    Public::initSystemValues(facts->manufacturer(), facts->deviceDpi(), facts->applicationDpi(), 1024, 768);
-    platform::DeviceFacts::install(std::move(facts));
-    auto stage = std::make_unique<platform::StageFake>();
-    stage->size = QSizeF(1024, 768);
-    platform::Stage::install(std::move(stage));
+    installDesktopDevice();
     platform::NativeExtensions::install(std::make_unique<platform::NativeExtensionsFake>());
     auto facebook = std::make_unique<OrderFacebook>();
     m_facebook = facebook.get();

@@ -30,6 +30,7 @@
 #include "qzm_build_settings.h"
 #include "support/PageFixture.h"
 #include "support/RowFixtures.h"
+#include "support/SampleCatalogView.h"
 #include "support/TestSupport.h"
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
@@ -185,13 +186,7 @@ void TestShareHelpers::init()
     Public::resetForTests();
     Configuracion::resetForTests();
     ComponentFactory::resetMakers();
-    auto facts = std::make_unique<platform::DeviceFactsFake>();
-    facts->manufacturerValue = QStringLiteral("Windows");
-    Public::initSystemValues(facts->manufacturer(), facts->deviceDpi(), facts->applicationDpi(), 1024, 768);
-    platform::DeviceFacts::install(std::move(facts));
-    auto stage = std::make_unique<platform::StageFake>();
-    stage->size = QSizeF(1024, 768);
-    platform::Stage::install(std::move(stage));
+    installDesktopDevice();
     auto native = std::make_unique<platform::NativeExtensionsFake>();
     m_native = native.get();
     platform::NativeExtensions::install(std::move(native));
