@@ -181,11 +181,9 @@ void CatalogPager::rested()
 void CatalogPager::resizeEvent(QResizeEvent *event)
 {
     QGraphicsView::resizeEvent(event);
-    // a real change of the viewport, not the rounding of a fractional page
-    if (std::abs(width() - m_pageWidth) >= 1) {
-        m_pageWidth = width();
-        emit positionChanged(m_position);
-    }
+    // the page width is the slots' own (setPageGeometry); a new viewport
+    // keeps the scroll position those slots are laid out for
+    horizontalScrollBar()->setValue(int(std::lround(m_position)));
 }
 
 void CatalogPager::mousePressEvent(QMouseEvent *event)
