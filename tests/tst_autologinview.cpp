@@ -153,7 +153,7 @@ void TestAutologinView::signsInAndOpensHome()
 
     QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator()->activeViewName(), qorvanePlayerCatalogsHomeView::NAME, 10000);
     QCOMPARE(Public::catalogsArr.size(), 2);
-    QVERIFY(PassManager::checkPass(u"auto"_s, u"Local"_s, kPassword));
+    QCOMPARE(PassManager::checkPass(u"auto"_s, u"Local"_s, kPassword).result(), PassManager::Check::Match);
     QTRY_VERIFY(!m_view); // covered: destroyed
     QApplication::processEvents();
     QVERIFY(m_app->window()->grab().toImage().save(
