@@ -44,8 +44,9 @@ void setHome(QProcessEnvironment *env, const QString &home) {
     env->insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     env->insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     env->insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    // no secret service: nothing reaches the keyring of the one running this
-    env->remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // a session bus that refuses at once: nothing reaches the keyring of the
+    // one running this, and no bus is started on the fly
+    env->insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
 }
 
 bool copyTree(const QString &from, const QString &to) {
