@@ -149,15 +149,9 @@ Read readStore(const QString &path, XmlElement *doc, QString *why)
         return Read::Missing;
     if (!readSettingsFile(path, &bytes, why))
         return Read::Unreadable;
-    if (bytes.trimmed().isEmpty())
-        return Read::Ok;
-    std::optional<XmlElement> parsed = XmlElement::parse(bytes, why, XmlElement::Reading::Settings);
+    std::optional<XmlElement> parsed = PassManager::parseStore(bytes, why);
     if (!parsed)
         return Read::Unreadable;
-    if (parsed->name() != QLatin1String("users")) {
-        *why = QStringLiteral("root element is not users");
-        return Read::Unreadable;
-    }
     *doc = std::move(*parsed);
     return Read::Ok;
 }
@@ -245,6 +239,18 @@ PassManager::Check check(const QString &path, const QString &legacy, const QStri
 }
 
 } // namespace
+
+std::optional<XmlElement> PassManager::parseStore(const QByteArray &bytes, QString *why)
+{
+    if (bytes.trimmed().isEmpty())
+        return XmlElement(QStringLiteral("users"));
+    std::optional<XmlElement> parsed = XmlElement::parse(bytes, why, XmlElement::Reading::Settings);
+    if (parsed && parsed->name() != QLatin1String("users")) {
+        *why = QStringLiteral("root element is not users");
+        parsed.reset();
+    }
+    return parsed;
+}
 
 QString PassManager::filePath()
 {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "com/util/XmlElement.h"
+
+#include <QByteArray>
 #include <QFuture>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QObject;
 
@@ -31,6 +35,9 @@ public:
     [[nodiscard]] static bool hasPass(const QString &user, const QString &serverLabel);
 
     static QString filePath();
+    // The document of the file's text: a "users" element of "user" entries
+    // (id, key); a blank text has none. Nothing, and why, when unreadable.
+    static std::optional<XmlElement> parseStore(const QByteArray &bytes, QString *why);
 
     // Key of the older scrambled form; the build setting unless set here.
     static void setLegacyKeyForTests(const QString &key);
