@@ -8,9 +8,10 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QObject>
+#include <QPointer>
 #include <QTcpServer>
 
-class QTcpSocket;
+#include <QTcpSocket>
 
 struct HttpRequest {
     QByteArray method;
@@ -57,5 +58,13 @@ private:
     QString m_web;
     FaultTable m_faults;
     QJsonArray m_requests;
+    // Answers kept back by a "hold" fault until released, with the match that held them.
+    struct Held {
+        QPointer<QTcpSocket> socket;
+        HttpResponse response;
+        QList<Fault> faults;
+        QString match;
+    };
+    QList<Held> m_held;
     bool m_keepAlive = false;
 };
