@@ -3,6 +3,7 @@
 #include "FaultTable.h"
 #include "Fixture.h"
 #include "QueryService.h"
+#include "RequestParser.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -12,14 +13,6 @@
 #include <QTcpServer>
 
 #include <QTcpSocket>
-
-struct HttpRequest {
-    QByteArray method;
-    QByteArray version; // "HTTP/1.1"
-    QString path;
-    QHash<QByteArray, QByteArray> headers; // names in lower case
-    QByteArray body;
-};
 
 using Header = QPair<QByteArray, QByteArray>;
 
