@@ -10,8 +10,6 @@ Q_LOGGING_CATEGORY(lcMain, "QZM")
 
 int main(int argc, char **argv)
 {
-    // the web views need a shared context before the application exists
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Qorvane"));
     // one player per profile: a later start raises the running one's window
