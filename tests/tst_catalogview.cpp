@@ -15,7 +15,9 @@
 #include "components/BuildingCatalogPopUp.h"
 #include "components/ComponentFactory.h"
 #include "components/GoToButton.h"
+#include "components/GraphicsBitmap.h"
 #include "components/IconTapArea.h"
+#include "com/util/RowText.h"
 #include "platform/DeviceFacts.h"
 #include "platform/Folders.h"
 #include "platform/NativeExtensions.h"
@@ -30,7 +32,10 @@
 #include "components/ImageCoverGroup.h"
 #include "components/MultimediaGroup.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFrame>
+#include <QImage>
 #include <QLayout>
 #include <QLabel>
 #include <QListView>
@@ -97,6 +102,7 @@ private slots:
 
     void openingBuildsTheWindowAroundPageOne();
     void swipesMoveTheWindowFromTwoPagesAway();
+    void picturesAroundTheWindowAreDecodedAhead();
     void jumpRebuildsInPartOrder();
     void lastPageWindow();
     void jumpToTheShownPageBuildsNothing();
@@ -372,6 +378,53 @@ void TestCatalogView::swipesMoveTheWindowFromTwoPagesAway()
     QCOMPARE(log.take(), QStringLiteral("+5 +6"));
     QCOMPARE(builtPages(view), QStringLiteral("1,2,3,4,5,6"));
     QCOMPARE(view->nroPaginaCentralCache(), 3);
+}
+
+// The pictures of the pages the next rebuild adds are decoded before the
+// turn: page 6 shows the picture read while page 3 was the centre, though its
+// file has gone since. A page whose picture does not decode shows its empty
+// state and the window is built and announced all the same.
+void TestCatalogView::picturesAroundTheWindowAreDecodedAhead()
+{
+    makeCatalog(10, QStringLiteral("H"));
+    const QString uploads = RowText::productFolder() + QStringLiteral("/uploads");
+    QVERIFY(QDir().mkpath(uploads));
+    for (int n = 1; n <= 10; ++n) {
+        const QString file = uploads + QStringLiteral("/p%1.jpg").arg(1000 + n);
+        if (n == 4) {
+            QFile broken(file);
+            QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write("not a picture") > 0);
+            continue;
+        }
+        QImage picture(256, 192, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(n * 30, 200, 200));
+        QVERIFY(picture.save(file, "JPEG"));
+    }
+    auto *view = qobject_cast<CatalogContentView *>(
+        m_nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
+    QVERIFY(view);
+    view->fadeDuration = 0;
+    settle(view);
+    QCOMPARE(builtPages(view), QStringLiteral("1,2,3,4"));
+    for (int n = 1; n <= 4; ++n)
+        QCOMPARE(view->slotAt(n)->cover()->picture()->hasPicture(), n != 4);
+    QTRY_COMPARE(GraphicsBitmap::decodesUnderWay(), 0);
+
+    // page 6 was decoded ahead with the first window; page 8 is beyond it
+    QVERIFY(QFile::remove(uploads + QStringLiteral("/p1006.jpg")));
+    QVERIFY(QFile::remove(uploads + QStringLiteral("/p1008.jpg")));
+    swipeTo(view, 2);
+    swipeTo(view, 3);
+    QCOMPARE(builtPages(view), QStringLiteral("1,2,3,4,5,6"));
+    QVERIFY(view->slotAt(6)->cover()->picture()->hasPicture());
+    QVERIFY(!view->slotAt(4)->cover()->picture()->hasPicture());
+    QCOMPARE(view->nroPaginaVisible(), 3);
+
+    swipeTo(view, 4);
+    swipeTo(view, 5);
+    QCOMPARE(builtPages(view), QStringLiteral("2,3,4,5,6,7,8"));
+    QVERIFY(!view->slotAt(8)->cover()->picture()->hasPicture());
+    QCOMPARE(view->nroPaginaVisible(), 5);
 }
 
 void TestCatalogView::jumpRebuildsInPartOrder()

@@ -24,6 +24,7 @@
 #include "com/ui/GraphicsBubbling.h"
 #include "components/BuildingCatalogPopUp.h"
 #include "components/GoToButton.h"
+#include "components/GraphicsBitmap.h"
 #include "components/ImageCoverGroup.h"
 #include "components/PageComponent.h"
 #include "components/ViewBackGroundStyle.h"
@@ -265,6 +266,7 @@ CatalogContentView::~CatalogContentView()
     ++m_generation;
     delete m_rebuild;
     m_rebuild = nullptr;
+    GraphicsBitmap::decodeAhead({});
     qApp->removeEventFilter(this);
     if (Public::currentCataogContentView == this)
         Public::currentCataogContentView = nullptr;
@@ -610,6 +612,7 @@ void CatalogContentView::procesarCambioPagina(int cantidadScroll)
     r->centre = std::clamp(m_nroPaginaActual - 1, 0, int(m_arrayElementos.size()) - 1);
     pageWindow(r->centre, r->from, r->to);
     m_rebuild = r;
+    decodePicturesAhead(m_catalog, r->centre);
     PageRendererGroup *centre = m_arrayElementos.at(r->centre);
     if (centre->estado() != Constants::PAGESTATE_INITIALIZED) {
         r->waitingFor = centre;
@@ -618,6 +621,25 @@ void CatalogContentView::procesarCambioPagina(int cantidadScroll)
     }
     r->phase = Rebuild::Teardown;
     advanceRebuild();
+}
+
+void CatalogContentView::decodePicturesAhead(const Catalog *catalog, int centreIndex)
+{
+    // the window about to be built and the pages the next rebuild on either
+    // side builds: a rebuild comes two pages after the last
+    const QList<Page *> pages = catalog ? catalog->pagesArr() : QList<Page *>();
+    const int cache = int(Public::cacheSize) + 2;
+    QStringList sources;
+    for (int i = std::max(0, centreIndex - cache); i <= std::min(int(pages.size()) - 1, centreIndex + cache); ++i) {
+        const Page *page = pages.at(i);
+        if (!page)
+            continue;
+        sources << page->pathContent();
+        for (const Resource *r : page->resourcesArr())
+            if (r && r->type() == QLatin1String("IMAGE"))
+                sources << r->pathContent();
+    }
+    GraphicsBitmap::decodeAhead(sources);
 }
 
 void CatalogContentView::slotBuilt(PageRendererGroup *slot)
@@ -958,6 +980,7 @@ void CatalogContentView::stopAndCloseCurrentCatalog(bool removeScroller)
     for (PageRendererGroup *slot : std::as_const(m_arrayElementos))
         if (slot->estado() == Constants::PAGESTATE_INITIALIZED)
             slot->removeAllResourcesAndCovers();
+    GraphicsBitmap::decodeAhead({});
     m_horizontalScrollingEnabled = HORIZONTAL_OFF;
     if (m_listaScroller) {
         m_listaScroller->setHorizontalScrolling(false);

@@ -126,6 +126,11 @@ public:
     // active leaves the view.
     void onFullScreen(bool fullScreen);
 
+    // Has the pictures of the pages a rebuild around that page index shows,
+    // and of the pages the next rebuild on either side adds, decoded off the
+    // event thread; the others asked for before are let go.
+    static void decodePicturesAhead(const Catalog *catalog, int centreIndex);
+
     // Jumps to the slot index at once and settles with a rebuild.
     void jumpToIndex(int index);
 

@@ -2,8 +2,10 @@
 
 #include "com/Catalog.h"
 #include "com/Public.h"
+#include "components/GraphicsBitmap.h"
 #include "platform/Stage.h"
 #include "util/ExecuteDelay.h"
+#include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
 
 #include <QDateTime>
@@ -247,6 +249,9 @@ void CatalogLauncher::loadCatalogStructure()
         launchFailed();
         return;
     }
+    // the first pages' pictures are decoded during the pause and the slide
+    if (c->tipoCatalogo() != Catalog::TIPOCATALOGO_DOCUMENTO)
+        CatalogContentView::decodePicturesAhead(c, 0);
     afterPause(&CatalogLauncher::lauchCatalog);
 }
 
@@ -272,6 +277,7 @@ void CatalogLauncher::lauchCatalog()
 
 void CatalogLauncher::launchFailed()
 {
+    GraphicsBitmap::decodeAhead({});
     if (m_cPopUp) {
         if (Public::buildingCatalogPopUp == m_cPopUp)
             Public::buildingCatalogPopUp.clear();
