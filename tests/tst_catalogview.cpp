@@ -380,10 +380,12 @@ void TestCatalogView::swipesMoveTheWindowFromTwoPagesAway()
     QCOMPARE(view->nroPaginaCentralCache(), 3);
 }
 
-// The pictures of the pages the next rebuild adds are decoded before the
-// turn: page 6 shows the picture read while page 3 was the centre, though its
-// file has gone since. A page whose picture does not decode shows its empty
-// state and the window is built and announced all the same.
+// The pictures of the built pages are held near the page in view only: the
+// page and its neighbours, decoded ahead of the turn (page 3 shows the
+// picture read while page 2 was in view, though its file has gone since).
+// The others are let go and come back when the view comes near. A page whose
+// picture does not decode shows its empty state, and the window is built and
+// announced all the same.
 void TestCatalogView::picturesAroundTheWindowAreDecodedAhead()
 {
     makeCatalog(10, QStringLiteral("H"));
@@ -405,26 +407,27 @@ void TestCatalogView::picturesAroundTheWindowAreDecodedAhead()
     QVERIFY(view);
     view->fadeDuration = 0;
     settle(view);
+    const auto shown = [view](int n) { return view->slotAt(n)->cover()->picture()->hasPicture(); };
     QCOMPARE(builtPages(view), QStringLiteral("1,2,3,4"));
-    for (int n = 1; n <= 4; ++n)
-        QCOMPARE(view->slotAt(n)->cover()->picture()->hasPicture(), n != 4);
-    QTRY_COMPARE(GraphicsBitmap::decodesUnderWay(), 0);
+    QVERIFY(shown(1));
+    QTRY_VERIFY(shown(2));
+    QVERIFY(!shown(3)); // built, its picture not held yet
 
-    // page 6 was decoded ahead with the first window; page 8 is beyond it
-    QVERIFY(QFile::remove(uploads + QStringLiteral("/p1006.jpg")));
-    QVERIFY(QFile::remove(uploads + QStringLiteral("/p1008.jpg")));
     swipeTo(view, 2);
+    QTRY_VERIFY(shown(3));
+    QCOMPARE(GraphicsBitmap::decodesUnderWay(), 0);
+    QVERIFY(QFile::remove(uploads + QStringLiteral("/p1003.jpg")));
     swipeTo(view, 3);
     QCOMPARE(builtPages(view), QStringLiteral("1,2,3,4,5,6"));
-    QVERIFY(view->slotAt(6)->cover()->picture()->hasPicture());
-    QVERIFY(!view->slotAt(4)->cover()->picture()->hasPicture());
+    QVERIFY(shown(3));
+    QTRY_COMPARE(GraphicsBitmap::decodesUnderWay(), 0);
+    QVERIFY(!shown(4)); // not a picture
+    QVERIFY(!shown(1)); // let go
     QCOMPARE(view->nroPaginaVisible(), 3);
 
-    swipeTo(view, 4);
-    swipeTo(view, 5);
-    QCOMPARE(builtPages(view), QStringLiteral("2,3,4,5,6,7,8"));
-    QVERIFY(!view->slotAt(8)->cover()->picture()->hasPicture());
-    QCOMPARE(view->nroPaginaVisible(), 5);
+    swipeTo(view, 2);
+    QTRY_VERIFY(shown(1));
+    QVERIFY(!shown(4));
 }
 
 void TestCatalogView::jumpRebuildsInPartOrder()

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPointer>
+#include <QSet>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -29,13 +30,13 @@ QImage decodePicture(const QString &path)
 } // namespace
 
 // The pictures asked for ahead, decoded on a small pool of its own and
-// handed back on the event thread. It lives as long as the application.
+// handed back on the event thread, and the bitmaps that show pictures of the
+// scope held only while wanted. It lives as long as the application.
 class PictureDecoder : public QObject {
 public:
     struct Entry {
         QPixmap picture;
         bool ready = false;
-        QList<QPointer<GraphicsBitmap>> waiting;
     };
 
     static PictureDecoder *instance(bool create)
@@ -57,16 +58,26 @@ public:
         m_pool.waitForDone();
     }
 
+    void setScope(const QStringList &paths)
+    {
+        m_scope = QSet<QString>(paths.cbegin(), paths.cend());
+        m_scope.remove(QString());
+        if (m_scope.isEmpty())
+            m_holders.clear();
+    }
+    bool inScope(const QString &path) const { return m_scope.contains(path); }
+
     void request(const QStringList &paths)
     {
         QSet<QString> wanted(paths.cbegin(), paths.cend());
         wanted.remove(QString());
         for (auto it = m_entries.begin(); it != m_entries.end();) {
-            // a bitmap that waits keeps its entry until the picture arrives
-            if (!wanted.contains(it.key()) && (it->ready || it->waiting.isEmpty()))
+            if (!wanted.contains(it.key())) {
+                letGo(it.key());
                 it = m_entries.erase(it);
-            else
+            } else {
                 ++it;
+            }
         }
         for (const QString &path : std::as_const(wanted)) {
             if (m_entries.contains(path))
@@ -87,6 +98,15 @@ public:
         return it == m_entries.end() ? nullptr : &*it;
     }
 
+    // The bitmap shows that path now: it hears of its picture from here.
+    void hold(GraphicsBitmap *bitmap, const QString &path)
+    {
+        QList<QPointer<GraphicsBitmap>> &list = m_holders[path];
+        list.removeIf([](const QPointer<GraphicsBitmap> &b) { return !b; });
+        if (!list.contains(bitmap))
+            list.append(bitmap);
+    }
+
     int underWay() const
     {
         int n = 0;
@@ -96,6 +116,36 @@ public:
     }
 
 private:
+    QList<GraphicsBitmap *> holdersOf(const QString &path)
+    {
+        QList<GraphicsBitmap *> result;
+        auto it = m_holders.find(path);
+        if (it == m_holders.end())
+            return result;
+        it->removeIf([&path](const QPointer<GraphicsBitmap> &b) { return !b || b->m_path != path; });
+        for (const QPointer<GraphicsBitmap> &b : std::as_const(*it))
+            result << b.data();
+        if (it->isEmpty())
+            m_holders.erase(it);
+        return result;
+    }
+
+    // No longer asked for: the bitmaps of the scope let the picture go.
+    void letGo(const QString &path)
+    {
+        const bool scoped = m_scope.contains(path);
+        for (GraphicsBitmap *bitmap : holdersOf(path)) {
+            if (scoped) {
+                bitmap->letPictureGo();
+            } else if (bitmap->m_loading) {
+                // one outside the scope still gets its picture
+                QImage image = decodePicture(path);
+                bitmap->takePicture(image.isNull() ? QPixmap()
+                                                   : QPixmap::fromImage(std::move(image), Qt::NoFormatConversion));
+            }
+        }
+    }
+
     void deliver(const QString &path, QImage image)
     {
         auto it = m_entries.find(path);
@@ -104,15 +154,15 @@ private:
         it->ready = true;
         if (!image.isNull())
             it->picture = QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
-        const QList<QPointer<GraphicsBitmap>> waiting = std::exchange(it->waiting, {});
         const QPixmap picture = it->picture;
-        for (const QPointer<GraphicsBitmap> &bitmap : waiting)
-            if (bitmap && bitmap->m_loading && bitmap->m_path == path)
-                bitmap->takePicture(picture);
+        for (GraphicsBitmap *bitmap : holdersOf(path))
+            bitmap->takePicture(picture);
     }
 
     QThreadPool m_pool;
     QHash<QString, Entry> m_entries;
+    QSet<QString> m_scope;
+    QHash<QString, QList<QPointer<GraphicsBitmap>>> m_holders;
 };
 
 GraphicsBitmap::GraphicsBitmap(QGraphicsItem *parent) : PageComponent(parent)
@@ -131,16 +181,29 @@ QString GraphicsBitmap::localPath(const QString &source)
     return QDir(QCoreApplication::applicationDirPath()).filePath(source);
 }
 
-void GraphicsBitmap::decodeAhead(const QStringList &sources)
+namespace {
+
+QStringList localPaths(const QStringList &sources)
 {
-    PictureDecoder *decoder = PictureDecoder::instance(!sources.isEmpty());
-    if (!decoder)
-        return;
     QStringList paths;
     paths.reserve(sources.size());
     for (const QString &source : sources)
-        paths << localPath(source);
-    decoder->request(paths);
+        paths << GraphicsBitmap::localPath(source);
+    return paths;
+}
+
+} // namespace
+
+void GraphicsBitmap::decodeAhead(const QStringList &sources)
+{
+    if (PictureDecoder *decoder = PictureDecoder::instance(!sources.isEmpty()))
+        decoder->request(localPaths(sources));
+}
+
+void GraphicsBitmap::holdWhileWanted(const QStringList &sources)
+{
+    if (PictureDecoder *decoder = PictureDecoder::instance(!sources.isEmpty()))
+        decoder->setScope(localPaths(sources));
 }
 
 int GraphicsBitmap::decodesUnderWay()
@@ -159,12 +222,14 @@ void GraphicsBitmap::setSource(const QString &source)
     if (!m_path.isEmpty()) {
         PictureDecoder *decoder = PictureDecoder::instance(false);
         if (PictureDecoder::Entry *ahead = decoder ? decoder->find(m_path) : nullptr) {
-            if (ahead->ready) {
+            decoder->hold(this, m_path);
+            if (ahead->ready)
                 m_picture = ahead->picture;
-            } else {
+            else
                 m_loading = true;
-                ahead->waiting.append(this);
-            }
+        } else if (decoder && decoder->inScope(m_path)) {
+            // shown once it is asked for ahead
+            decoder->hold(this, m_path);
         } else {
             QImage image = decodePicture(m_path);
             if (!image.isNull())
@@ -178,10 +243,22 @@ void GraphicsBitmap::setSource(const QString &source)
 
 void GraphicsBitmap::takePicture(const QPixmap &picture)
 {
+    const bool wasLoading = m_loading;
     m_picture = picture;
     m_loading = false;
     update();
-    emit loaded();
+    if (wasLoading)
+        emit loaded();
+}
+
+void GraphicsBitmap::letPictureGo()
+{
+    const bool wasLoading = m_loading;
+    m_picture = QPixmap();
+    m_loading = false;
+    update();
+    if (wasLoading)
+        emit loaded();
 }
 
 void GraphicsBitmap::setSmooth(bool on)

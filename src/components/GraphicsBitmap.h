@@ -12,7 +12,10 @@
 //
 // A picture is read at once when its source is set, unless it was asked for
 // ahead (decodeAhead): then it is taken as already decoded, or it arrives
-// when the decode off the event thread ends (loadingChanged).
+// when the decode off the event thread ends (loaded). A source of the scope
+// held while wanted (holdWhileWanted) shows its picture only while it is
+// asked for ahead: the bitmap lets it go when it is no longer asked for and
+// gets it again when it is.
 class GraphicsBitmap : public PageComponent {
     Q_OBJECT
 public:
@@ -37,6 +40,9 @@ public:
     // of them later shows it without reading it. Pictures asked for before
     // and not named again are let go; an empty list lets all of them go.
     static void decodeAhead(const QStringList &sources);
+    // Sources whose pictures are held only while they are asked for ahead;
+    // an empty list ends that for all.
+    static void holdWhileWanted(const QStringList &sources);
     // Sources asked for ahead whose decode has not ended yet.
     static int decodesUnderWay();
 
@@ -49,6 +55,7 @@ signals:
 private:
     friend class PictureDecoder;
     void takePicture(const QPixmap &picture);
+    void letPictureGo();
 
     QString m_source;
     QString m_path;

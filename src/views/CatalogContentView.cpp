@@ -267,6 +267,7 @@ CatalogContentView::~CatalogContentView()
     delete m_rebuild;
     m_rebuild = nullptr;
     GraphicsBitmap::decodeAhead({});
+    GraphicsBitmap::holdWhileWanted({});
     qApp->removeEventFilter(this);
     if (Public::currentCataogContentView == this)
         Public::currentCataogContentView = nullptr;
@@ -497,6 +498,7 @@ void CatalogContentView::inicializarPaginas()
         m_indexModel->appendRow(item);
     }
     m_listaScroller->setPageGeometry(m_pageArea.width(), m_pageArea.height(), int(pages.size()));
+    holdPicturesNearTheView(m_catalog);
     m_nroPaginaActual = pages.isEmpty() ? 0 : 1;
     selectIndex(0);
     connect(m_listaScroller, &CatalogPager::positionChanged, this, &CatalogContentView::scrollerPositionChange,
@@ -598,6 +600,7 @@ void CatalogContentView::procesarCambioPagina(int cantidadScroll)
         && m_nroPaginaAnterior != m_nroPaginaActual && isSlotBuilt(m_nroPaginaAnterior))
         slotAt(m_nroPaginaAnterior)->statisticsClosePage();
 
+    decodePicturesAhead(m_catalog, m_nroPaginaActual - 1);
     // a newer settle supersedes any rebuild or announcement still under way
     ++m_generation;
     delete m_rebuild;
@@ -612,7 +615,6 @@ void CatalogContentView::procesarCambioPagina(int cantidadScroll)
     r->centre = std::clamp(m_nroPaginaActual - 1, 0, int(m_arrayElementos.size()) - 1);
     pageWindow(r->centre, r->from, r->to);
     m_rebuild = r;
-    decodePicturesAhead(m_catalog, r->centre);
     PageRendererGroup *centre = m_arrayElementos.at(r->centre);
     if (centre->estado() != Constants::PAGESTATE_INITIALIZED) {
         r->waitingFor = centre;
@@ -623,22 +625,36 @@ void CatalogContentView::procesarCambioPagina(int cantidadScroll)
     advanceRebuild();
 }
 
-void CatalogContentView::decodePicturesAhead(const Catalog *catalog, int centreIndex)
+namespace {
+
+void addPicturesOf(const Page *page, QStringList *sources)
 {
-    // the window about to be built and the pages the next rebuild on either
-    // side builds: a rebuild comes two pages after the last
-    const QList<Page *> pages = catalog ? catalog->pagesArr() : QList<Page *>();
-    const int cache = int(Public::cacheSize) + 2;
+    if (!page)
+        return;
+    *sources << page->pathContent();
+    for (const Resource *r : page->resourcesArr())
+        if (r && r->type() == QLatin1String("IMAGE"))
+            *sources << r->pathContent();
+}
+
+} // namespace
+
+void CatalogContentView::holdPicturesNearTheView(const Catalog *catalog)
+{
     QStringList sources;
-    for (int i = std::max(0, centreIndex - cache); i <= std::min(int(pages.size()) - 1, centreIndex + cache); ++i) {
-        const Page *page = pages.at(i);
-        if (!page)
-            continue;
-        sources << page->pathContent();
-        for (const Resource *r : page->resourcesArr())
-            if (r && r->type() == QLatin1String("IMAGE"))
-                sources << r->pathContent();
-    }
+    if (catalog)
+        for (const Page *page : catalog->pagesArr())
+            addPicturesOf(page, &sources);
+    GraphicsBitmap::holdWhileWanted(sources);
+}
+
+void CatalogContentView::decodePicturesAhead(const Catalog *catalog, int pageIndex)
+{
+    // the page and the two a turn or a drag shows next
+    const QList<Page *> pages = catalog ? catalog->pagesArr() : QList<Page *>();
+    QStringList sources;
+    for (int i = std::max(0, pageIndex - 1); i <= std::min(int(pages.size()) - 1, pageIndex + 1); ++i)
+        addPicturesOf(pages.at(i), &sources);
     GraphicsBitmap::decodeAhead(sources);
 }
 
@@ -981,6 +997,7 @@ void CatalogContentView::stopAndCloseCurrentCatalog(bool removeScroller)
         if (slot->estado() == Constants::PAGESTATE_INITIALIZED)
             slot->removeAllResourcesAndCovers();
     GraphicsBitmap::decodeAhead({});
+    GraphicsBitmap::holdWhileWanted({});
     m_horizontalScrollingEnabled = HORIZONTAL_OFF;
     if (m_listaScroller) {
         m_listaScroller->setHorizontalScrolling(false);

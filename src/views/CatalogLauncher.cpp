@@ -250,8 +250,10 @@ void CatalogLauncher::loadCatalogStructure()
         return;
     }
     // the first pages' pictures are decoded during the pause and the slide
-    if (c->tipoCatalogo() != Catalog::TIPOCATALOGO_DOCUMENTO)
+    if (c->tipoCatalogo() != Catalog::TIPOCATALOGO_DOCUMENTO) {
+        CatalogContentView::holdPicturesNearTheView(c);
         CatalogContentView::decodePicturesAhead(c, 0);
+    }
     afterPause(&CatalogLauncher::lauchCatalog);
 }
 
@@ -278,6 +280,7 @@ void CatalogLauncher::lauchCatalog()
 void CatalogLauncher::launchFailed()
 {
     GraphicsBitmap::decodeAhead({});
+    GraphicsBitmap::holdWhileWanted({});
     if (m_cPopUp) {
         if (Public::buildingCatalogPopUp == m_cPopUp)
             Public::buildingCatalogPopUp.clear();
