@@ -106,20 +106,26 @@ Read readStore(XmlElement *doc, QString *why)
         return Read::Missing;
     if (!readSettingsFile(PassManager::filePath(), &bytes, why))
         return Read::Unreadable;
-    if (bytes.trimmed().isEmpty())
-        return Read::Ok;
-    std::optional<XmlElement> parsed = XmlElement::parse(bytes, why, XmlElement::Reading::Settings);
+    std::optional<XmlElement> parsed = PassManager::parseStore(bytes, why);
     if (!parsed)
         return Read::Unreadable;
-    if (parsed->name() != QLatin1String("users")) {
-        *why = QStringLiteral("root element is not users");
-        return Read::Unreadable;
-    }
     *doc = std::move(*parsed);
     return Read::Ok;
 }
 
 } // namespace
+
+std::optional<XmlElement> PassManager::parseStore(const QByteArray &bytes, QString *why)
+{
+    if (bytes.trimmed().isEmpty())
+        return XmlElement(QStringLiteral("users"));
+    std::optional<XmlElement> parsed = XmlElement::parse(bytes, why, XmlElement::Reading::Settings);
+    if (parsed && parsed->name() != QLatin1String("users")) {
+        *why = QStringLiteral("root element is not users");
+        parsed.reset();
+    }
+    return parsed;
+}
 
 QString PassManager::filePath()
 {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "com/util/XmlElement.h"
+
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 // Remembers, per account and server, a verifier of the password of the last
 // successful online sign-in, so that a later sign-in can be checked without a
@@ -19,6 +23,9 @@ public:
     [[nodiscard]] static bool hasPass(const QString &user, const QString &serverLabel);
 
     static QString filePath();
+    // The document of the file's text: a "users" element of "user" entries
+    // (id, key); a blank text has none. Nothing, and why, when unreadable.
+    static std::optional<XmlElement> parseStore(const QByteArray &bytes, QString *why);
 
     // Key of the older scrambled form; the build setting unless set here.
     static void setLegacyKeyForTests(const QString &key);
