@@ -10,6 +10,7 @@ class IndexSyncHelper : public TaskObject {
     Q_OBJECT
 public:
     explicit IndexSyncHelper(QObject *parent = nullptr);
+    ~IndexSyncHelper() override;
 
     void initDataBase();
     // With usarFirmaServicio false the whole index is asked for.
