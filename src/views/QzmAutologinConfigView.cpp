@@ -125,10 +125,8 @@ void QzmAutologinConfigView::configurarDatos()
             false, false);
         return;
     }
-    forgetSignatureOnOtherAccount(m_username, m_password);
     openPopUp();
-    m_loginHelper->configurarDatos(m_username, *m_selectedServer, m_password, true, Public::tipoAcceso, true, false);
-    startIndexSync();
+    startRun(m_username, m_password, true);
 }
 
 void QzmAutologinConfigView::openPopUp()

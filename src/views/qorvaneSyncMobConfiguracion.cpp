@@ -379,12 +379,9 @@ void qorvaneSyncMobConfiguracion::configurarDatos()
     }
     const QString user = m_terminal->text();
     const QString password = m_pass->text();
-    forgetSignatureOnOtherAccount(user, password);
     m_passNotice->hide();
     openRunPopUp(new DownloadCatalogPopUp(this), popUpSize());
-    m_loginHelper->configurarDatos(user, *m_selectedServer, password, m_rememberMeValue, Public::tipoAcceso, true,
-                                   false);
-    startIndexSync();
+    startRun(user, password, m_rememberMeValue);
 }
 
 QString qorvaneSyncMobConfiguracion::runUser() const { return m_terminal->text(); }
