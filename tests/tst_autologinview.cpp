@@ -69,6 +69,7 @@ private slots:
     void databaseFailureLeavesNoControl();
     void offlineSignIn();
     void passwordNeverLogged();
+    void passwordNeverWrittenToTheKeyring();
     void popUpKeys();
 
 private:
@@ -322,6 +323,24 @@ void TestAutologinView::popUpKeys()
     QTest::keyClick(alert, Qt::Key_Return);
     QTRY_VERIFY(!alert);
     QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator()->activeViewName(), qorvanePlayerCatalogsHomeView::NAME, 10000);
+}
+
+void TestAutologinView::passwordNeverWrittenToTheKeyring()
+{
+    auto &secrets = static_cast<platform::SecretStoreFake &>(platform::SecretStore::instance());
+    secrets.clearCalls();
+    startApp();
+    QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator()->activeViewName(), qorvanePlayerCatalogsHomeView::NAME, 10000);
+    // the account is stored with remember-me on, its password comes from the settings of the build
+    QVERIFY(Configuracion::getChkPass());
+    QCOMPARE(Configuracion::getPass(), kPassword);
+    QVERIFY(!secrets.contains(Configuracion::passwordEntry()));
+    for (const QString &call : secrets.calls())
+        QVERIFY2(!call.startsWith(u"write:"_s), qPrintable(call));
+    // nor by a later sign-in of the start mode
+    m_app->navigator()->popToFirstView();
+    QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator()->activeViewName(), qorvanePlayerCatalogsHomeView::NAME, 10000);
+    QCOMPARE(secrets.calls(), QStringList());
 }
 
 QTEST_MAIN(TestAutologinView)

@@ -1,6 +1,7 @@
 #include "views/QzmAutologinConfigView.h"
 
 #include "com/Public.h"
+#include "com/config/Configuracion.h"
 #include "com/config/LoginHelper.h"
 #include "com/core/BubblingEvent.h"
 #include "com/descargas/events/DownloadEvent.h"
@@ -127,7 +128,9 @@ void QzmAutologinConfigView::configurarDatos()
     }
     forgetSignatureOnOtherAccount(m_username, m_password);
     openPopUp();
-    m_loginHelper->configurarDatos(m_username, *m_selectedServer, m_password, true, Public::tipoAcceso, true, false);
+    // the password comes from the build settings: it is never written to the keyring
+    m_loginHelper->configurarDatos(m_username, *m_selectedServer, m_password, true, Public::tipoAcceso, true, false,
+                                   Configuracion::PassStorage::RunOnly);
     startIndexSync();
 }
 

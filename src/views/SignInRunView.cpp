@@ -21,6 +21,8 @@ SignInRunView::SignInRunView(QWidget *parent) : NavigatorView(parent)
 {
     m_offlineWait.setSingleShot(true);
     connect(&m_offlineWait, &QTimer::timeout, this, [this] {
+        if (signedInNotice())
+            return;
         closePopUp();
         goToIndex();
     });
@@ -36,6 +38,40 @@ SignInRunView::~SignInRunView()
         m_syncHelper->cancelarDescargasPendientes();
         m_syncHelper->dispose();
     }
+    restoreStoredAccount();
+}
+
+SignInRunView::StoredAccount SignInRunView::storedAccount()
+{
+    return {Configuracion::getTerminal(),       Configuracion::getServerSeleccionado(), Configuracion::getPass(),
+            Configuracion::getChkPass(),        Configuracion::getTipoAcceso(),         Configuracion::getSendStatistics(),
+            Configuracion::getNotShare(),       Configuracion::getFirmaServicio()};
+}
+
+void SignInRunView::keepStoredAccountUnlessSignedIn()
+{
+    // a password that has not been read cannot be put back
+    if (!Configuracion::isPassKnown() || !Configuracion::getServerSeleccionado())
+        return;
+    m_storedBefore = storedAccount();
+}
+
+void SignInRunView::restoreStoredAccount()
+{
+    if (!m_storedBefore)
+        return;
+    const StoredAccount before = *std::exchange(m_storedBefore, std::nullopt);
+    const StoredAccount now = storedAccount();
+    const bool sameServer = now.server && before.server && now.server->sameServer(*before.server);
+    if (now.terminal != before.terminal || !sameServer || now.pass != before.pass || now.chkPass != before.chkPass
+        || now.tipoAcceso != before.tipoAcceso || now.sendStatistics != before.sendStatistics
+        || now.notShare != before.notShare) {
+        qCDebug(lcSignInRun) << "the sign-in failed: the account signed in before is stored again";
+        Configuracion::configurarDatos(before.terminal, *before.server, before.pass, before.chkPass, before.tipoAcceso,
+                                       before.sendStatistics, before.notShare);
+    }
+    if (now.firmaServicio != before.firmaServicio)
+        Configuracion::setFirmaServicio(before.firmaServicio);
 }
 
 bool SignInRunView::cambioServidor() const
@@ -113,6 +149,7 @@ void SignInRunView::onDataBaseError()
     qCWarning(lcSignInRun) << "the local catalog index is not ready";
     dropStep();
     disposeSyncHelper();
+    restoreStoredAccount();
     closePopUp();
 }
 
@@ -170,6 +207,8 @@ void SignInRunView::onIndiceCatalogosLoadOK(const SyncOperationResultEvent &even
         return;
     }
     disposeSyncHelper();
+    // signed in: the account of this run stays stored
+    m_storedBefore.reset();
 
     // the catalog list, replaced whole; the list deletes its old entries later
     QList<Catalog *> catalogs;
@@ -182,6 +221,8 @@ void SignInRunView::onIndiceCatalogosLoadOK(const SyncOperationResultEvent &even
     Public::sortCatalogArr();
 
     if (!m_connectionError) {
+        if (signedInNotice())
+            return;
         closePopUp();
         goToIndex();
         return;
@@ -219,6 +260,7 @@ void SignInRunView::cancelRun()
     }
     Configuracion::setFirmaServicio(QString());
     disposeSyncHelper();
+    restoreStoredAccount();
 }
 
 void SignInRunView::disposeSyncHelper()

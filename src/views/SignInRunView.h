@@ -42,6 +42,9 @@ protected:
     // the wait before the home view after an offline sign-in
     virtual int offlineWait() const = 0;
     virtual void downloadCancelRequestHandler() = 0;
+    // Signed in, before the home view: true when the view shows a notice
+    // first and goes on to the home view itself.
+    virtual bool signedInNotice() { return false; }
 
     // a new run starts with no error and trusts the index it downloads
     void resetRunFlags();
@@ -53,6 +56,10 @@ protected:
     void startIndexSync();
     // stops the run and forgets the server signature; the popup stays
     void cancelRun();
+    // The account stored now comes back, signature included, unless the run
+    // about to start succeeds: a sign-in over a signed-in list that fails
+    // leaves that list's account stored.
+    void keepStoredAccountUnlessSignedIn();
     void disposeSyncHelper();
     void closePopUp();
     void goToIndex();
@@ -70,6 +77,20 @@ protected:
     QTimer m_offlineWait;
 
 private:
+    struct StoredAccount {
+        QString terminal;
+        std::optional<ServerRecord> server;
+        QString pass;
+        bool chkPass = false;
+        QString tipoAcceso;
+        bool sendStatistics = false;
+        bool notShare = false;
+        QString firmaServicio;
+    };
+    static StoredAccount storedAccount();
+    // the run failed: what was stored before it is stored again
+    void restoreStoredAccount();
+
     [[nodiscard]] bool cambioServidor() const;
     void dropStep();
     void onDataBaseReady(const SyncOperationResultEvent &event);
@@ -87,6 +108,7 @@ private:
     bool m_validarIndiceVacio = false;
     QList<QMetaObject::Connection> m_step;
     QMetaObject::Connection m_progress;
+    std::optional<StoredAccount> m_storedBefore;
     QString m_lastOrientation;
     QMetaObject::Connection m_orientation;
 };
