@@ -97,6 +97,7 @@ private slots:
     void failures_data();
     void failures();
     void sessionErrorLeavesForTheFirstView();
+    void unreadableUpdateAlertsAndLeaves();
     void popupParts();
 
 private:
@@ -399,6 +400,34 @@ void TestCatalogUpdate::sessionErrorLeavesForTheFirstView()
     QCOMPARE(popup->cancelButton()->text(), u"OK"_s);
     QVERIFY(view->forceBackHome());
     // no page stays behind the alert
+    QVERIFY(view->arrayElementos().isEmpty());
+    QVERIFY(!view->listaScroller());
+    QTest::mouseClick(popup->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!popup);
+    QTRY_COMPARE(m_nav->activeViewName(), u"first"_s);
+    QCOMPARE(m_nav->length(), 1);
+}
+
+// The update is installed but its structure cannot be read again once the
+// pages are gone: the alert of a failed opening, no empty pager, and back.
+void TestCatalogUpdate::unreadableUpdateAlertsAndLeaves()
+{
+    CatalogContentView *view = openCatalog();
+    QVERIFY(view);
+    serve(m_changed);
+    startUpdate(view);
+    QPointer<UpdateCatalogPopUp> popup = view->uPopUp();
+    // the moment the update can no longer be cancelled, the stored rows go
+    // out of reach: another account's (empty) database is the one read
+    connect(popup, &DownloadCatalogPopUp::botonCancelarVisibleChanged, this, [p = popup.data()] {
+        if (!p->botonCancelarVisible())
+            Configuracion::configurarDatos(u"otra"_s, *Configuracion::getServerSeleccionado(), u"x"_s, false,
+                                           Constants::STARTMODE_LOGIN, true);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(popup && popup->isAlertMode(), 20000);
+    QCOMPARE(popup->messageLabel()->text(), u"The catalog could not be opened."_s);
+    QVERIFY(popup->cancelButton()->isVisibleTo(popup));
+    QCOMPARE(popup->cancelButton()->text(), u"OK"_s);
     QVERIFY(view->arrayElementos().isEmpty());
     QVERIFY(!view->listaScroller());
     QTest::mouseClick(popup->cancelButton(), Qt::LeftButton);

@@ -2,6 +2,7 @@
 // current-page rule, jumps, the index bar, the back paths and the
 // statistics of the open catalog.
 #include "com/Catalog.h"
+#include "com/DesktopUtils.h"
 #include "com/CatalogFrame.h"
 #include "com/Constants.h"
 #include "com/Page.h"
@@ -36,6 +37,7 @@
 #include <QListView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 using namespace RowFixtures;
@@ -103,6 +105,7 @@ private slots:
     void teardownCancelsARebuildInFlight();
     void currentPageRule_data();
     void currentPageRule();
+    void resizeKeepsThePage_data();
     void resizeKeepsThePage();
     void goToButtonJumpsToItsTarget();
     void notScrollKeepsJumps();
@@ -120,6 +123,8 @@ private slots:
     void secondBackIsIgnored();
     void fullScreenExitOnlyWhileActive();
     void desktopFullScreenExitThroughTheStage();
+    void desktopWindowAtOpenAndLeave_data();
+    void desktopWindowAtOpenAndLeave();
     void turnCorrections_data();
     void turnCorrections();
     void checkerTickFoldsTheOpenCatalog();
@@ -467,17 +472,69 @@ void TestCatalogView::currentPageRule()
     QCOMPARE(view->listIndex()->currentIndex().row(), page - 1);
 }
 
+void TestCatalogView::resizeKeepsThePage_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QSizeF>("pageArea");
+    QTest::newRow("smaller, wide") << QSize(800, 500) << QSizeF(500 * 1024.0 / 768, 500);
+    QTest::newRow("smaller, tall") << QSize(700, 900) << QSizeF(700, 525);
+    QTest::newRow("larger") << QSize(1400, 900) << QSizeF(1200, 900);
+}
+
+// On the desktop the page area follows the window, as it follows the screen
+// in full screen: the whole page in view, the same page current.
 void TestCatalogView::resizeKeepsThePage()
 {
+    QFETCH(QSize, window);
+    QFETCH(QSizeF, pageArea);
+    Public::DEVICE_OS = Public::OS_DESKTOP.get();
+    auto *layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_nav);
     CatalogContentView *view = open(6);
+    view->resizeDelay = 0;
     view->jumpToIndex(2);
     settle(view);
-    WindowLog log(view);
-    view->listaScroller()->resize(800, 600);
+    QCOMPARE(view->pageArea(), QSizeF(1024, 768));
+
+    m_window->resize(window);
+    QTRY_COMPARE(view->size(), window);
+    QTRY_VERIFY(qAbs(view->pageArea().width() - pageArea.width()) < 0.01
+                && qAbs(view->pageArea().height() - pageArea.height()) < 0.01);
+    settle(view);
     QCOMPARE(view->nroPaginaActual(), 3);
-    QCOMPARE(view->listaScroller()->scrollPosition(), 1600.0);
-    QVERIFY(!view->isSettling());
-    QCOMPARE(log.take(), QString());
+    QCOMPARE(view->nroPaginaVisible(), 3);
+    QCOMPARE(Public::widthScreenReference.get(), view->pageArea().width());
+
+    // the pager shows page 3, all of it, inside the window
+    CatalogPager *pager = view->listaScroller();
+    PageRendererGroup *slot = view->arrayElementos().at(2);
+    QVERIFY(slot->estado() == Constants::PAGESTATE_INITIALIZED);
+    QCOMPARE(slot->width(), view->pageArea().width());
+    const QRectF shown = pager->mapToScene(pager->viewport()->rect()).boundingRect();
+    const QRectF page = slot->sceneBoundingRect();
+    QVERIFY2(qAbs(shown.left() - page.left()) <= 1 && qAbs(shown.width() - page.width()) <= 1
+                 && qAbs(shown.height() - page.height()) <= 1,
+             qPrintable(QStringLiteral("shown %1,%2 %3x%4, page %5,%6 %7x%8")
+                            .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                            .arg(page.x()).arg(page.y()).arg(page.width()).arg(page.height())));
+    const QRect inWindow(pager->mapTo(m_window.get(), QPoint(0, 0)), pager->size());
+    QVERIFY(m_window->rect().contains(inWindow));
+
+    // the index bar's gesture waits at the page area's bottom, inside the window
+    const double line = view->barSectorLine();
+    QVERIFY(line < window.height());
+    QWindow *w = m_window->windowHandle();
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(window.width() / 2, window.height() - 3));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(window.width() / 2, window.height() / 3));
+    QVERIFY(view->barShowing());
+    QVERIFY(view->grupoBarra()->geometry().bottom() < inWindow.height());
+
+    // a swipe's settle after the resize turns by whole pages of the new width
+    swipeTo(view, 4);
+    QCOMPARE(view->nroPaginaActual(), 4);
+    QCOMPARE(pager->scrollPosition(), 3 * pager->pageWidth());
+    QCOMPARE(pager->pageWidth(), view->pageArea().width());
 }
 
 void TestCatalogView::goToButtonJumpsToItsTarget()
@@ -802,6 +859,63 @@ void TestCatalogView::desktopFullScreenExitThroughTheStage()
     QVERIFY(!alive || alive->isLeaving());
     QVERIFY(!alive || !alive->listaScroller() || alive->listaScroller()->isHidden());
     QTRY_COMPARE(m_nav->activeViewName(), QStringLiteral("home"));
+}
+
+void TestCatalogView::desktopWindowAtOpenAndLeave_data()
+{
+    QTest::addColumn<QString>("orientation");
+    QTest::addColumn<bool>("fullScreen");
+    QTest::addColumn<QSizeF>("pageArea");
+    QTest::newRow("landscape in a window") << "H" << false << QSizeF(900, 675);
+    QTest::newRow("portrait in a window") << "V" << false << QSizeF();
+    QTest::newRow("landscape in full screen") << "H" << true << QSizeF(1066.67, 800);
+    QTest::newRow("portrait in full screen") << "V" << true << QSizeF(600, 800);
+}
+
+// The window at a catalog's opening and after it: the user's window is
+// kept, full screen stays full screen in both orientations, and leaving
+// gives back the window state from before the opening.
+void TestCatalogView::desktopWindowAtOpenAndLeave()
+{
+    QFETCH(QString, orientation);
+    QFETCH(bool, fullScreen);
+    QFETCH(QSizeF, pageArea);
+    Public::DEVICE_OS = Public::OS_DESKTOP.get();
+    m_stage->screen = QSize(1280, 800);
+    const QRectF userWindow(50, 60, 900, 714);
+    m_stage->window = userWindow;
+    m_stage->size = QSizeF(900, 675);
+    // the launcher remembers the window before it turns full screen on
+    DesktopUtils::rememberWindow();
+    m_stage->setFullScreen(fullScreen);
+    Catalog *catalog = makeCatalog(4, orientation);
+    if (orientation == QLatin1String("V")) {
+        catalog->setCatalogWidth(768);
+        catalog->setCatalogHeight(1024);
+    }
+    auto *view = qobject_cast<CatalogContentView *>(
+        m_nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
+    QVERIFY(view);
+    view->fadeDuration = 0;
+    settle(view);
+    QCOMPARE(m_stage->fullScreen, fullScreen);
+    if (fullScreen || orientation == QLatin1String("H"))
+        QCOMPARE(m_stage->window, userWindow);
+    else
+        QVERIFY(m_stage->window.height() > m_stage->window.width());
+    if (fullScreen) {
+        QCOMPARE(Public::widthDeviceScreen.get(), 1280.0);
+        QCOMPARE(Public::heightDeviceScreen.get(), 800.0);
+    }
+    if (pageArea.isValid()) {
+        QVERIFY(qAbs(view->pageArea().width() - pageArea.width()) < 0.01);
+        QVERIFY(qAbs(view->pageArea().height() - pageArea.height()) < 0.01);
+    }
+
+    QVERIFY(m_nav->handleBackKey());
+    QTRY_COMPARE(m_nav->activeViewName(), QStringLiteral("home"));
+    QVERIFY(!m_stage->fullScreen);
+    QCOMPARE(m_stage->window, userWindow);
 }
 
 void TestCatalogView::turnCorrections_data()

@@ -101,6 +101,7 @@ private slots:
     void cleanup();
 
     void documentCatalogFromHomeShowsItsPdf();
+    void fullScreenDocumentCatalogGivesTheWindowBack();
     void exitPaths_data();
     void exitPaths();
     void fullScreenDocumentOverTheCatalogView();
@@ -111,6 +112,8 @@ private slots:
 
 private:
     void makeWindow();
+    // logged in to the sample server, its document catalog downloaded
+    void homeWithDownloadedDocument(HomeView *&home);
     DocumentContentView *pushDocument(const QString &type, const QString &os);
 
     std::unique_ptr<TempFolders> m_folders;
@@ -203,8 +206,9 @@ DocumentContentView *TestDocumentView::pushDocument(const QString &type, const Q
     return view;
 }
 
-void TestDocumentView::documentCatalogFromHomeShowsItsPdf()
+void TestDocumentView::homeWithDownloadedDocument(HomeView *&home)
 {
+    home = nullptr;
     Public::loadTheme(new QzmTheme(std::make_unique<StartModeLoginFake>()));
     Public::tipoAcceso = Constants::STARTMODE_LOGIN;
     Public::currentSize = Public::MEDIUM.get();
@@ -223,16 +227,25 @@ void TestDocumentView::documentCatalogFromHomeShowsItsPdf()
     emit login->serverButton()->activated(0);
     QTest::mouseClick(login->asignar(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<HomeView *>(m_nav->activeView()), 10000);
-    auto *home = qobject_cast<HomeView *>(m_nav->activeView());
-    home->launchDelay = 20;
-    home->launcher()->stepDelay = 20;
-    home->launcher()->fadeDuration = 10;
-    QCOMPARE(home->renderers().size(), 1);
-    ZovCatalog *card = home->renderers().first()->card();
-    // download, then open
+    auto *view = qobject_cast<HomeView *>(m_nav->activeView());
+    view->launchDelay = 20;
+    view->launcher()->stepDelay = 20;
+    view->launcher()->fadeDuration = 10;
+    QCOMPARE(view->renderers().size(), 1);
+    ZovCatalog *card = view->renderers().first()->card();
+    // the first tap downloads
     QTest::mouseClick(card->coverFrame(), Qt::LeftButton, {}, card->coverFrame()->rect().center());
     QTRY_VERIFY_WITH_TIMEOUT(card->catalog()->sincronizado(), 10000);
-    QTRY_VERIFY(!home->mPopUp());
+    QTRY_VERIFY(!view->mPopUp());
+    home = view;
+}
+
+void TestDocumentView::documentCatalogFromHomeShowsItsPdf()
+{
+    HomeView *home = nullptr;
+    homeWithDownloadedDocument(home);
+    QVERIFY(home);
+    ZovCatalog *card = home->renderers().first()->card();
     QTest::mouseClick(card->coverFrame(), Qt::LeftButton, {}, card->coverFrame()->rect().center());
     QTRY_COMPARE_WITH_TIMEOUT(m_nav->activeViewName(), DocumentContentView::NAME, 10000);
     auto *view = qobject_cast<DocumentContentView *>(m_nav->activeView());
@@ -259,6 +272,43 @@ void TestDocumentView::documentCatalogFromHomeShowsItsPdf()
     QTRY_VERIFY(qobject_cast<HomeView *>(m_nav->activeView()));
     QCOMPARE(m_stage->lock, platform::Stage::ORIENTATION_ANY);
     QVERIFY(Public::catalogCurrent.get()->pagesArr().isEmpty());
+}
+
+// Opened full screen from its card, the document leaves the player in a
+// window again; opened in a window afterwards, it stays in one.
+void TestDocumentView::fullScreenDocumentCatalogGivesTheWindowBack()
+{
+    HomeView *home = nullptr;
+    homeWithDownloadedDocument(home);
+    QVERIFY(home);
+    ZovCatalog *card = home->renderers().first()->card();
+    const bool vertical = card->catalog()->orientation() != QLatin1String("H");
+    QWidget *frame = vertical ? card->imgVer() : card->imgHor();
+    QWindow *w = m_window->windowHandle();
+    // the pointer over the cover offers the two ways to open it
+    QTest::mouseMove(w, frame->mapTo(m_window.get(), frame->rect().center()));
+    QWidget *full = card->inFullscreen(vertical);
+    QTRY_VERIFY(full->isVisible());
+    QTest::mousePress(w, Qt::LeftButton, {}, full->mapTo(m_window.get(), full->rect().center()));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, full->mapTo(m_window.get(), full->rect().center()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_nav->activeViewName(), DocumentContentView::NAME, 10000);
+    QVERIFY(m_stage->fullScreen);
+    auto *view = qobject_cast<DocumentContentView *>(m_nav->activeView());
+    QVERIFY(view);
+    QTRY_VERIFY(view->pdfView());
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTRY_VERIFY(qobject_cast<HomeView *>(m_nav->activeView()));
+    QVERIFY(!m_stage->fullScreen);
+
+    QTest::mouseClick(card->coverFrame(), Qt::LeftButton, {}, card->coverFrame()->rect().center());
+    QTRY_COMPARE_WITH_TIMEOUT(m_nav->activeViewName(), DocumentContentView::NAME, 10000);
+    QVERIFY(!m_stage->fullScreen);
+    view = qobject_cast<DocumentContentView *>(m_nav->activeView());
+    QVERIFY(view);
+    QTRY_VERIFY(view->pdfView());
+    QTest::mouseClick(view->botonSalir(), Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<HomeView *>(m_nav->activeView()));
+    QVERIFY(!m_stage->fullScreen);
 }
 
 void TestDocumentView::exitPaths_data()

@@ -98,6 +98,8 @@ private slots:
     void cancelDuringDownload();
     void databaseFailureOffersRetry();
     void productFolderCannotBeMade();
+    void windowCloseEndsTheProgram_data();
+    void windowCloseEndsTheProgram();
     void keys();
 
 private:
@@ -374,6 +376,36 @@ void TestSingleCatalogView::keys()
     QTest::keyClick(v, Qt::Key_Return);
     QCOMPARE(v->messageLabel()->text(), u"Looking for Updates"_s);
     QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator()->activeViewName(), u"CatalogContentView"_s, 10000);
+}
+
+void TestSingleCatalogView::windowCloseEndsTheProgram_data()
+{
+    QTest::addColumn<bool>("catalogOpen");
+    QTest::newRow("start view") << false;
+    QTest::newRow("catalog open") << true;
+}
+
+// The program's event loop ends when its window is closed, whatever view it
+// shows: nothing else of it counts as an open window.
+void TestSingleCatalogView::windowCloseEndsTheProgram()
+{
+    QFETCH(bool, catalogOpen);
+    QVERIFY(startApp());
+    if (catalogOpen)
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator()->activeViewName(), u"CatalogContentView"_s, 10000);
+    QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+    QVERIFY(QGuiApplication::quitOnLastWindowClosed());
+    QWindow *window = m_app->window()->windowHandle();
+    QVERIFY(window);
+    // the window system's close, once the program runs its loop
+    QTimer::singleShot(0, window, [window] { window->close(); });
+    QTimer stillRunning;
+    stillRunning.setSingleShot(true);
+    connect(&stillRunning, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    stillRunning.start(10000);
+    const int exitCode = QCoreApplication::exec();
+    QVERIFY2(exitCode == 0, "the program kept running after its window closed");
+    QVERIFY(!m_app->window()->isVisible());
 }
 
 QTEST_MAIN(TestSingleCatalogView)

@@ -1,5 +1,16 @@
+#include "com/Page.h"
+#include "com/Resource.h"
+#include "components/LinkResource.h"
+#include "components/PopupResource.h"
+#include "components/ResourceButtonFace.h"
 #include "components/VideoPlayer.h"
 #include "components/VideoPlayerNoFullScreen.h"
+#include "support/SampleCatalogView.h"
+#include "views/CatalogContentView.h"
+
+#include <QAudioOutput>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsView>
 
 #include <QFileInfo>
 #include <QGraphicsScene>
@@ -27,7 +38,21 @@ private slots:
     void chromeColourTintsTheBarNotItsParts();
     void focusedPartIsRaised_data();
     void focusedPartIsRaised();
+    void muteSilencesAndKeepsTheVolume();
+    void popupVideoStopsWhenItsFrameGoes_data();
+    void popupVideoStopsWhenItsFrameGoes();
 };
+
+namespace {
+const char *const kSampleVideo = QZM_BIN_DIR "/../sample-catalogs/content/uploads/r201_21_video.avi";
+
+// The centre of a widget of a skin shown through a proxy in a graphics view.
+QPoint inView(QGraphicsView *view, QGraphicsProxyWidget *proxy, QWidget *part)
+{
+    const QPointF inSkin = part->mapTo(proxy->widget(), part->rect().center());
+    return view->mapFromScene(proxy->mapToScene(inSkin));
+}
+} // namespace
 
 void TestVideoSkin::skinState_data()
 {
@@ -286,6 +311,106 @@ void TestVideoSkin::focusedPartIsRaised()
         if (o->isWidgetType())
             widgetsAfter << o;
     QCOMPARE(widgetsAfter, widgetsBefore);
+}
+
+void TestVideoSkin::muteSilencesAndKeepsTheVolume()
+{
+    QMediaPlayer player;
+    QAudioOutput out;
+    player.setAudioOutput(&out);
+    out.setVolume(0.6);
+    VideoPlayerNoFullScreen skin;
+    skin.resize(400, 300);
+    skin.attach(&player);
+    skin.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&skin));
+    QCOMPARE(skin.volumeBar->value(), 60);
+    QVERIFY(skin.muteButton->isVisible());
+    QVERIFY(skin.muteButton->geometry().right() < skin.volumeBar->geometry().left());
+
+    QTest::mouseClick(skin.muteButton, Qt::LeftButton);
+    QVERIFY(out.isMuted());
+    QVERIFY(skin.muteButton->isChecked());
+    QCOMPARE(out.volume(), 0.6f);
+    // the keyboard reaches it as well: Space gives the sound back
+    skin.muteButton->setFocus();
+    QTest::keyClick(skin.muteButton, Qt::Key_Space);
+    QVERIFY(!out.isMuted());
+    QVERIFY(!skin.muteButton->isChecked());
+    // muted from elsewhere, the toggle follows
+    out.setMuted(true);
+    QVERIFY(skin.muteButton->isChecked());
+}
+
+void TestVideoSkin::popupVideoStopsWhenItsFrameGoes_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("close picture") << QStringLiteral("close");
+    QTest::newRow("Escape") << QStringLiteral("escape");
+    QTest::newRow("press beside the frame") << QStringLiteral("outside");
+    QTest::newRow("page change") << QStringLiteral("page");
+    QTest::newRow("catalog left") << QStringLiteral("leave");
+}
+
+// Sample page 503 holds a video shown in a popup frame.
+void TestVideoSkin::popupVideoStopsWhenItsFrameGoes()
+{
+    QFETCH(QString, how);
+    QVERIFY2(QFileInfo::exists(QString::fromUtf8(kSampleVideo)), kSampleVideo);
+    SampleCatalogView h;
+    h.init();
+    h.openPage(QStringLiteral("201"), QStringLiteral("Colección Primavera"), QStringLiteral("503"));
+    if (QTest::currentTestFailed())
+        return;
+    QPointer<LinkResource> link;
+    for (Resource *r : h.page->resourcesArr())
+        if (r->idContent() == QLatin1String("610"))
+            link = qobject_cast<LinkResource *>(r->displayObject());
+    QVERIFY(link && link->popup);
+    QVERIFY(link->popup->target && !link->popup->target->childItems().isEmpty());
+    auto *video = qobject_cast<VideoPlayer *>(link->popup->target->childItems().constFirst()->toGraphicsObject());
+    QVERIFY(video);
+    // the sample item streams from the server; this one plays the drawn clip
+    video->setSource(QUrl::fromLocalFile(QString::fromUtf8(kSampleVideo)).toString());
+    QPointer<QMediaPlayer> media = video->player();
+
+    CatalogPager *pager = h.view->listaScroller();
+    QGraphicsObject *face = link->face()->buttonContainer();
+    QTest::mouseClick(pager->viewport(), Qt::LeftButton, {},
+                      pager->mapFromScene(face->mapToScene(face->boundingRect().center())));
+    QTRY_VERIFY(link->popup->isOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(media->mediaStatus() == QMediaPlayer::LoadedMedia
+                                 || media->mediaStatus() == QMediaPlayer::BufferedMedia,
+                             10000);
+    // the user's play, on the skin in the frame
+    QGraphicsView *frameView = link->popup->scene()->views().constFirst();
+    auto *proxy = video->skin()->graphicsProxyWidget();
+    QVERIFY(proxy);
+    QTest::mouseClick(frameView->viewport(), Qt::LeftButton, {},
+                      inView(frameView, proxy, video->skin()->playPauseButton));
+    QTRY_COMPARE_WITH_TIMEOUT(media->playbackState(), QMediaPlayer::PlayingState, 5000);
+
+    if (how == QLatin1String("close")) {
+        IconItem *close = link->popup->img();
+        QVERIFY(close && close->isVisible());
+        QTest::mouseClick(frameView->viewport(), Qt::LeftButton, {},
+                          frameView->mapFromScene(close->mapToScene(close->boundingRect().center())));
+    } else if (how == QLatin1String("escape")) {
+        QTest::keyClick(frameView->window()->focusWidget() ? frameView->window()->focusWidget() : frameView, Qt::Key_Escape);
+    } else if (how == QLatin1String("outside")) {
+        // the top left corner of the window lies beside the frame
+        QTest::mouseClick(h.window->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    } else if (how == QLatin1String("page")) {
+        // a jump, as the go-to items and the index list make it
+        h.view->jumpToIndex(0);
+    } else {
+        h.view->imgVolver_clickHandler();
+    }
+    QTRY_VERIFY(!link || !link->popup->isOpen());
+    QVERIFY(!media || media->playbackState() == QMediaPlayer::StoppedState);
+    if (how == QLatin1String("leave"))
+        QTRY_VERIFY(!media);
+    h.cleanup();
 }
 
 QTEST_MAIN(TestVideoSkin)

@@ -8,6 +8,22 @@
 
 Q_LOGGING_CATEGORY(lcDesktopUtils, "com.DesktopUtils")
 
+namespace {
+struct WindowState {
+    bool remembered = false;
+    bool fullScreen = false;
+    QRectF geometry;
+    // the window was sized since it was remembered; the content it was sized for
+    bool resized = false;
+    QSizeF content;
+};
+WindowState &windowState()
+{
+    static WindowState state;
+    return state;
+}
+} // namespace
+
 QRectF DesktopUtils::fitWindow(const QSizeF &content, const QSize &frame, const QSize &screen)
 {
     const double W = content.width(), H = content.height();
@@ -56,6 +72,40 @@ void DesktopUtils::apply(const QSizeF &content)
     const QRectF placed = clampToArea(fitted, QSizeF(stage->minimumWindowSize()), QRectF(stage->availableScreenArea()));
     qCDebug(lcDesktopUtils) << "window" << fitted << "placed" << placed;
     stage->setWindowGeometry(placed);
+    windowState().resized = true;
+    windowState().content = content;
+}
+
+void DesktopUtils::rememberWindow()
+{
+    platform::Stage *stage = platform::Stage::instance();
+    WindowState &state = windowState();
+    state = {};
+    if (!stage)
+        return;
+    state.remembered = true;
+    state.fullScreen = stage->isFullScreen();
+    state.geometry = stage->windowGeometry();
+}
+
+void DesktopUtils::restoreWindow()
+{
+    platform::Stage *stage = platform::Stage::instance();
+    const WindowState state = windowState();
+    windowState() = {};
+    if (!stage)
+        return;
+    if (!state.remembered) {
+        if (state.resized && state.content.height() > state.content.width())
+            setHorizontal();
+        windowState() = {};
+        return;
+    }
+    qCDebug(lcDesktopUtils) << "window back to" << (state.fullScreen ? "full screen" : "windowed") << state.geometry;
+    if (stage->isFullScreen() != state.fullScreen)
+        stage->setFullScreen(state.fullScreen);
+    if (!state.fullScreen && state.resized && state.geometry.isValid())
+        stage->setWindowGeometry(state.geometry);
 }
 
 void DesktopUtils::setHorizontal() { apply({1024, 768}); }

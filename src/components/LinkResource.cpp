@@ -14,6 +14,7 @@
 #include "components/PopupResource.h"
 #include "components/ResourceButtonFace.h"
 #include "components/VideoAndroidExtensionVisualElement.h"
+#include "components/VideoPlayer.h"
 #include "components/ViewerUrl.h"
 #include "components/events/PDFAndroidExtensionEvent.h"
 #include "extensions/events/ExtensionTouchEvent.h"
@@ -199,6 +200,8 @@ void LinkResource::closePopupHandler()
         html->remove();
     else if (auto *video = qobject_cast<VideoAndroidExtensionVisualElement *>(content))
         video->remove();
+    else if (auto *player = qobject_cast<VideoPlayer *>(content))
+        player->stop(); // the frame stays for the next opening, silent
     else if (auto *pdf = qobject_cast<PDFAndroidExtensionVisualElement *>(content))
         pdf->remove(); // nothing once the PDF has reported its close
     else if (auto *group = qobject_cast<GroupContainer *>(content))

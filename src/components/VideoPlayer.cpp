@@ -59,7 +59,9 @@ void VideoPlayer::sizeChanged()
     m_video->setSize(QSizeF(width(), std::max(0.0, height() - bar)));
 }
 
+void VideoPlayer::stop() { m_player->stop(); }
+
 void VideoPlayer::removedFromParent()
 {
-    m_player->stop();
+    stop();
 }

@@ -10,7 +10,7 @@ class VideoPlayerNoFullScreen;
 
 // The desktop video player of a "VIDEO" item: the picture letterboxed in the
 // element, under it the controls of its skin VideoPlayerNoFullScreen. It
-// stops playing when it is taken off its parent.
+// stops playing when it is taken off its parent or its popup closes.
 class VideoPlayer : public PageComponent {
     Q_OBJECT
 public:
@@ -19,6 +19,8 @@ public:
 
     QString source() const { return m_source; }
     void setSource(const QString &source);
+    // Stops the playback and its sound; a later play starts from the beginning.
+    void stop();
 
     QMediaPlayer *player() const { return m_player; }
     VideoPlayerNoFullScreen *skin() const { return m_skin; }

@@ -10,6 +10,8 @@
 #include <QStyleOptionToolButton>
 #include <QTime>
 
+#include <cmath>
+
 namespace {
 QString timeText(qint64 ms)
 {
@@ -94,6 +96,40 @@ void PlayPauseButtonSkin::paintEvent(QPaintEvent *)
     }
 }
 
+MuteButtonSkin::MuteButtonSkin(QWidget *parent) : QToolButton(parent)
+{
+    setObjectName(QStringLiteral("muteButton"));
+    setCheckable(true);
+    setFixedSize(24, 24);
+    setFocusPolicy(Qt::StrongFocus);
+    setToolTip(tr("Mute"));
+}
+
+void MuteButtonSkin::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        p.setOpacity(0.5);
+    const QColor ink = isDown() ? QColor(0xaaaaaa) : underMouse() ? QColor(0xffffff) : QColor(0xe0e0e0);
+    const QPointF c = QRectF(rect()).center();
+    // the speaker: a box and its cone
+    const QPointF cone[6] = {{c.x() - 8, c.y() - 3}, {c.x() - 4, c.y() - 3}, {c.x() + 1, c.y() - 8},
+                             {c.x() + 1, c.y() + 8}, {c.x() - 4, c.y() + 3}, {c.x() - 8, c.y() + 3}};
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawPolygon(cone, 6);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
+    if (isChecked()) {
+        p.drawLine(QPointF(c.x() + 4, c.y() - 4), QPointF(c.x() + 10, c.y() + 4));
+        p.drawLine(QPointF(c.x() + 4, c.y() + 4), QPointF(c.x() + 10, c.y() - 4));
+    } else {
+        p.drawArc(QRectF(c.x() - 3, c.y() - 5, 10, 10), -50 * 16, 100 * 16);
+        p.drawArc(QRectF(c.x() - 3, c.y() - 8, 16, 16), -50 * 16, 100 * 16);
+    }
+}
+
 VideoPlayerNoFullScreen::VideoPlayerNoFullScreen(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -114,6 +150,7 @@ VideoPlayerNoFullScreen::VideoPlayerNoFullScreen(QWidget *parent) : QWidget(pare
     volumeBar->setRange(0, 100);
     volumeBar->setValue(100);
     volumeBar->setMaximumWidth(70);
+    muteButton = new MuteButtonSkin(playerControls);
     fullScreenButton = new QToolButton(playerControls);
     fullScreenButton->hide();
     row->addWidget(playPauseButton);
@@ -121,6 +158,7 @@ VideoPlayerNoFullScreen::VideoPlayerNoFullScreen(QWidget *parent) : QWidget(pare
     row->addWidget(currentTimeDisplay);
     row->addWidget(timeDivider);
     row->addWidget(durationDisplay);
+    row->addWidget(muteButton);
     row->addWidget(volumeBar);
     row->addWidget(fullScreenButton);
     for (QWidget *w : {static_cast<QWidget *>(playPauseButton), static_cast<QWidget *>(scrubBar),
@@ -301,6 +339,15 @@ void VideoPlayerNoFullScreen::attach(QMediaPlayer *player)
         if (QAudioOutput *out = player->audioOutput())
             out->setVolume(v / 100.0);
     });
+    connect(muteButton, &QToolButton::toggled, player, [player](bool muted) {
+        if (QAudioOutput *out = player->audioOutput())
+            out->setMuted(muted);
+    });
+    if (QAudioOutput *out = player->audioOutput()) {
+        volumeBar->setValue(int(std::lround(out->volume() * 100)));
+        muteButton->setChecked(out->isMuted());
+        connect(out, &QAudioOutput::mutedChanged, muteButton, &QToolButton::setChecked);
+    }
     updateState();
 }
 

@@ -30,8 +30,19 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// The mute toggle of the volume bar: a speaker, crossed out while checked
+// (the sound is off).
+class MuteButtonSkin : public QToolButton {
+    Q_OBJECT
+public:
+    explicit MuteButtonSkin(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // The skin of the desktop video player: the control bar under the picture
-// (play/pause, scrub bar, times, volume) and a drop shadow. Its state follows
+// (play/pause, scrub bar, times, volume and mute) and a drop shadow. Its state follows
 // the player; the full-screen states exist but nothing here enters them (the
 // full-screen button is not shown).
 class VideoPlayerNoFullScreen : public QWidget {
@@ -68,6 +79,8 @@ public:
     QLabel *timeDivider;
     QLabel *durationDisplay;
     QSlider *volumeBar;
+    // the volume bar's mute toggle, beside its slider
+    MuteButtonSkin *muteButton;
     QToolButton *fullScreenButton;
     QWidget *playerControls;
     QWidget *dropShadow;

@@ -189,11 +189,9 @@ void CatalogPager::scrollerState(QScroller::State state)
 void CatalogPager::resizeEvent(QResizeEvent *event)
 {
     QGraphicsView::resizeEvent(event);
-    // a real change of the viewport, not the rounding of a fractional page
-    if (std::abs(width() - m_pageWidth) >= 1) {
-        m_pageWidth = width();
-        emit positionChanged(m_position);
-    }
+    // the page width is the slots' own (setPageGeometry); a new viewport
+    // keeps the scroll position those slots are laid out for
+    horizontalScrollBar()->setValue(int(std::lround(m_position)));
 }
 
 void CatalogPager::mousePressEvent(QMouseEvent *event)
@@ -227,6 +225,8 @@ CatalogContentView::CatalogContentView(QWidget *parent) : NavigatorView(parent)
     m_pressDelayer.setInterval(400);
     m_pressTimer.setSingleShot(true);
     m_pressTimer.setInterval(650);
+    m_followTimer.setSingleShot(true);
+    connect(&m_followTimer, &QTimer::timeout, this, &CatalogContentView::followWindow);
     m_catalog = Public::catalogCurrent.get();
     initLongPress();
     // created fully transparent; it fades in after the first layout
@@ -288,12 +288,13 @@ void CatalogContentView::preinitializeHandler()
     const bool horizontal = m_catalog && m_catalog->orientation() == QLatin1String("H");
     QSizeF device;
     if (isDesktop()) {
-        if (horizontal && stage && stage->isFullScreen()) {
+        if (stage && stage->isFullScreen()) {
+            // full screen stays, for either orientation
             device = stage->screenResolution();
         } else {
-            if (horizontal)
-                DesktopUtils::setHorizontal();
-            else
+            // a landscape catalog keeps the user's window; a portrait one
+            // turns it (it turns back when the view is left)
+            if (!horizontal)
                 DesktopUtils::setVertical();
             device = stage ? stage->stageSize() : QSizeF(w, h);
         }
@@ -449,6 +450,71 @@ void CatalogContentView::resizeEvent(QResizeEvent *event)
 {
     NavigatorView::resizeEvent(event);
     layoutParts();
+    if (isDesktop() && !m_leaving) {
+        m_followTimer.setInterval(std::max(0, resizeDelay));
+        m_followTimer.start();
+    }
+}
+
+void CatalogContentView::followWindow()
+{
+    if (!isDesktop() || m_leaving || width() <= 0 || height() <= 0)
+        return;
+    // covered by the document view: the size is taken when it shows again
+    if (!isVisible()) {
+        m_followTimer.start();
+        return;
+    }
+    // only a change of the window after the first layout, not the view
+    // taking its place at the opening
+    if (m_followedSize.isEmpty() || size() == m_followedSize)
+        return;
+    m_followedSize = size();
+    const QSizeF device(width(), height());
+    if (std::abs(device.width() - Public::widthDeviceScreen.get()) < 1
+        && std::abs(device.height() - Public::heightDeviceScreen.get()) < 1)
+        return;
+    // the device area is the view, and the page area the largest rectangle
+    // of the catalog's frame inside it, as at the opening
+    Public::widthDeviceScreen = device.width();
+    Public::heightDeviceScreen = device.height();
+    const QSizeF area = CatalogFrame::fit(device, CatalogFrame::of(m_catalog));
+    const bool sameArea = std::abs(area.width() - m_pageArea.width()) < 1
+                          && std::abs(area.height() - m_pageArea.height()) < 1;
+    qCDebug(lcCatalogView) << "window" << device << "page area" << area;
+    m_pageArea = area;
+    Public::widthScreenReference = area.width();
+    Public::heightScreenReference = area.height();
+    layoutParts();
+    if (!sameArea)
+        relayoutPages();
+}
+
+void CatalogContentView::relayoutPages()
+{
+    if (!m_listaScroller || m_arrayElementos.isEmpty())
+        return;
+    // what lies over the page in window coordinates goes first
+    if (PageRendererGroup *visible = slotAt(m_nroPaginaVisible))
+        visible->closeHTMLGroupResources();
+    ++m_generation;
+    delete m_rebuild;
+    m_rebuild = nullptr;
+    m_announcementPending = false;
+    // every built page is built again at the new scale
+    for (PageRendererGroup *slot : std::as_const(m_arrayElementos))
+        if (slot->estado() == Constants::PAGESTATE_INITIALIZED)
+            slot->removeAllResourcesAndCovers();
+    const double w = m_pageArea.width(), h = m_pageArea.height();
+    for (int i = 0; i < m_arrayElementos.size(); ++i) {
+        m_arrayElementos.at(i)->setSize(w, h);
+        m_arrayElementos.at(i)->setPos(i * w, 0);
+    }
+    m_listaScroller->setPageGeometry(w, h, int(m_arrayElementos.size()));
+    // the new page width moves the scroll position to the current page
+    calcularPaginaActual(m_listaScroller->scrollPosition());
+    m_rebuiltInPlace = true;
+    procesarCambioPagina(2);
 }
 
 // ---------------------------------------------------------------- pages
@@ -472,6 +538,8 @@ void CatalogContentView::playCurrentCatalog()
 void CatalogContentView::onScrollerUpdateComplete()
 {
     m_waitingLayout = false;
+    if (m_followedSize.isEmpty())
+        m_followedSize = size();
     if (BuildingCatalogPopUp *popup = Public::buildingCatalogPopUp.data())
         popup->close();
     Public::buildingCatalogPopUp.clear();
@@ -697,9 +765,10 @@ void CatalogContentView::notificarPaginVisible()
         if (i != m_nroPaginaActual - 1 && isSlotBuilt(i + 1))
             m_arrayElementos.at(i)->closeGroupResourcesRepeatAnimation();
     const bool changed = m_nroPaginaActual != m_nroPaginaAnterior;
+    const bool rebuiltInPlace = std::exchange(m_rebuiltInPlace, false);
     PageRendererGroup *visible = slotAt(m_nroPaginaVisible);
     if (visible && isSlotBuilt(m_nroPaginaVisible))
-        visible->notificarPaginaVisible(changed);
+        visible->notificarPaginaVisible(changed || rebuiltInPlace);
     if (Configuracion::getSendStatistics() && m_nroPaginaAnterior && m_nroPaginaActual && changed
         && isSlotBuilt(m_nroPaginaActual))
         slotAt(m_nroPaginaActual)->statisticsOpenPage();
@@ -1001,7 +1070,9 @@ void CatalogContentView::showHome()
     if (isDesktop()) {
         disconnect(m_fullScreenConnection);
         m_fullScreenConnection = {};
-        DesktopUtils::setHorizontal();
+        m_followTimer.stop();
+        // the window as it was before the catalog opened
+        DesktopUtils::restoreWindow();
     }
     if (Catalog *c = Public::catalogCurrent.get())
         if (Page *p = c->pageCurrent())
@@ -1212,8 +1283,15 @@ void CatalogContentView::updateSingleCatalogOK(const SyncOperationResultEvent &e
     if (m_catalog) {
         m_catalog->setNotShare(settings.value(QStringLiteral("notShare")) == QLatin1String("1"));
         m_catalog->setNotScroll(settings.value(QStringLiteral("notScroll")) == QLatin1String("1"));
-        if (!m_catalog->loadCatalogStructure())
+        if (!m_catalog->loadCatalogStructure()) {
             qCWarning(lcCatalogView) << "the updated catalog could not be read again";
+            // no empty pager: the alert of a failed opening, then back
+            stopAndCloseCurrentCatalog();
+            m_leaveAfterAlert = true;
+            if (m_uPopUp)
+                m_uPopUp->setAlertMode(QStringLiteral("The catalog could not be opened."), QStringLiteral("OK"));
+            return;
+        }
     }
     // the teardown let go of the pager's signals; take them again
     if (m_listaScroller) {
@@ -1294,6 +1372,12 @@ void CatalogContentView::onUpdateCatalogPopUpClose()
     m_targetUpdateCatalog.clear();
     if (m_forceBackHome) {
         irAHome();
+        return;
+    }
+    if (m_leaveAfterAlert) {
+        m_leaveAfterAlert = false;
+        m_leaving = true;
+        showHome();
         return;
     }
     if (Configuracion::getSendStatistics() && !m_isOpenStatistics)

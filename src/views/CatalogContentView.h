@@ -177,6 +177,10 @@ public:
     // The fades' lengths in ms (tests lower them; 0 ends at once).
     int fadeDuration = 300;
     int barFadeDuration = 250;
+    // On the desktop the page area follows the window: this long after the
+    // last change of the view's size the pages are laid out again (ms).
+    int resizeDelay = 150;
+    QSizeF pageArea() const { return m_pageArea; }
 
     // In-viewer update of the open catalog: the update popup, the header
     // check, the update with its progress and the rebuild from the first page.
@@ -206,6 +210,8 @@ private:
     void inicializarPaginas();
     void layoutParts();
     void buildIndexBar();
+    void followWindow();
+    void relayoutPages();
 
     void scrollerPositionChange(double position);
     void calcularPaginaActual(double position);
@@ -328,5 +334,16 @@ private:
     QPointer<CatalogUpdaterHelper> m_syncHelper;
     QVariantMap m_targetUpdateCatalog;
     bool m_forceBackHome = false;
+    // the updated catalog could not be read again: the view is left once
+    // the alert is dismissed
+    bool m_leaveAfterAlert = false;
+
+    QTimer m_followTimer;
+    // the view's size the pages were last laid out for; empty until the
+    // first layout
+    QSize m_followedSize;
+    // the visible page was built anew in place: its announcement opens what
+    // opens by itself, as after a page change
+    bool m_rebuiltInPlace = false;
     QList<QMetaObject::Connection> m_updateLinks;
 };

@@ -1,6 +1,7 @@
 #include "views/CatalogLauncher.h"
 
 #include "com/Catalog.h"
+#include "com/DesktopUtils.h"
 #include "com/Public.h"
 #include "platform/Stage.h"
 #include "util/ExecuteDelay.h"
@@ -260,6 +261,9 @@ void CatalogLauncher::lauchCatalog()
         launchFailed();
         return;
     }
+    // the window goes back to this state when the viewer is left
+    if (Public::DEVICE_OS.get() == Public::OS_DESKTOP.get())
+        DesktopUtils::rememberWindow();
     emit pushing();
     const int before = nav->transitionDuration();
     if (before > 0)

@@ -1,6 +1,7 @@
 #include "views/DocumentContentView.h"
 
 #include "com/Catalog.h"
+#include "com/DesktopUtils.h"
 #include "com/Page.h"
 #include "com/Public.h"
 #include "com/config/Configuracion.h"
@@ -251,6 +252,9 @@ void DocumentContentView::showHome()
     platform::Stage *stage = platform::Stage::instance();
     if (stage)
         stage->setOrientationLock(platform::Stage::ORIENTATION_ANY);
+    // the window as it was before the document opened (full screen or not)
+    if (isDesktop())
+        DesktopUtils::restoreWindow();
     if (Catalog *c = Public::catalogCurrent.get())
         if (Page *p = c->pageCurrent())
             p->reset();

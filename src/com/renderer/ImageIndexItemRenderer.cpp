@@ -170,8 +170,10 @@ void ImageIndexItemRenderer::applyBorder()
 IndexListDelegate::IndexListDelegate(QObject *parent)
     : QStyledItemDelegate(parent), m_renderer(new ImageIndexItemRenderer)
 {
-    // laid out, but never a window of its own
+    // laid out, but never a window of its own; shown off screen it still
+    // counts as an open window, which must not keep the program running
     m_renderer->setAttribute(Qt::WA_DontShowOnScreen);
+    m_renderer->setAttribute(Qt::WA_QuitOnClose, false);
     m_renderer->show();
 }
 
