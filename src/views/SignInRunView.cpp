@@ -9,6 +9,7 @@
 #include "com/descargas/events/DownloadCancelEvent.h"
 #include "com/descargas/events/DownloadEvent.h"
 #include "components/DownloadProgressPopUp.h"
+#include "platform/SecretStore.h"
 #include "platform/Stage.h"
 #include "views/qorvanePlayerCatalogsHomeView.h"
 
@@ -45,7 +46,7 @@ SignInRunView::StoredAccount SignInRunView::storedAccount()
 {
     return {Configuracion::getTerminal(),       Configuracion::getServerSeleccionado(), Configuracion::getPass(),
             Configuracion::getChkPass(),        Configuracion::getTipoAcceso(),         Configuracion::getSendStatistics(),
-            Configuracion::getNotShare(),       Configuracion::getFirmaServicio()};
+            Configuracion::getNotShare(),       Configuracion::getFirmaServicio(),      Configuracion::getPassStorage()};
 }
 
 void SignInRunView::keepStoredAccountUnlessSignedIn()
@@ -65,10 +66,15 @@ void SignInRunView::restoreStoredAccount()
     const bool sameServer = now.server && before.server && now.server->sameServer(*before.server);
     if (now.terminal != before.terminal || !sameServer || now.pass != before.pass || now.chkPass != before.chkPass
         || now.tipoAcceso != before.tipoAcceso || now.sendStatistics != before.sendStatistics
-        || now.notShare != before.notShare) {
+        || now.notShare != before.notShare || now.passStorage != before.passStorage) {
         qCDebug(lcSignInRun) << "the sign-in failed: the account signed in before is stored again";
+        // a password kept for the run only stays out of the secret store
         Configuracion::configurarDatos(before.terminal, *before.server, before.pass, before.chkPass, before.tipoAcceso,
-                                       before.sendStatistics, before.notShare);
+                                       before.sendStatistics, before.notShare, before.passStorage);
+        // nor does the failed run's password stay there in its place
+        if (before.passStorage == Configuracion::PassStorage::RunOnly
+            && now.passStorage == Configuracion::PassStorage::SecretStore && now.chkPass)
+            platform::SecretStore::instance().remove(Configuracion::passwordEntry());
     }
     if (now.firmaServicio != before.firmaServicio)
         Configuracion::setFirmaServicio(before.firmaServicio);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "com/config/Configuracion.h"
 #include "com/config/ServerRecord.h"
 #include "com/core/IndexSyncHelper.h"
 #include "views/ViewNavigator.h"
@@ -86,6 +87,7 @@ private:
         bool sendStatistics = false;
         bool notShare = false;
         QString firmaServicio;
+        Configuracion::PassStorage passStorage = Configuracion::PassStorage::SecretStore;
     };
     static StoredAccount storedAccount();
     // the run failed: what was stored before it is stored again

@@ -38,6 +38,7 @@ struct State {
     // the password given to the store by the last configurarDatos
     QPointer<platform::SecretWriteReply> passWrite;
     std::optional<bool> passStored;
+    Configuracion::PassStorage passStorage = Configuracion::PassStorage::SecretStore;
     QString pathAbsoluto, pathDescargas;
     std::optional<QString> builtInOverride;
 };
@@ -352,6 +353,8 @@ void Configuracion::onPassStored(QObject *context, std::function<void(bool)> don
         QTimer::singleShot(0, context, [done = std::move(done), stored = *st.passStored] { done(stored); });
 }
 
+Configuracion::PassStorage Configuracion::getPassStorage() { return state().passStorage; }
+
 bool Configuracion::getChkPass() { return state().chkPass; }
 QString Configuracion::getFirmaServicio() { return state().firmaServicio; }
 QString Configuracion::getTipoAcceso() { return state().tipoAcceso; }
@@ -383,6 +386,7 @@ void Configuracion::configurarDatos(const QString &user, const ServerRecord &ser
     st.passKnown = true;
     st.passWrite = nullptr;
     st.passStored.reset();
+    st.passStorage = storage;
     if (storage == PassStorage::RunOnly) {
         // nothing to do
     } else if (remember) {

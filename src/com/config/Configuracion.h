@@ -61,6 +61,8 @@ public:
     static void configurarDatos(const QString &user, const ServerRecord &server, const QString &password,
                                 bool remember, const QString &accessType, bool statistics,
                                 bool notShare = false, PassStorage storage = PassStorage::SecretStore);
+    // Where the last configurarDatos kept the password.
+    static PassStorage getPassStorage();
     // The secret store's answer to the password the last configurarDatos gave
     // it: done(true) once stored, done(false) when it could not be. done runs
     // later, never inside this call, and only while context lives; it never
