@@ -98,7 +98,6 @@ void DesktopUtils::restoreWindow()
     if (!state.remembered) {
         if (state.resized && state.content.height() > state.content.width())
             setHorizontal();
-        windowState() = {};
         return;
     }
     qCDebug(lcDesktopUtils) << "window back to" << (state.fullScreen ? "full screen" : "windowed") << state.geometry;

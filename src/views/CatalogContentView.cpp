@@ -460,11 +460,10 @@ void CatalogContentView::followWindow()
 {
     if (!isDesktop() || m_leaving || width() <= 0 || height() <= 0)
         return;
-    // covered by the document view: the size is taken when it shows again
-    if (!isVisible()) {
-        m_followTimer.start();
+    // covered by the document view: the resize that waits for its showing
+    // brings it here again
+    if (!isVisible())
         return;
-    }
     // only a change of the window after the first layout, not the view
     // taking its place at the opening
     if (m_followedSize.isEmpty() || size() == m_followedSize)
