@@ -18,6 +18,8 @@
 #include "support/SyncFixture.h"
 #include "support/TestSupport.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
+#include "util/StaticEventDispatcher.h"
+#include "util/UpdatesTimerEvent.h"
 #include "util/UpdatesTimerHelper.h"
 #include "views/StartViews.h"
 #include "views/ViewNavigator.h"
@@ -31,6 +33,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
@@ -74,6 +77,7 @@ private slots:
     void failedSyncKeepsTheSignedInAccount();
     void overlayOptionFullClick_data();
     void overlayOptionFullClick();
+    void updatePulseShows();
     void deviceAreaAtCreation_data();
     void deviceAreaAtCreation();
 
@@ -327,6 +331,28 @@ void TestHomeViewUser::overlayOptionFullClick()
     QTest::mousePress(option, Qt::LeftButton, {}, at);
     QTest::mouseRelease(option, Qt::LeftButton, {}, at, 80);
     QCOMPARE(seen, requests);
+}
+
+void TestHomeViewUser::updatePulseShows()
+{
+    HomeView *v = start();
+    QVERIFY(v);
+    QToolButton *refresh = v->botonActualizaciones();
+    QVERIFY(refresh);
+    auto faceOf = [refresh] {
+        // the face beside the icon, inside the rim
+        return refresh->grab().toImage().pixelColor(4, refresh->height() / 2);
+    };
+    const QColor quiet = faceOf();
+    // the server's index changed: the pulse starts
+    UpdatesTimerEvent e(UpdatesTimerEvent::UPDATES_TIMER_EVENT, u"IDX-NEWER"_s);
+    StaticEventDispatcher::dispatchEvent(e);
+    QVERIFY(v->isUpdatePulsePlaying());
+    QTRY_VERIFY(v->glowUpdatesAlpha() > 0.9);
+    const QColor lit = faceOf();
+    // at its strongest the face is plainly orange, not the quiet light face
+    QVERIFY2(lit.blue() + 120 < quiet.blue(), qPrintable(quiet.name() + u" / "_s + lit.name()));
+    QVERIFY2(lit.red() > 200, qPrintable(lit.name()));
 }
 
 void TestHomeViewUser::deviceAreaAtCreation_data()

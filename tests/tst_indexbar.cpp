@@ -43,14 +43,20 @@ void TestIndexBar::solidAboveABusyPage()
 
     QWidget *strip = view->barraSkin();
     const QPoint stripAt = strip->mapTo(m_h.window.get(), QPoint(0, 0));
-    // nothing of the page shows through the strip: beside its buttons and
-    // label it is one colour from edge to edge
+    // nothing of the page shows through the strip: right of the catalog's
+    // name it is one colour to the edge, over the page's frame line too
+    QLabel *label = view->findChild<QLabel *>(u"barLabel"_s);
+    QVERIFY(label);
+    const int from = label->mapTo(m_h.window.get(), QPoint(0, 0)).x()
+        + label->fontMetrics().horizontalAdvance(label->text()) + 8;
     const int y = stripAt.y() + 3;
-    const QColor first = shot.pixelColor(stripAt.x() + 2, y);
-    for (int x = stripAt.x() + 2; x < stripAt.x() + strip->width() - 2; ++x)
+    const QColor first = shot.pixelColor(from, y);
+    for (int x = from; x < stripAt.x() + strip->width() - 2; ++x)
         QVERIFY2(shot.pixelColor(x, y) == first, qPrintable(u"x %1: %2 / %3"_s.arg(x).arg(shot.pixelColor(x, y).name(),
                                                                                               first.name())));
     QVERIFY2(first.lightness() < 60, qPrintable(first.name()));
+    // and left of the back button
+    QVERIFY(shot.pixelColor(stripAt.x() + 2, y) == first);
     // the list below the strip is as solid between its thumbnails
     QWidget *list = view->listIndex()->viewport();
     const QPoint listAt = list->mapTo(m_h.window.get(), QPoint(0, list->height() - 2));

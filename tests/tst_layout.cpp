@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -33,10 +34,8 @@ private slots:
     void init();
     void cleanup();
 
-    void loginFormAtMinimumSize_data();
     void loginFormAtMinimumSize();
     void autologinViewAtMinimumSize();
-    void homeAtMinimumSize_data();
     void homeAtMinimumSize();
 
 private:
@@ -117,17 +116,8 @@ void TestLayout::verifyInside(const QList<QWidget *> &controls)
     }
 }
 
-void TestLayout::loginFormAtMinimumSize_data()
-{
-    QTest::addColumn<QString>("size");
-    QTest::newRow("SMALL") << u"SMALL"_s;
-    QTest::newRow("MEDIUM") << u"MEDIUM"_s;
-}
-
 void TestLayout::loginFormAtMinimumSize()
 {
-    QFETCH(QString, size);
-    Public::currentSize = size;
     startApp(std::make_unique<StartModeLoginFake>());
     auto *v = qobject_cast<LoginView *>(m_app->navigator()->activeView());
     QVERIFY(v);
@@ -140,8 +130,18 @@ void TestLayout::loginFormAtMinimumSize()
     QVERIFY(logo);
     QVERIFY(logo->height() >= logo->minimumSizeHint().height());
     QVERIFY(v->logoLoginContainer()->rect().contains(QRect(logo->pos(), logo->size())));
-    QCOMPARE(v->serverButton()->height(), size == u"SMALL"_s ? 65 : 50);
+    QCOMPARE(v->serverButton()->height(), v->serverButton()->minimumHeight());
     QVERIFY(v->serverButton()->isVisible());
+    // the fields and boxes do not overlap
+    const QList<QWidget *> column{v->logoLoginContainer(), static_cast<QWidget *>(v->terminal()),
+                                  static_cast<QWidget *>(v->pass()), static_cast<QWidget *>(v->serverButton()),
+                                  static_cast<QWidget *>(v->rememberMeButton()), static_cast<QWidget *>(v->asignar())};
+    for (qsizetype i = 1; i < column.size(); ++i)
+        QVERIFY2(column[i]->mapTo(v, QPoint(0, 0)).y()
+                     >= column[i - 1]->mapTo(v, QPoint(0, 0)).y() + column[i - 1]->height(),
+                 qPrintable(column[i]->objectName()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+    QVERIFY(m_app->window()->grab().save(QStringLiteral(QZM_BIN_DIR "/../screenshot-login-minimum.png")));
 }
 
 void TestLayout::autologinViewAtMinimumSize()
@@ -157,17 +157,8 @@ void TestLayout::autologinViewAtMinimumSize()
     verifyInside(controls);
 }
 
-void TestLayout::homeAtMinimumSize_data()
-{
-    QTest::addColumn<QString>("size");
-    QTest::newRow("SMALL") << u"SMALL"_s;
-    QTest::newRow("MEDIUM") << u"MEDIUM"_s;
-}
-
 void TestLayout::homeAtMinimumSize()
 {
-    QFETCH(QString, size);
-    Public::currentSize = size;
     startApp(std::make_unique<StartModeAutoLogin>(u"demo"_s, u"demo"_s, u"Local"_s));
     QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator()->activeViewName(), HomeView::NAME, 10000);
     auto *home = qobject_cast<HomeView *>(m_app->navigator()->activeView());

@@ -70,6 +70,13 @@ void QzmAutologinConfigView::resizeEvent(QResizeEvent *event)
         popup->centerOnOwner();
 }
 
+QSize QzmAutologinConfigView::minimumSizeHint() const
+{
+    return (popUpSize() + QSize(40, 40)).expandedTo(NavigatorView::minimumSizeHint());
+}
+
+QSize QzmAutologinConfigView::popUpSize() { return {qRound(434 * Public::scaleH), qRound(247 * Public::scaleV)}; }
+
 void QzmAutologinConfigView::activate()
 {
     if (!m_created) {
@@ -141,7 +148,7 @@ void QzmAutologinConfigView::openPopUp()
         e.accept();
         downloadRetryRequestHandler();
     });
-    openRunPopUp(popup, QSize(qRound(434 * Public::scaleH), qRound(247 * Public::scaleV)));
+    openRunPopUp(popup, popUpSize());
 }
 
 int QzmAutologinConfigView::offlineWait() const { return s_offlineWait; }
