@@ -1,5 +1,6 @@
 # Build settings: branding, start mode, built-in servers and deployment values.
-# They reach the code through the generated header qzm_build_settings.h.
+# They reach the code through one generated source file (declared in
+# src/qzm_build_settings.h), so that changing one recompiles that file alone.
 set(QZM_THEME "DumoSelkoClientes" CACHE STRING "Theme compiled into the player")
 set(QZM_START_MODE "STARTMODE_AUTOLOGIN" CACHE STRING
     "Start mode: STARTMODE_AUTOLOGIN (the theme's own), STARTMODE_LOGIN or STARTMODE_CATALOG")
@@ -25,5 +26,21 @@ set(QZM_PLUGIN_SHARESHEET "com.qorvane.ShareSheet" CACHE STRING "Android share-s
 set(QZM_APP_ID "com.qorvane.player" CACHE STRING "Application id")
 
 set(QZM_APP_VERSION ${PROJECT_VERSION})
-configure_file(${CMAKE_CURRENT_LIST_DIR}/qzm_build_settings.h.in
-               ${CMAKE_BINARY_DIR}/generated/qzm_build_settings.h @ONLY)
+set(QZM_BUILD_SETTINGS_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/qzm_build_settings.cpp.in)
+set(QZM_BUILD_SETTINGS_SOURCE ${CMAKE_BINARY_DIR}/generated/qzm_build_settings.cpp)
+configure_file(${QZM_BUILD_SETTINGS_TEMPLATE} ${QZM_BUILD_SETTINGS_SOURCE} @ONLY)
+# the header of older build folders would shadow the declarations
+file(REMOVE ${CMAKE_BINARY_DIR}/generated/qzm_build_settings.h)
+
+# Writes the settings source of another build into out, with the settings
+# given as NAME=VALUE changed, for programs that stand for that build.
+function(qzm_write_build_settings out)
+  foreach(setting IN LISTS ARGN)
+    string(FIND "${setting}" "=" eq)
+    string(SUBSTRING "${setting}" 0 ${eq} name)
+    math(EXPR eq "${eq} + 1")
+    string(SUBSTRING "${setting}" ${eq} -1 value)
+    set(${name} "${value}")
+  endforeach()
+  configure_file(${QZM_BUILD_SETTINGS_TEMPLATE} ${out} @ONLY)
+endfunction()

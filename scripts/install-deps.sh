@@ -3,9 +3,9 @@
 set -euo pipefail
 PACKAGES=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-pdf-dev
+  qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-pdf-dev
   qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev libxkbcommon-dev qtkeychain-qt6-dev libgl-dev
-  libsqlite3-dev sqlite3 zlib1g-dev
+  libsqlite3-dev sqlite3 zlib1g-dev libssl-dev
   xvfb xauth x11-apps imagemagick curl
   dbus dbus-x11 gnome-keyring libsecret-tools
 )

@@ -71,6 +71,9 @@ private slots:
     void missingAccount();
     void databaseFailureLeavesNoControl();
     void offlineSignIn();
+    void nextStartChecksTheStoredPasswordOffTheEventThread_data();
+    void nextStartChecksTheStoredPasswordOffTheEventThread();
+    void cancelWhileTheStoredPasswordIsChecked();
     void passwordNeverLogged();
     void passwordNeverWrittenToTheKeyring();
     void popUpKeys();
@@ -157,7 +160,7 @@ void TestAutologinView::signsInAndOpensHome()
 
     QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator()->activeViewName(), qorvanePlayerCatalogsHomeView::NAME, 10000);
     QCOMPARE(Public::catalogsArr.size(), 2);
-    QVERIFY(PassManager::checkPass(u"auto"_s, u"Local"_s, kPassword));
+    QCOMPARE(PassManager::checkPass(u"auto"_s, u"Local"_s, kPassword).result(), PassManager::Check::Match);
     QTRY_VERIFY(!m_view); // covered: destroyed
     QApplication::processEvents();
     QVERIFY(m_app->window()->grab().toImage().save(
@@ -289,6 +292,60 @@ void TestAutologinView::offlineSignIn()
     QVERIFY(!popUp()->cancelButton()->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator()->activeViewName(), qorvanePlayerCatalogsHomeView::NAME, 5000);
     QCOMPARE(Public::catalogsArr.size(), 2);
+}
+
+// The next start of the same account: the window is up with its popup and
+// the run waits for the stored verifier, which decides whether the index
+// signature of the last sign-in still holds.
+void TestAutologinView::nextStartChecksTheStoredPasswordOffTheEventThread_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("signature");
+    QTest::newRow("same password") << kPassword << "IDX-AUTO";
+    QTest::newRow("other password") << "otra" << "";
+}
+
+void TestAutologinView::nextStartChecksTheStoredPasswordOffTheEventThread()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, signature);
+    startApp();
+    QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator()->activeViewName(), qorvanePlayerCatalogsHomeView::NAME, 10000);
+    m_app.reset();
+    PassManager::addPass(u"auto"_s, u"Local"_s, stored).waitForFinished();
+    // a new run: nothing known but what the files keep
+    useLocalServerAt(m_server->port());
+    const qsizetype before = m_server->requests().size();
+    QVERIFY(m_server->addFault(kQuery, u"delay"_s, 2000, 1));
+
+    View *v = startApp();
+    QVERIFY(m_app->window()->isVisible());
+    QVERIFY(popUp() && popUp()->isVisible());
+    QVERIFY(!v->syncHelper());
+    QCOMPARE(m_server->requests().size(), before);
+    QTRY_VERIFY_WITH_TIMEOUT(v->syncHelper(), 10000);
+    QCOMPARE(Configuracion::getFirmaServicio(), signature);
+}
+
+void TestAutologinView::cancelWhileTheStoredPasswordIsChecked()
+{
+    startApp();
+    QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator()->activeViewName(), qorvanePlayerCatalogsHomeView::NAME, 10000);
+    m_app.reset();
+    useLocalServerAt(m_server->port());
+    const qsizetype before = m_server->requests().size();
+
+    View *v = startApp();
+    QVERIFY(!v->syncHelper());
+    QTest::mouseClick(popUp()->cancelButton(), Qt::LeftButton);
+    QCOMPARE(popUp()->messageLabel()->text(), u"Download canceled by user"_s);
+    // the check answers into nothing: no run starts
+    PassManager::resetForTests();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(!v->syncHelper());
+    QCOMPARE(m_server->requests().size(), before);
+    QCOMPARE(m_app->navigator()->activeViewName(), View::NAME);
 }
 
 void TestAutologinView::passwordNeverLogged()

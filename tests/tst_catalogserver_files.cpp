@@ -149,6 +149,11 @@ void TestCatalogServerFiles::ranges_data()
                                         << QByteArray("bytes 994-999/1000");
     QTest::newRow("offset at the end") << "docs/sample.txt" << QByteArray("bytes=1000-") << 416 << QByteArray()
                                        << QByteArray("bytes */1000");
+    // Numbers past what fits are large, not 0.
+    QTest::newRow("end past any length") << "docs/sample.txt" << QByteArray("bytes=990-99999999999999999999") << 206
+                                         << text.mid(990) << QByteArray("bytes 990-999/1000");
+    QTest::newRow("start past any length") << "docs/sample.txt" << QByteArray("bytes=99999999999999999999-") << 416
+                                           << QByteArray() << QByteArray("bytes */1000");
     QTest::newRow("missing file") << "docs/none.txt" << QByteArray() << 404 << QByteArray("not found\n")
                                   << QByteArray();
 }

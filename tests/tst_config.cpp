@@ -76,6 +76,7 @@ private slots:
     void unreadableFileSetAsideAndRecreated_data();
     void unreadableFileSetAsideAndRecreated();
     void loadsOncePerRun();
+    void namespacedFileSurvivesRestarts();
     void passwordKeptForRunWithoutSecretService();
     void loadPassAnswersLater_data();
     void loadPassAnswersLater();
@@ -129,7 +130,7 @@ std::optional<bool> TestConfig::loadPass()
         qWarning("the stored password was answered inside the call");
         return std::nullopt;
     }
-    QTest::qWaitFor([&] { return read.has_value(); }, 2000);
+    static_cast<void>(QTest::qWaitFor([&] { return read.has_value(); }, 2000));
     return read;
 }
 
@@ -449,6 +450,30 @@ void TestConfig::loadsOncePerRun()
     QCOMPARE(Configuracion::getPathAbsoluto(), QStringLiteral("/first"));
     QCOMPARE(Configuracion::getPathDescargas(), QStringLiteral("/first/uploads"));
     QCOMPARE(Configuracion::getTerminal(), QStringLiteral("u1"));
+}
+
+// A file with a namespaced attribute is rewritten at each start with its
+// declaration, so the next start reads it: same device, same account.
+void TestConfig::namespacedFileSurvivesRestarts()
+{
+    QByteArray text = storedConfig("<server seleccionado='true' enabled='true' label='Local' server='127.0.0.1' "
+                                   "port='8118' web='JVT' app='webQzm'/>");
+    text.replace("<config>", "<config xmlns:x=\"urn:x\" x:note=\"kept\">");
+    QVERIFY(writeFileBytes(m_path, text));
+    m_secrets->setValue(Configuracion::passwordEntry(), QStringLiteral("remembered"));
+    for (int start = 1; start <= 3; ++start) {
+        Configuracion::resetForTests();
+        Configuracion::setBuiltInServersForTests(kBuiltIn);
+        QCOMPARE(answer(), LoginHelper::MODELO_CONFIGURADO);
+        QVERIFY2(!QFile::exists(m_path + QStringLiteral(".bad")), qPrintable(QString::number(start)));
+        QCOMPARE(Configuracion::getDeviceID(), QStringLiteral("DEV"));
+        QCOMPARE(Configuracion::getTerminal(), QStringLiteral("ana"));
+        QVERIFY(Configuracion::getChkPass());
+        QCOMPARE(loadPass(), std::optional<bool>(true));
+        QCOMPARE(Configuracion::getPass(), QStringLiteral("remembered"));
+        const QByteArray after = readFileBytes(m_path);
+        QVERIFY2(after.contains("xmlns:x=\"urn:x\"") && after.contains("x:note=\"kept\""), after.constData());
+    }
 }
 
 void TestConfig::passwordKeptForRunWithoutSecretService()

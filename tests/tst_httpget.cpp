@@ -158,6 +158,24 @@ void TestHttpGet::framings_data()
     QTest::newRow("unreadable chunk size")
         << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n") << 0 << true << 200
         << QByteArray() << true << true;
+    // Framing read as HTTP/1.1 has it: a Transfer-Encoding that does not end
+    // in chunked runs to the close and outweighs a Content-Length; sizes and
+    // lengths are digits only.
+    QTest::newRow("coding after chunked runs to the close")
+        << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, gzip\r\n\r\n" + body << 0 << true << 200 << body
+        << false << true;
+    QTest::newRow("chunked outweighs a length")
+        << QByteArray(chunked).replace("chunked\r\n", "chunked\r\nContent-Length: 5\r\n") << 0 << false << 200
+        << body << false << true;
+    QTest::newRow("signed chunk size")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n+3\r\nabc\r\n0\r\n\r\n") << 0 << true
+        << 200 << QByteArray() << true << true;
+    QTest::newRow("chunk size with a 0x prefix")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0x3\r\nabc\r\n0\r\n\r\n") << 0
+        << true << 200 << QByteArray() << true << true;
+    QTest::newRow("signed length")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: +4\r\n\r\nabcd") << 0 << true << 200 << QByteArray()
+        << true << false;
     QTest::newRow("two lengths")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd") << 0 << true
         << 200 << QByteArray() << true << false;

@@ -268,7 +268,7 @@ void TestLoginView::signInLandsOnHomeWithSortedCatalogs()
         names << c->nombre();
     QCOMPARE(names, QStringList({"Catalog 10", "Catalog 20", "Catalog 30"}));
     QCOMPARE(Public::catalogsArr.get().first()->idScheduler(), u"910"_s);
-    QVERIFY(PassManager::checkPass(u"ana"_s, u"Local"_s, u"secreto"_s));
+    QCOMPARE(PassManager::checkPass(u"ana"_s, u"Local"_s, u"secreto"_s).result(), PassManager::Check::Match);
     QCOMPARE(Configuracion::getFirmaServicio(), u"IDX-A"_s);
     // the covered login view is gone
     QTRY_VERIFY(!guard);
@@ -632,6 +632,8 @@ void TestLoginView::signatureKeptOnlyForTheSameAccount()
     }
     QTest::mouseClick(v->asignar(), Qt::LeftButton);
     QVERIFY(v->mPopUp());
+    // a password known only by its verifier is checked before the run starts
+    QTRY_VERIFY(v->syncHelper());
     QCOMPARE(Configuracion::getFirmaServicio(), signature);
     QTest::mouseClick(v->mPopUp()->cancelButton(), Qt::LeftButton);
 }

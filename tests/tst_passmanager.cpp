@@ -2,7 +2,9 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QPasswordDigestor>
 #include <QRegularExpression>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -19,6 +21,17 @@ QList<QPair<QString, QString>> entries()
         if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("user"))
             out.append({r.attributes().value("id").toString(), r.attributes().value("key").toString()});
     return out;
+}
+
+// Blocking forms of the calls, for tests that look at the file in between.
+void store(const QString &user, const QString &server, const QString &password)
+{
+    PassManager::addPass(user, server, password).waitForFinished();
+}
+
+bool verifies(const QString &user, const QString &server, const QString &typed)
+{
+    return PassManager::checkPass(user, server, typed).result() == PassManager::Check::Match;
 }
 
 QStringList ids()
@@ -44,6 +57,12 @@ private slots:
     void storedForms();
     void legacyEntriesBecomeVerifiersOnNextStore();
     void unreadableFile();
+    void verifiersOfEarlierStoresMatch_data();
+    void verifiersOfEarlierStoresMatch();
+    void answersOfACheck();
+    void answerGoesToTheContextThread();
+    void noAnswerAfterTheContextIsGone();
+    void callsRunInTheirOrder();
 
 private:
     std::unique_ptr<TempFolders> m_folders;
@@ -63,7 +82,7 @@ void TestPassManager::cleanup()
 
 void TestPassManager::firstStoreCreatesFileWithVerifier()
 {
-    PassManager::addPass(QStringLiteral("ana"), QStringLiteral("Local"), QStringLiteral("s3cret"));
+    store(QStringLiteral("ana"), QStringLiteral("Local"), QStringLiteral("s3cret"));
     const QByteArray text = readFileBytes(PassManager::filePath());
     QVERIFY2(text.startsWith("<users><user "), text.constData());
     const auto e = entries();
@@ -75,46 +94,46 @@ void TestPassManager::firstStoreCreatesFileWithVerifier()
              qPrintable(e[0].second));
     QVERIFY(!text.contains("s3cret"));
 
-    QVERIFY(PassManager::checkPass(QStringLiteral("ana"), QStringLiteral("Local"), QStringLiteral("s3cret")));
-    QVERIFY(!PassManager::checkPass(QStringLiteral("ana"), QStringLiteral("Local"), QStringLiteral("s3cre")));
-    QVERIFY(!PassManager::checkPass(QStringLiteral("Ana"), QStringLiteral("Local"), QStringLiteral("s3cret")));
-    QVERIFY(!PassManager::checkPass(QStringLiteral("ana"), QStringLiteral("local"), QStringLiteral("s3cret")));
+    QVERIFY(verifies(QStringLiteral("ana"), QStringLiteral("Local"), QStringLiteral("s3cret")));
+    QVERIFY(!verifies(QStringLiteral("ana"), QStringLiteral("Local"), QStringLiteral("s3cre")));
+    QVERIFY(!verifies(QStringLiteral("Ana"), QStringLiteral("Local"), QStringLiteral("s3cret")));
+    QVERIFY(!verifies(QStringLiteral("ana"), QStringLiteral("local"), QStringLiteral("s3cret")));
 
     // The same password stored again gets a fresh salt.
-    PassManager::addPass(QStringLiteral("ana"), QStringLiteral("Local"), QStringLiteral("s3cret"));
+    store(QStringLiteral("ana"), QStringLiteral("Local"), QStringLiteral("s3cret"));
     QVERIFY(entries()[0].second != e[0].second);
 }
 
 void TestPassManager::secondStoreReplacesEntry()
 {
-    PassManager::addPass(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("first"));
-    PassManager::addPass(QStringLiteral("bob"), QStringLiteral("L"), QStringLiteral("b"));
-    PassManager::addPass(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("second"));
+    store(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("first"));
+    store(QStringLiteral("bob"), QStringLiteral("L"), QStringLiteral("b"));
+    store(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("second"));
     QCOMPARE(ids(), (QStringList{"bob---L", "ana---L"}));
-    QVERIFY(PassManager::checkPass(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("second")));
-    QVERIFY(!PassManager::checkPass(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("first")));
-    QVERIFY(PassManager::checkPass(QStringLiteral("bob"), QStringLiteral("L"), QStringLiteral("b")));
+    QVERIFY(verifies(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("second")));
+    QVERIFY(!verifies(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("first")));
+    QVERIFY(verifies(QStringLiteral("bob"), QStringLiteral("L"), QStringLiteral("b")));
 }
 
 void TestPassManager::serversKeptApart()
 {
-    PassManager::addPass(QStringLiteral("ana"), QStringLiteral("A"), QStringLiteral("pa"));
-    PassManager::addPass(QStringLiteral("ana"), QStringLiteral("B"), QStringLiteral("pb"));
+    store(QStringLiteral("ana"), QStringLiteral("A"), QStringLiteral("pa"));
+    store(QStringLiteral("ana"), QStringLiteral("B"), QStringLiteral("pb"));
     QCOMPARE(ids(), (QStringList{"ana---A", "ana---B"}));
-    QVERIFY(PassManager::checkPass(QStringLiteral("ana"), QStringLiteral("A"), QStringLiteral("pa")));
-    QVERIFY(PassManager::checkPass(QStringLiteral("ana"), QStringLiteral("B"), QStringLiteral("pb")));
-    QVERIFY(!PassManager::checkPass(QStringLiteral("ana"), QStringLiteral("A"), QStringLiteral("pb")));
+    QVERIFY(verifies(QStringLiteral("ana"), QStringLiteral("A"), QStringLiteral("pa")));
+    QVERIFY(verifies(QStringLiteral("ana"), QStringLiteral("B"), QStringLiteral("pb")));
+    QVERIFY(!verifies(QStringLiteral("ana"), QStringLiteral("A"), QStringLiteral("pb")));
 }
 
 void TestPassManager::checkBeforeStoreCreatesNothing()
 {
-    QVERIFY(!PassManager::checkPass(QStringLiteral("ana"), QStringLiteral("L"), QString()));
+    QVERIFY(!verifies(QStringLiteral("ana"), QStringLiteral("L"), QString()));
     QVERIFY(!QFile::exists(PassManager::filePath()));
     // An empty file is an empty store.
     QVERIFY(writeFileBytes(PassManager::filePath(), QByteArray()));
-    QVERIFY(!PassManager::checkPass(QStringLiteral("ana"), QStringLiteral("L"), QString()));
-    PassManager::addPass(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("pw"));
-    QVERIFY(PassManager::checkPass(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("pw")));
+    QVERIFY(!verifies(QStringLiteral("ana"), QStringLiteral("L"), QString()));
+    store(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("pw"));
+    QVERIFY(verifies(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("pw")));
 }
 
 // Each row stores one entry (as a verifier, or as a fixture in the older
@@ -152,29 +171,29 @@ void TestPassManager::storedForms()
     QFETCH(QString, typed);
     QFETCH(bool, matches);
     if (legacyKey.isEmpty()) {
-        PassManager::addPass(QStringLiteral("u"), QStringLiteral("S"), stored);
+        store(QStringLiteral("u"), QStringLiteral("S"), stored);
         if (stored.isEmpty())
             QCOMPARE(entries().value(0).second, QString());
     } else {
         QVERIFY(writeFileBytes(PassManager::filePath(), "<users><user id=\"u---S\" key=\"" + legacyKey.toLatin1() + "\"/></users>"));
     }
-    QCOMPARE(PassManager::checkPass(QStringLiteral("u"), QStringLiteral("S"), typed), matches);
+    QCOMPARE(verifies(QStringLiteral("u"), QStringLiteral("S"), typed), matches);
 }
 
 void TestPassManager::legacyEntriesBecomeVerifiersOnNextStore()
 {
     QVERIFY(writeFileBytes(PassManager::filePath(), "<users><user id=\"old---S\" key=\"Dg4HFBI=\"/><user id=\"ana---S\" "
                                       "key=\"Dg4HFBI=\"/></users>"));
-    PassManager::addPass(QStringLiteral("ana"), QStringLiteral("S"), QStringLiteral("new"));
+    store(QStringLiteral("ana"), QStringLiteral("S"), QStringLiteral("new"));
     const auto e = entries();
     QCOMPARE(ids(), (QStringList{"old---S", "ana---S"}));
     for (const auto &entry : e)
         QVERIFY2(entry.second.startsWith(QStringLiteral("pbkdf2-sha256$")), qPrintable(entry.second));
     // Checked without the legacy key from now on.
     PassManager::setLegacyKeyForTests(QStringLiteral("another-key"));
-    QVERIFY(PassManager::checkPass(QStringLiteral("old"), QStringLiteral("S"), QStringLiteral("oldpw")));
-    QVERIFY(PassManager::checkPass(QStringLiteral("ana"), QStringLiteral("S"), QStringLiteral("new")));
-    QVERIFY(!PassManager::checkPass(QStringLiteral("ana"), QStringLiteral("S"), QStringLiteral("oldpw")));
+    QVERIFY(verifies(QStringLiteral("old"), QStringLiteral("S"), QStringLiteral("oldpw")));
+    QVERIFY(verifies(QStringLiteral("ana"), QStringLiteral("S"), QStringLiteral("new")));
+    QVERIFY(!verifies(QStringLiteral("ana"), QStringLiteral("S"), QStringLiteral("oldpw")));
 }
 
 void TestPassManager::unreadableFile()
@@ -182,14 +201,122 @@ void TestPassManager::unreadableFile()
     const QByteArray broken("<users><user id=\"a---S\" key=\"");
     QVERIFY(writeFileBytes(PassManager::filePath(), broken));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is unreadable")));
-    QVERIFY(!PassManager::checkPass(QStringLiteral("a"), QStringLiteral("S"), QString()));
+    QVERIFY(!verifies(QStringLiteral("a"), QStringLiteral("S"), QString()));
     QCOMPARE(readFileBytes(PassManager::filePath()), broken);
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is unreadable.*set aside")));
-    PassManager::addPass(QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("pw"));
+    store(QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("pw"));
     QCOMPARE(readFileBytes(PassManager::filePath() + QStringLiteral(".bad")), broken);
     QCOMPARE(ids(), QStringList{"a---S"});
-    QVERIFY(PassManager::checkPass(QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("pw")));
+    QVERIFY(verifies(QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("pw")));
+}
+
+// Verifiers written before the key derivation moved to the crypto library:
+// the fixed rows were made by the earlier code, the others are derived here
+// with Qt's own PBKDF2 with a fresh salt and other iteration counts.
+void TestPassManager::verifiersOfEarlierStoresMatch_data()
+{
+    QTest::addColumn<QString>("key");      // stored verifier; empty: derive one of password
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("iterations");
+
+    QTest::newRow("earlier store")
+        << "pbkdf2-sha256$100000$jxwqmzfU5gFawP/uEjRWeA==$bvZUUTJ5ELhXVe7Z6Kr+fQny+JDO1kroRtuXE0P9me0="
+        << "s3cret" << 0;
+    QTest::newRow("earlier store, non-ASCII")
+        << "pbkdf2-sha256$100000$jxwqmzfU5gFawP/uEjRWeA==$pt8Xrl//SGNjP/oCvd0ilTqViiEwMxaNupkE+WjL5Mk="
+        << "contraseña€" << 0;
+    QTest::newRow("Qt's derive") << "" << "pw" << 100000;
+    QTest::newRow("Qt's derive, few iterations") << "" << "pw" << 1;
+    QTest::newRow("Qt's derive, other count, long") << "" << kFifty + kFifty << 4096;
+    QTest::newRow("Qt's derive, non-ASCII") << "" << QStringLiteral("ключ 鍵 🔑") << 20000;
+}
+
+void TestPassManager::verifiersOfEarlierStoresMatch()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, password);
+    QFETCH(int, iterations);
+    if (key.isEmpty()) {
+        QByteArray salt(16, Qt::Uninitialized);
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(salt.data()), 4);
+        const QByteArray hash =
+            QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, 32);
+        key = QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+                  .arg(iterations)
+                  .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
+    }
+    QVERIFY(writeFileBytes(PassManager::filePath(), "<users><user id=\"u---S\" key=\"" + key.toLatin1() + "\"/></users>"));
+    QVERIFY(verifies(QStringLiteral("u"), QStringLiteral("S"), password));
+    QVERIFY(!verifies(QStringLiteral("u"), QStringLiteral("S"), password.chopped(1)));
+    QVERIFY(!verifies(QStringLiteral("u"), QStringLiteral("S"), password + QLatin1Char(' ')));
+}
+
+void TestPassManager::answersOfACheck()
+{
+    using Check = PassManager::Check;
+    store(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("pw"));
+    store(QStringLiteral("eva"), QStringLiteral("L"), QString());
+    QCOMPARE(PassManager::checkPass(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("pw")).result(),
+             Check::Match);
+    QCOMPARE(PassManager::checkPass(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("px")).result(),
+             Check::Mismatch);
+    QCOMPARE(PassManager::checkPass(QStringLiteral("bob"), QStringLiteral("L"), QStringLiteral("pw")).result(),
+             Check::NoEntry);
+    // an empty password stored is none stored
+    QCOMPARE(PassManager::checkPass(QStringLiteral("eva"), QStringLiteral("L"), QString()).result(), Check::NoEntry);
+    QVERIFY(PassManager::hasPass(QStringLiteral("ana"), QStringLiteral("L")));
+    QVERIFY(!PassManager::hasPass(QStringLiteral("eva"), QStringLiteral("L")));
+    QVERIFY(!PassManager::hasPass(QStringLiteral("bob"), QStringLiteral("L")));
+}
+
+void TestPassManager::answerGoesToTheContextThread()
+{
+    store(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("pw"));
+    QObject context;
+    QList<PassManager::Check> answers;
+    QThread *answeredOn = nullptr;
+    PassManager::checkPass(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("pw"), &context,
+                           [&](PassManager::Check check) {
+                               answers << check;
+                               answeredOn = QThread::currentThread();
+                           });
+    // never before the call has returned
+    QVERIFY(answers.isEmpty());
+    QTRY_COMPARE(answers, QList<PassManager::Check>{PassManager::Check::Match});
+    QCOMPARE(answeredOn, context.thread());
+}
+
+void TestPassManager::noAnswerAfterTheContextIsGone()
+{
+    store(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("pw"));
+    int answers = 0;
+    QObject later;
+    auto *context = new QObject;
+    PassManager::checkPass(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("pw"), context,
+                           [&](PassManager::Check) { ++answers; });
+    // answered on its own context after the first one's would have been
+    PassManager::checkPass(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("pw"), &later,
+                           [&](PassManager::Check) { answers += 10; });
+    delete context;
+    QTRY_COMPARE(answers, 10);
+    QCoreApplication::processEvents();
+    QCOMPARE(answers, 10);
+}
+
+// A check asked for after a store sees the store, whichever takes longer.
+void TestPassManager::callsRunInTheirOrder()
+{
+    QFuture<void> first = PassManager::addPass(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("one"));
+    QFuture<PassManager::Check> between =
+        PassManager::checkPass(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("one"));
+    QFuture<void> second = PassManager::addPass(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("two"));
+    QFuture<PassManager::Check> last =
+        PassManager::checkPass(QStringLiteral("ana"), QStringLiteral("L"), QStringLiteral("two"));
+    QCOMPARE(between.result(), PassManager::Check::Match);
+    QCOMPARE(last.result(), PassManager::Check::Match);
+    QVERIFY(first.isFinished() && second.isFinished());
+    QCOMPARE(ids(), QStringList{"ana---L"});
 }
 
 QTEST_GUILESS_MAIN(TestPassManager)

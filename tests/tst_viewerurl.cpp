@@ -7,9 +7,9 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <QWebEngineView>
 
 namespace {
 const QByteArray kPage = "<video src=\"{VIDEOURL}\" {AUTOPLAY}></video><p>{VIDEOURL} {AUTOPLAY}</p>";
@@ -44,6 +44,7 @@ private slots:
     void removeAndShowAgain();
     void refusedAddressesAreNotLoaded_data();
     void refusedAddressesAreNotLoaded();
+    void desktopViewWithoutItsPlugin();
     void desktopViewOverTheWindow();
 
 private:
@@ -230,6 +231,27 @@ void TestViewerUrl::refusedAddressesAreNotLoaded()
     viewer.remove();
 }
 
+// A player shipped without the web engine plugin says so and loads nothing;
+// the plugin found later still serves the next view.
+void TestViewerUrl::desktopViewWithoutItsPlugin()
+{
+    QWidget window;
+    platform::WebViewDesktop::setPluginPathForTests(m_folders->folders().documents() + QStringLiteral("/missing"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("web engine plugin could not be loaded")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no web engine to load")));
+    {
+        platform::WebViewDesktop view(&window);
+        QVERIFY(!view.view());
+        QVERIFY(!view.load(QUrl(QStringLiteral("http://127.0.0.1:9/"))));
+        view.attach();
+        QVERIFY(!view.isAttached());
+    }
+    platform::WebViewDesktop::setPluginPathForTests({});
+    platform::WebViewDesktop view(&window);
+    QVERIFY(view.view());
+    QVERIFY(!view.view()->isVisible());
+}
+
 void TestViewerUrl::desktopViewOverTheWindow()
 {
     QWidget window;
@@ -255,7 +277,7 @@ void TestViewerUrl::desktopViewOverTheWindow()
         QVERIFY(view);
         QSignalSpy loaded(view, &platform::WebView::loadComplete);
         viewer.refresh();
-        QPointer<QWebEngineView> widget = view->view();
+        QPointer<QWidget> widget = view->view();
         QVERIFY(widget && widget->isVisible());
         // laid over the window's other children, at the element's rectangle
         QCOMPARE(widget->geometry(), QRect(240, 100, 300, 200));

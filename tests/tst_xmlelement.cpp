@@ -31,6 +31,8 @@ private slots:
     void characterData_data();
     void characterData();
     void settingsReadUsesLocalNames();
+    void namespacedDocumentsReadBackTheSame_data();
+    void namespacedDocumentsReadBackTheSame();
     void byteParseRefusals_data();
     void byteParseRefusals();
     void byteParseEncoding_data();
@@ -139,6 +141,46 @@ void TestXmlElement::settingsReadUsesLocalNames()
     QCOMPARE(settings->childText(u"terminal"_s), u"u"_s);
     QCOMPARE(message->name(), u"p:config"_s);
     QCOMPARE(message->childText(u"p:terminal"_s), u"u"_s);
+}
+
+// A document with prefixed names reads back the same through both writers,
+// in both readings: its namespace declarations are written with it.
+void TestXmlElement::namespacedDocumentsReadBackTheSame_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("attribute"); // of the root element, read with its prefix
+    QTest::addColumn<QString>("value");
+    QTest::newRow("prefixed element") << QByteArray("<p:a xmlns:p=\"u\"/>") << u"xmlns:p"_s << u"u"_s;
+    QTest::newRow("prefixed attribute") << QByteArray("<config x:k=\"v\" xmlns:x=\"urn:x\"><terminal>t</terminal></config>")
+                                        << u"x:k"_s << u"v"_s;
+    QTest::newRow("declared on an ancestor")
+        << QByteArray("<r xmlns:q=\"urn:q\"><c q:k=\"1\"><q:d q:k=\"2\"/></c></r>") << u"xmlns:q"_s << u"urn:q"_s;
+    QTest::newRow("default namespace") << QByteArray("<r xmlns=\"urn:d\" k=\"1\"><c/></r>") << u"k"_s << u"1"_s;
+    QTest::newRow("prefix declared again below")
+        << QByteArray("<p:r xmlns:p=\"urn:1\"><p:c xmlns:p=\"urn:2\" p:k=\"v\"/></p:r>") << u"xmlns:p"_s << u"urn:1"_s;
+    // What the fuzz target of the reader found: a prefixed attribute whose
+    // declaration was not written back.
+    QTest::newRow("fuzz finding") << QByteArray("<a xmlns:b=\"c\" b:d=\"e\"/>") << u"b:d"_s << u"e"_s;
+}
+
+void TestXmlElement::namespacedDocumentsReadBackTheSame()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, attribute);
+    QFETCH(QString, value);
+    for (const Reading reading : {Reading::Message, Reading::Settings}) {
+        QString why;
+        const auto first = XmlElement::parse(xml, &why, reading);
+        QVERIFY2(first, qPrintable(why));
+        QVERIFY(first->hasAttribute(attribute));
+        QCOMPARE(first->attribute(attribute), value);
+        const auto compact = XmlElement::parse(first->toCompactXml(), &why, reading);
+        QVERIFY2(compact, qPrintable(first->toCompactXml() + " : " + why));
+        QCOMPARE(*compact, *first);
+        const auto indented = XmlElement::parse(first->toString().toUtf8(), &why, reading);
+        QVERIFY2(indented, qPrintable(first->toString() + " : " + why));
+        QCOMPARE(indented->toCompactXml(), first->toCompactXml());
+    }
 }
 
 void TestXmlElement::byteParseRefusals_data()

@@ -133,12 +133,9 @@ void QzmAutologinConfigView::configurarDatos()
             false, false);
         return;
     }
-    forgetSignatureOnOtherAccount(m_username, m_password);
     openPopUp();
     // the password comes from the build settings: it is never written to the keyring
-    m_loginHelper->configurarDatos(m_username, *m_selectedServer, m_password, true, Public::tipoAcceso, true, false,
-                                   Configuracion::PassStorage::RunOnly);
-    startIndexSync();
+    startRun(m_username, m_password, true, Configuracion::PassStorage::RunOnly);
 }
 
 void QzmAutologinConfigView::openPopUp()

@@ -94,15 +94,39 @@ void SignInRunView::resetRunFlags()
     m_validarIndiceVacio = false;
 }
 
-void SignInRunView::forgetSignatureOnOtherAccount(const QString &user, const QString &password)
+void SignInRunView::startRun(const QString &user, const QString &password, bool remember,
+                             Configuracion::PassStorage storage)
 {
+    dropPassCheck();
+    const bool sameAccount = user == m_loginHelper->getTerminal() && !cambioServidor();
+    const bool passKnown = m_loginHelper->isPassKnown();
+    const bool otherPassword = passKnown && password != m_loginHelper->getPass();
+    m_loginHelper->configurarDatos(user, *m_selectedServer, password, remember, Public::tipoAcceso, true, false,
+                                   storage);
+    if (!sameAccount || passKnown) {
+        if (!sameAccount || otherPassword)
+            Configuracion::setFirmaServicio(QString());
+        startIndexSync();
+        return;
+    }
     // without a password known for the run the offline verifier tells
     // whether it is the one of the last sign-in
-    const bool otherPassword = m_loginHelper->isPassKnown()
-        ? password != m_loginHelper->getPass()
-        : !PassManager::checkPass(user, m_selectedServer->label, password);
-    if (user != m_loginHelper->getTerminal() || otherPassword || cambioServidor())
-        Configuracion::setFirmaServicio(QString());
+    m_passCheck = new QObject(this);
+    PassManager::checkPass(user, m_selectedServer->label, password, m_passCheck, [this](PassManager::Check check) {
+        finishPassCheck();
+        if (check != PassManager::Check::Match)
+            Configuracion::setFirmaServicio(QString());
+        startIndexSync();
+    });
+}
+
+void SignInRunView::dropPassCheck() { delete m_passCheck; }
+
+void SignInRunView::finishPassCheck()
+{
+    if (m_passCheck)
+        m_passCheck->deleteLater();
+    m_passCheck = nullptr;
 }
 
 void SignInRunView::openRunPopUp(DownloadProgressPopUp *popup, const QSize &size)
@@ -164,6 +188,7 @@ void SignInRunView::onIndiceActualizadoOK(const SyncOperationResultEvent &event)
     dropStep();
     if (event.result && Public::DEVICE_OS.get() == Public::OS_IOS.get())
         Public::setFilesToNoBackUp(event.fileNames());
+    // stored off the event thread; the run goes on meanwhile
     PassManager::addPass(runUser(), m_selectedServer->label, runPassword());
     selectIndex();
 }
@@ -190,17 +215,23 @@ void SignInRunView::onIndiceActualizadoERROR(const SyncOperationErrorEvent &even
     // offline sign-in against the stored verifier
     m_validarIndiceVacio = true;
     m_connectionError = true;
-    const QString user = runUser();
-    const QString label = m_selectedServer->label;
-    if (!PassManager::hasPass(user, label)) {
-        showRunAlert(RunAlert::HistoryNotFound);
-        return;
-    }
-    if (PassManager::checkPass(user, label, runPassword())) {
-        selectIndex();
-        return;
-    }
-    showRunAlert(RunAlert::InvalidCredentials);
+    dropPassCheck();
+    m_passCheck = new QObject(this);
+    PassManager::checkPass(runUser(), m_selectedServer->label, runPassword(), m_passCheck,
+                           [this](PassManager::Check check) {
+                               finishPassCheck();
+                               switch (check) {
+                               case PassManager::Check::NoEntry:
+                                   showRunAlert(RunAlert::HistoryNotFound);
+                                   break;
+                               case PassManager::Check::Match:
+                                   selectIndex();
+                                   break;
+                               case PassManager::Check::Mismatch:
+                                   showRunAlert(RunAlert::InvalidCredentials);
+                                   break;
+                               }
+                           });
 }
 
 void SignInRunView::onIndiceCatalogosLoadOK(const SyncOperationResultEvent &event)
@@ -257,6 +288,7 @@ void SignInRunView::onUpdatePorcentajeDescarga(const DownloadInformationUpdateEv
 
 void SignInRunView::cancelRun()
 {
+    dropPassCheck();
     if (m_mPopUp)
         EventListeners::unlisten(m_mPopUp, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this);
     if (m_syncHelper) {
@@ -271,6 +303,7 @@ void SignInRunView::cancelRun()
 
 void SignInRunView::disposeSyncHelper()
 {
+    dropPassCheck();
     if (!m_syncHelper)
         return;
     dropStep();

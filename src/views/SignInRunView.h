@@ -49,8 +49,12 @@ protected:
 
     // a new run starts with no error and trusts the index it downloads
     void resetRunFlags();
-    // another account, password or server downloads the index again
-    void forgetSignatureOnOtherAccount(const QString &user, const QString &password);
+    // Hands the run's account to the login helper and starts the index run.
+    // Another account, password or server than last time forgets the server
+    // signature first; a password known only by its stored verifier is
+    // checked off the event thread, and the run starts once that is done.
+    void startRun(const QString &user, const QString &password, bool remember,
+                  Configuracion::PassStorage storage = Configuracion::PassStorage::SecretStore);
     // takes the popup, fills it for the first step and opens it over the view
     void openRunPopUp(DownloadProgressPopUp *popup, const QSize &size);
     // the first step of the index run
@@ -103,9 +107,14 @@ private:
     void onDataBaseError();
     void selectIndex();
     void onStageResized();
+    // a pending check of the stored verifier never answers
+    void dropPassCheck();
+    void finishPassCheck();
 
     QPointer<IndexSyncHelper> m_syncHelper;
     QPointer<DownloadProgressPopUp> m_mPopUp;
+    // context of the verifier check under way, if any
+    QPointer<QObject> m_passCheck;
     bool m_connectionError = false;
     bool m_validarIndiceVacio = false;
     QList<QMetaObject::Connection> m_step;

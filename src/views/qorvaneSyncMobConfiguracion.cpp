@@ -380,24 +380,21 @@ void qorvaneSyncMobConfiguracion::configurarDatos()
     }
     const QString user = m_terminal->text();
     const QString password = m_pass->text();
+    m_passNotice->hide();
+    openRunPopUp(new DownloadCatalogPopUp(this), popUpSize());
     // reached from a signed-in list ("Sync"): that list's account stays
     // stored unless this sign-in succeeds
     if (ViewNavigator *nav = navigator(); nav && nav->viewNames().contains(qorvanePlayerCatalogsHomeView::NAME))
         keepStoredAccountUnlessSignedIn();
-    forgetSignatureOnOtherAccount(user, password);
-    m_passNotice->hide();
-    openRunPopUp(new DownloadCatalogPopUp(this), popUpSize());
-    m_loginHelper->configurarDatos(user, *m_selectedServer, password, m_rememberMeValue, Public::tipoAcceso, true,
-                                   false);
     const int run = ++m_run;
     m_passNotKept = false;
     m_noticeShowing = false;
+    startRun(user, password, m_rememberMeValue);
     if (m_rememberMeValue)
         Configuracion::onPassStored(this, [this, run](bool stored) {
             if (run == m_run && !stored)
                 m_passNotKept = true;
         });
-    startIndexSync();
 }
 
 bool qorvaneSyncMobConfiguracion::signedInNotice()

@@ -9,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
@@ -18,8 +17,6 @@
 Q_LOGGING_CATEGORY(lcHttp, "catalogserver.HttpServer", QtInfoMsg)
 
 namespace {
-constexpr qsizetype kMaxHeader = 64 * 1024;
-constexpr qsizetype kMaxBody = 64 * 1024 * 1024;
 constexpr int kCloseGraceMs = 250;
 const char kBufferProperty[] = "qzmBuffer";
 
@@ -83,39 +80,19 @@ void HttpServer::onNewConnection()
 void HttpServer::onReadyRead(QTcpSocket *socket)
 {
     QByteArray buffer = socket->property(kBufferProperty).toByteArray() + socket->readAll();
-    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-    if (headerEnd < 0) {
-        if (buffer.size() > kMaxHeader)
-            socket->abort();
-        else
-            socket->setProperty(kBufferProperty, buffer);
-        return;
-    }
-    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
     HttpRequest request;
-    request.method = requestLine.value(0);
-    request.version = requestLine.value(2);
-    const QUrl url = QUrl::fromEncoded(requestLine.value(1));
-    request.path = url.path();
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(':');
-        if (colon > 0)
-            request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
-    }
-    const qsizetype length = request.headers.value("content-length").toLongLong();
-    if (length < 0 || length > kMaxBody) {
+    switch (RequestParser::takeRequest(buffer, &request)) {
+    case RequestParser::Take::Bad:
         socket->abort();
         return;
-    }
-    if (buffer.size() - headerEnd - 4 < length) {
+    case RequestParser::Take::NeedMore:
         socket->setProperty(kBufferProperty, buffer);
         return;
+    case RequestParser::Take::Ready:
+        break;
     }
-    request.body = buffer.mid(headerEnd + 4, length);
     // Bytes of a following request on a kept connection wait for its turn.
-    const QByteArray rest = buffer.mid(headerEnd + 4 + length);
-    socket->setProperty(kBufferProperty, rest.isEmpty() ? QVariant() : QVariant(rest));
+    socket->setProperty(kBufferProperty, buffer.isEmpty() ? QVariant() : QVariant(buffer));
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
     handle(socket, request);
 }
@@ -243,18 +220,16 @@ HttpResponse HttpServer::contentFile(const HttpRequest &request, const QString &
         r.body = data;
         return r;
     }
-    static const QRegularExpression re(QStringLiteral("^bytes=(\\d+)-(\\d*)$"), QRegularExpression::CaseInsensitiveOption);
-    const auto m = re.match(QString::fromLatin1(range));
-    if (!m.hasMatch())
+    const RequestParser::ByteRange asked = RequestParser::byteRange(range, total);
+    if (asked.kind == RequestParser::ByteRange::Kind::Bad)
         return plain(400, "bad range\n");
-    const qint64 first = m.captured(1).toLongLong();
-    qint64 last = m.captured(2).isEmpty() ? total - 1 : qMin(m.captured(2).toLongLong(), total - 1);
-    if (first >= total || last < first) {
+    if (asked.kind == RequestParser::ByteRange::Kind::Unsatisfiable) {
         r = plain(416, {});
         r.headers.append(Header("ETag", etag));
         r.headers.append(Header("Content-Range", "bytes */" + QByteArray::number(total)));
         return r;
     }
+    const qint64 first = asked.first, last = asked.last;
     r.status = 206;
     r.headers.append(Header("Content-Range", QStringLiteral("bytes %1-%2/%3").arg(first).arg(last).arg(total).toLatin1()));
     r.body = data.mid(first, last - first + 1);

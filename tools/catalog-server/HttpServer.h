@@ -3,6 +3,7 @@
 #include "FaultTable.h"
 #include "Fixture.h"
 #include "QueryService.h"
+#include "RequestParser.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -11,14 +12,6 @@
 #include <QTcpServer>
 
 class QTcpSocket;
-
-struct HttpRequest {
-    QByteArray method;
-    QByteArray version; // "HTTP/1.1"
-    QString path;
-    QHash<QByteArray, QByteArray> headers; // names in lower case
-    QByteArray body;
-};
 
 using Header = QPair<QByteArray, QByteArray>;
 

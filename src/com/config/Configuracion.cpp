@@ -119,10 +119,17 @@ XmlElement builtInElement(const BuiltInServer &s)
     return e;
 }
 
+// The file is replaced only by a text that reads back, so that a start never
+// finds the file it wrote unreadable.
 void rewrite()
 {
+    const QByteArray text = state().doc.toCompactXml();
     QString why;
-    if (!writeSettingsFile(Configuracion::filePath(), state().doc.toCompactXml(), &why))
+    if (!XmlElement::parse(text, &why, XmlElement::Reading::Settings)) {
+        qCWarning(lcConfiguracion) << "config.xml not rewritten: its text would not read back:" << why;
+        return;
+    }
+    if (!writeSettingsFile(Configuracion::filePath(), text, &why))
         qCWarning(lcConfiguracion) << "config.xml could not be written:" << why;
 }
 

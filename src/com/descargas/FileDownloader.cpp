@@ -70,12 +70,24 @@ void markDownloaded(const QString &path)
 
 QString FileDownloader::validatorPath(const QString &tempPath) { return tempPath + QStringLiteral(".validator"); }
 
-namespace {
-
-QByteArray validatorText(const FileDownloader::Validator &validator)
+QByteArray FileDownloader::validatorText(const Validator &validator)
 {
     return validator.value + '\n' + QByteArray::number(validator.length) + '\n';
 }
+
+std::optional<FileDownloader::Validator> FileDownloader::validatorFromText(const QByteArray &text)
+{
+    const QList<QByteArray> lines = text.split('\n');
+    Validator v;
+    v.value = lines.value(0);
+    bool ok = false;
+    v.length = lines.value(1).toLongLong(&ok);
+    if (v.value.isEmpty() || !ok || v.length < -1)
+        return std::nullopt;
+    return v;
+}
+
+namespace {
 
 #ifdef Q_OS_LINUX
 // Kept in an extended attribute of the temporary file itself where the file
@@ -123,14 +135,7 @@ std::optional<FileDownloader::Validator> FileDownloader::readValidator(const QSt
             return std::nullopt;
         text = file.read(4096);
     }
-    const QList<QByteArray> lines = text->split('\n');
-    Validator v;
-    v.value = lines.value(0);
-    bool ok = false;
-    v.length = lines.value(1).toLongLong(&ok);
-    if (v.value.isEmpty() || !ok || v.length < -1)
-        return std::nullopt;
-    return v;
+    return validatorFromText(*text);
 }
 
 bool FileDownloader::writeValidator(const QString &tempPath, const Validator &validator)
@@ -209,6 +214,60 @@ void FileDownloader::stopDownload()
         m_file.close();
 }
 
+FileDownloader::Plan FileDownloader::planAnswer(const Answer &answer, const std::optional<Validator> &resume)
+{
+    Plan plan;
+    auto refused = [&plan](Plan::Kind kind, const QString &why) {
+        plan.kind = kind;
+        plan.why = why;
+        return plan;
+    };
+    if (answer.status == 404)
+        return refused(Plan::Kind::NotFound, QStringLiteral("not found"));
+    if (answer.status == 416)
+        return refused(Plan::Kind::RangeNotSatisfiable, QStringLiteral("range not satisfiable"));
+    if (answer.status != 200 && answer.status != 206)
+        return refused(Plan::Kind::Refused, QStringLiteral("status %1").arg(answer.status));
+
+    plan.declaredLength = answer.contentLength;
+    qint64 wholeLength = -1;
+    if (answer.status == 206) {
+        // A part without its place in the file cannot be written anywhere.
+        if (!answer.hasContentRange)
+            return refused(Plan::Kind::Refused, QStringLiteral("206 without Content-Range"));
+        const ContentRange range = parseContentRange(answer.contentRange);
+        if (!range.valid || range.start < 0)
+            return refused(Plan::Kind::Refused, QStringLiteral("unreadable Content-Range"));
+        if (range.start > 0 && (!resume || (resume->length >= 0 && range.length != resume->length)))
+            return refused(Plan::Kind::Restart, QStringLiteral("the file's length changed from %1 to %2")
+                                                    .arg(resume ? resume->length : -1)
+                                                    .arg(range.length));
+        plan.offset = range.start;
+        wholeLength = range.length;
+        plan.totalKnown = true;
+        plan.total = range.length >= 0 ? range.length - range.start : range.end - range.start + 1;
+    } else {
+        plan.totalKnown = answer.contentLength >= 0;
+        plan.total = plan.totalKnown ? answer.contentLength : 0;
+        wholeLength = answer.contentLength;
+    }
+    if (plan.total < 0)
+        return refused(Plan::Kind::Refused, QStringLiteral("negative transfer length"));
+    plan.endsByClose = !plan.totalKnown && !answer.chunked;
+    plan.chunkedUnknown = !plan.totalKnown && answer.chunked;
+    if (plan.offset == 0) {
+        // A full answer begins the file again, with this answer's validator.
+        Validator validator;
+        const QByteArray etag = answer.etag.trimmed();
+        validator.value = !etag.isEmpty() && !etag.startsWith("W/") ? etag : answer.lastModified.trimmed();
+        validator.length = wholeLength; // -1 while not known
+        if (!validator.value.isEmpty())
+            plan.validator = validator;
+    }
+    plan.kind = Plan::Kind::Write;
+    return plan;
+}
+
 void FileDownloader::onHeaders()
 {
     if (m_headersSeen || !m_reply)
@@ -218,60 +277,39 @@ void FileDownloader::onHeaders()
         return; // not yet: a transport error ends in onFinished
     m_headersSeen = true;
 
-    if (status == 404) {
+    Answer answer;
+    answer.status = status;
+    answer.hasContentRange = m_reply->hasRawHeader("Content-Range");
+    answer.contentRange = m_reply->rawHeader("Content-Range");
+    answer.etag = m_reply->rawHeader("ETag");
+    answer.lastModified = m_reply->rawHeader("Last-Modified");
+    answer.contentLength = m_reply->contentLength();
+    answer.chunked = m_reply->chunked();
+    m_plan = planAnswer(answer, m_resume);
+    switch (m_plan.kind) {
+    case Plan::Kind::NotFound:
         qCDebug(lcFileDownloader) << "not found" << m_fileURL;
         stopDownload();
         dispatch(FileDownloaderEvent::FILE_DOWNLOAD_RESOURCE_NOT_FOUND);
         return;
-    }
-    if (status == 416) {
+    case Plan::Kind::RangeNotSatisfiable:
         rangeNotSatisfiable();
         return;
-    }
-    if (status != 200 && status != 206) {
-        fail(QStringLiteral("status %1").arg(status));
+    case Plan::Kind::Refused:
+        fail(m_plan.why);
         return;
-    }
-
-    m_declaredLength = m_reply->contentLength();
-    qint64 offset = 0;
-    qint64 wholeLength = -1;
-    if (status == 206) {
-        // A part without its place in the file cannot be written anywhere.
-        if (!m_reply->hasRawHeader("Content-Range")) {
-            fail(QStringLiteral("206 without Content-Range"));
-            return;
-        }
-        const ContentRange range = parseContentRange(m_reply->rawHeader("Content-Range"));
-        if (!range.valid || range.start < 0) {
-            fail(QStringLiteral("unreadable Content-Range"));
-            return;
-        }
-        if (range.start > 0 && (!m_resume || (m_resume->length >= 0 && range.length != m_resume->length))) {
-            restartFromZero(QStringLiteral("the file's length changed from %1 to %2")
-                                .arg(m_resume ? m_resume->length : -1)
-                                .arg(range.length));
-            return;
-        }
-        offset = range.start;
-        wholeLength = range.length;
-        m_totalKnown = true;
-        total = range.length >= 0 ? range.length - range.start : range.end - range.start + 1;
-    } else {
-        m_totalKnown = m_declaredLength >= 0;
-        total = m_totalKnown ? m_declaredLength : 0;
-        wholeLength = m_declaredLength;
-    }
-    if (total < 0) {
-        fail(QStringLiteral("negative transfer length"));
+    case Plan::Kind::Restart:
+        restartFromZero(m_plan.why);
         return;
+    case Plan::Kind::Write:
+        break;
     }
-    const bool chunked = m_reply->chunked();
-    m_endsByClose = !m_totalKnown && !chunked;
-    m_chunkedUnknown = !m_totalKnown && chunked;
+    m_totalKnown = m_plan.totalKnown;
+    total = m_plan.total;
 
     if (!openTemporaryFile())
         return;
+    const qint64 offset = m_plan.offset;
     const qint64 held = m_file.size();
     if (offset > held) {
         fail(QStringLiteral("range starts at %1 past the %2 bytes held").arg(offset).arg(held));
@@ -285,15 +323,8 @@ void FileDownloader::onHeaders()
         fail(QStringLiteral("cannot position %1: %2").arg(m_filePath, m_file.errorString()));
         return;
     }
-    if (offset == 0) {
-        Validator validator;
-        const QByteArray etag = m_reply->rawHeader("ETag").trimmed();
-        validator.value = !etag.isEmpty() && !etag.startsWith("W/") ? etag
-                                                                    : m_reply->rawHeader("Last-Modified").trimmed();
-        validator.length = wholeLength; // -1 while not known
-        if (validator.value.isEmpty() || !writeValidator(m_filePath, validator))
-            removeValidator(m_filePath);
-    }
+    if (offset == 0 && (!m_plan.validator || !writeValidator(m_filePath, *m_plan.validator)))
+        removeValidator(m_filePath);
     initialPosition = offset;
     dispatch(FileDownloaderEvent::FILE_DOWNLOAD_PREVIEW_EVENT);
 }
@@ -326,15 +357,21 @@ void FileDownloader::restartFromZero(const QString &why)
 // 416: the temporary file is complete when the server's length equals its
 // size and the one first seen; otherwise it is useless and the next attempt
 // starts from 0.
+bool FileDownloader::completeAtRangeEnd(const QByteArray &contentRange, qint64 have,
+                                        const std::optional<Validator> &resume, qint64 held)
+{
+    const ContentRange range = parseContentRange(contentRange);
+    return range.valid && range.length >= 0 && range.length == have
+        && (have == 0 ? held == 0 : resume && (resume->length == have || resume->length < 0));
+}
+
 void FileDownloader::rangeNotSatisfiable()
 {
-    const ContentRange range = parseContentRange(m_reply->rawHeader("Content-Range"));
+    const QByteArray contentRange = m_reply->rawHeader("Content-Range");
     const QFileInfo info(m_filePath);
     const qint64 have = info.isFile() ? info.size() : 0;
     stopDownload();
-    const bool complete = range.valid && range.length >= 0 && range.length == have
-        && (have == 0 ? m_held == 0 : m_resume && (m_resume->length == have || m_resume->length < 0));
-    if (complete) {
+    if (completeAtRangeEnd(contentRange, have, m_resume, m_held)) {
         if (!info.isFile()) {
             QDir().mkpath(info.absolutePath());
             QFile empty(m_filePath);
@@ -395,23 +432,8 @@ void FileDownloader::onFinished()
         fail(QStringLiteral("no answer"));
         return;
     }
-    if (m_endsByClose) {
-        // Without a length or chunked framing a cut connection looks like the end.
-        fail(QStringLiteral("the body ended with the connection and no declared length (%1 bytes)").arg(bytes));
-        return;
-    }
-    if (m_chunkedUnknown) {
-        // A chunked body gives no length to check it against. Its end counts
-        // once a second answer of the same version agrees: a range past it
-        // that is not satisfiable, or a whole body of the same length.
-        const bool agrees = m_resume && m_resume->length < 0 && initialPosition == 0 && bytes == m_held;
-        if (!agrees) {
-            fail(QStringLiteral("%1 bytes without a declared length; the next request confirms their end").arg(bytes));
-            return;
-        }
-    }
-    if ((m_totalKnown && bytes != total) || (m_declaredLength >= 0 && bytes != m_declaredLength)) {
-        fail(QStringLiteral("received %1 of %2 bytes").arg(bytes).arg(m_totalKnown ? total : m_declaredLength));
+    if (const auto why = bodyEnd(m_plan, bytes, m_resume, m_held)) {
+        fail(*why);
         return;
     }
     if (!m_file.flush()) {
@@ -425,6 +447,29 @@ void FileDownloader::onFinished()
     stopDownload();
     markDownloaded(m_filePath);
     dispatch(FileDownloaderEvent::FILE_DOWNLOAD_COMPLETE_EVENT);
+}
+
+std::optional<QString> FileDownloader::bodyEnd(const Plan &plan, qint64 received,
+                                               const std::optional<Validator> &resume, qint64 held)
+{
+    if (plan.endsByClose) {
+        // Without a length or chunked framing a cut connection looks like the end.
+        return QStringLiteral("the body ended with the connection and no declared length (%1 bytes)").arg(received);
+    }
+    if (plan.chunkedUnknown) {
+        // A chunked body gives no length to check it against. Its end counts
+        // once a second answer of the same version agrees: a range past it
+        // that is not satisfiable, or a whole body of the same length.
+        const bool agrees = resume && resume->length < 0 && plan.offset == 0 && received == held;
+        if (!agrees)
+            return QStringLiteral("%1 bytes without a declared length; the next request confirms their end")
+                .arg(received);
+    }
+    if ((plan.totalKnown && received != plan.total) || (plan.declaredLength >= 0 && received != plan.declaredLength))
+        return QStringLiteral("received %1 of %2 bytes")
+            .arg(received)
+            .arg(plan.totalKnown ? plan.total : plan.declaredLength);
+    return std::nullopt;
 }
 
 void FileDownloader::fail(const QString &why)

@@ -55,6 +55,45 @@ public:
     // movedTo names the file's present path after a move.
     static void removeValidator(const QString &tempPath, const QString &movedTo = {});
 
+    // What the downloader reads of an answer.
+    struct Answer {
+        int status = 0;
+        bool hasContentRange = false;
+        QByteArray contentRange;
+        QByteArray etag;
+        QByteArray lastModified;
+        qint64 contentLength = -1; // -1 when not declared
+        bool chunked = false;
+    };
+    // What the downloader does with an answer's status and headers, for a
+    // request that resumes a file with the validator resume (or asks for the
+    // whole file without one).
+    struct Plan {
+        enum class Kind { NotFound, RangeNotSatisfiable, Refused, Restart, Write };
+        Kind kind = Kind::Refused;
+        QString why;           // of Refused and Restart
+        qint64 offset = 0;     // Write: where the body goes in the file
+        qint64 total = 0;      // bytes the body brings (0 while unknown)
+        bool totalKnown = false;
+        qint64 declaredLength = -1;
+        bool endsByClose = false;    // neither a length nor chunked framing: the end is not seen
+        bool chunkedUnknown = false; // chunked without a length: another answer confirms the end
+        // Write from 0: the validator kept with the new file (none: removed).
+        std::optional<Validator> validator;
+    };
+    [[nodiscard]] static Plan planAnswer(const Answer &answer, const std::optional<Validator> &resume);
+    // How a body of received bytes that ended cleanly leaves the file, for a
+    // request that kept held bytes: nothing when the file is complete, else
+    // why it is not.
+    [[nodiscard]] static std::optional<QString> bodyEnd(const Plan &plan, qint64 received,
+                                                        const std::optional<Validator> &resume, qint64 held);
+    // A 416 answer: true when the temporary file of have bytes is the whole file.
+    [[nodiscard]] static bool completeAtRangeEnd(const QByteArray &contentRange, qint64 have,
+                                                 const std::optional<Validator> &resume, qint64 held);
+    // The stored form of a validator, and its reading (nothing when unusable).
+    static QByteArray validatorText(const Validator &validator);
+    static std::optional<Validator> validatorFromText(const QByteArray &text);
+
     // Bytes of the current transfer (0 while unknown) and bytes received of it.
     qint64 total = 0;
     qint64 bytes = 0;
@@ -88,10 +127,8 @@ private:
     QFile m_file;
     bool m_headersSeen = false;
     bool m_totalKnown = false;
-    bool m_endsByClose = false; // neither a length nor chunked framing: the end is not seen
-    bool m_chunkedUnknown = false; // chunked without a length: the end is confirmed by another answer
     bool m_unwritable = false;
-    qint64 m_declaredLength = -1;
+    Plan m_plan;
     qint64 m_held = 0;                  // bytes of the temporary file asked to be kept
     std::optional<Validator> m_resume;  // the validator sent, when a partial file is resumed
 };

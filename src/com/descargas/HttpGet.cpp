@@ -12,7 +12,6 @@ Q_LOGGING_CATEGORY(lcHttpGet, "com.descargas.HttpGet")
 
 namespace {
 
-constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
 constexpr int kIdleTimeoutMs = 20000;
 
 int defaultPort(const QString &scheme)
@@ -37,15 +36,6 @@ void discard(QTcpSocket *socket)
     socket->abort();
     socket->setParent(nullptr);
     socket->deleteLater();
-}
-
-// The comma-separated tokens of a header value, trimmed and in lower case.
-QList<QByteArray> tokens(const QByteArray &value)
-{
-    QList<QByteArray> out;
-    for (const QByteArray &t : value.split(','))
-        out.append(t.trimmed().toLower());
-    return out;
 }
 
 } // namespace
@@ -128,28 +118,6 @@ void HttpGet::setReadBufferSize(qint64 size)
     m_readBufferSize = size;
     if (m_socket)
         m_socket->setReadBufferSize(size);
-}
-
-bool HttpGet::hasRawHeader(const QByteArray &name) const
-{
-    const QByteArray key = name.toLower();
-    return std::any_of(m_headers.cbegin(), m_headers.cend(), [&](const auto &h) { return h.first == key; });
-}
-
-QByteArray HttpGet::rawHeader(const QByteArray &name) const
-{
-    const QByteArray key = name.toLower();
-    QByteArray value;
-    bool first = true;
-    for (const auto &h : m_headers) {
-        if (h.first != key)
-            continue;
-        if (!first)
-            value += ", ";
-        value += h.second;
-        first = false;
-    }
-    return value;
 }
 
 QByteArray HttpGet::readAll()
@@ -270,13 +238,9 @@ void HttpGet::sendRequest()
         request += h.first + ": " + h.second + "\r\n";
     request += "\r\n";
 
-    m_state = State::Status;
+    m_state = State::Answer;
     m_sawAnswer = false;
-    m_status = 0;
-    m_headers.clear();
-    m_contentLength = -1;
-    m_framing = Framing::None;
-    m_in.clear();
+    m_parser.reset();
     m_socket->write(request);
     m_socket->flush(); // now, not on the next turn of the event loop
 }
@@ -285,17 +249,14 @@ void HttpGet::onReadable()
 {
     if (!m_socket || m_state == State::Done || m_state == State::Connecting)
         return;
-    const bool limited = m_state == State::Body && m_readBufferSize > 0;
+    const bool limited = m_parser.inBody() && m_readBufferSize > 0;
     if (limited && m_body.size() >= m_readBufferSize)
         return; // taken up again when the reader empties the body
     const QByteArray data = limited ? m_socket->read(m_readBufferSize - m_body.size()) : m_socket->readAll();
     if (data.isEmpty())
         return;
     m_sawAnswer = true;
-    if (m_in.isEmpty())
-        m_in = data;
-    else
-        m_in += data;
+    m_parser.feed(data);
     parse();
 }
 
@@ -308,21 +269,21 @@ void HttpGet::onClosed()
         const QByteArray rest = m_socket->readAll();
         if (!rest.isEmpty()) {
             m_sawAnswer = true;
-            m_in += rest;
+            m_parser.feed(rest);
             const QPointer<HttpGet> self(this);
             parse();
             if (!self || m_state == State::Done)
                 return;
         }
     }
-    if (m_state == State::Body && m_framing == Framing::UntilClose) {
-        m_keepAlive = false;
-        complete();
+    if (m_parser.readingUntilClose()) {
+        m_parser.close();
+        parse();
         return;
     }
     // A kept connection that the server closed meanwhile: the request goes
     // again once, on a new connection.
-    if (m_reused && !m_sawAnswer && !m_retried && m_state == State::Status) {
+    if (m_reused && !m_sawAnswer && !m_retried && m_state == State::Answer) {
         m_retried = true;
         dropSocket();
         qCDebug(lcHttpGet) << "kept connection closed by the server, asking again" << m_url;
@@ -339,76 +300,30 @@ void HttpGet::onClosed()
     fail(m_error);
 }
 
-bool HttpGet::takeLine(QByteArray &line)
-{
-    const qsizetype end = m_in.indexOf('\n');
-    if (end < 0) {
-        if (m_in.size() > kMaxHeaderBytes)
-            fail(QStringLiteral("header line too long"));
-        return false;
-    }
-    line = m_in.left(end);
-    if (line.endsWith('\r'))
-        line.chop(1);
-    m_in.remove(0, end + 1);
-    return true;
-}
-
 void HttpGet::parse()
 {
     const QPointer<HttpGet> self(this);
-    QByteArray line;
-    while (self && m_state != State::Done) {
-        if (m_state == State::Status) {
-            if (!takeLine(line))
-                return;
-            // "HTTP/1.1 200 OK"
-            const QList<QByteArray> parts = line.split(' ');
-            bool ok = false;
-            const int status = parts.value(1).toInt(&ok);
-            if (!line.startsWith("HTTP/1.") || parts.size() < 2 || !ok || status < 100 || status > 999) {
-                fail(QStringLiteral("not an HTTP answer"));
-                return;
-            }
-            m_minorVersion = line.size() > 7 && line.at(7) == '0' ? 0 : 1;
-            m_status = status;
-            m_headers.clear();
-            m_state = State::Headers;
-        } else if (m_state == State::Headers) {
-            if (!takeLine(line))
-                return;
-            if (!line.isEmpty()) {
-                const qsizetype colon = line.indexOf(':');
-                if (colon > 0)
-                    m_headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
-                if (m_headers.size() > 500) {
-                    fail(QStringLiteral("too many header lines"));
-                    return;
-                }
-                continue;
-            }
-            if (m_status >= 100 && m_status < 200) {
-                m_state = State::Status; // an interim answer; the real one follows
-                continue;
-            }
+    QByteArray data;
+    while (self && m_state == State::Answer) {
+        switch (m_parser.next(&data)) {
+        case HttpAnswerParser::Step::NeedMore:
+            return;
+        case HttpAnswerParser::Step::Headers:
             if (!headersDone())
                 return;
-        } else if (m_state == State::Body) {
-            if (m_in.isEmpty())
-                return;
-            if (m_framing == Framing::Chunked) {
-                parseChunks();
-            } else if (m_framing == Framing::Length) {
-                const qsizetype n = qsizetype(std::min<qint64>(m_remaining, m_in.size()));
-                m_remaining -= n;
-                bodyBytes(n);
-                if (self && m_state == State::Body && m_remaining == 0)
-                    complete();
-            } else {
-                bodyBytes(m_in.size());
-            }
+            break;
+        case HttpAnswerParser::Step::Body:
+            if (m_body.isEmpty())
+                m_body.swap(data);
+            else
+                m_body += data;
+            emit readyRead();
+            break;
+        case HttpAnswerParser::Step::Complete:
+            complete();
             return;
-        } else {
+        case HttpAnswerParser::Step::Error:
+            fail(m_parser.errorString());
             return;
         }
     }
@@ -417,49 +332,11 @@ void HttpGet::parse()
 // The headers of a final answer: follows a redirect, or sets up the body.
 bool HttpGet::headersDone()
 {
-    if (isRedirect(m_status) && hasRawHeader("location"))
+    if (isRedirect(m_parser.status()) && m_parser.hasHeader("location"))
         return followRedirect();
-
-    const QList<QByteArray> connection = tokens(rawHeader("connection"));
-    m_keepAlive = m_minorVersion == 1 ? !connection.contains("close") : connection.contains("keep-alive");
-
-    const QByteArray encoding = rawHeader("transfer-encoding").toLower();
-    if (hasRawHeader("content-length")) {
-        qint64 length = -1;
-        for (const QByteArray &t : tokens(rawHeader("content-length"))) {
-            bool ok = false;
-            const qint64 v = t.toLongLong(&ok);
-            if (!ok || v < 0 || (length >= 0 && v != length)) {
-                fail(QStringLiteral("unreadable Content-Length"));
-                return false;
-            }
-            length = v;
-        }
-        m_contentLength = length;
-    }
-    if (m_status == 204 || m_status == 304) {
-        m_framing = Framing::Length;
-        m_remaining = 0;
-    } else if (encoding.contains("chunked")) {
-        m_framing = Framing::Chunked;
-        m_chunk = Chunk::Size;
-    } else if (m_contentLength >= 0) {
-        m_framing = Framing::Length;
-        m_remaining = m_contentLength;
-    } else {
-        m_framing = Framing::UntilClose;
-    }
-    m_state = State::Body;
-
     const QPointer<HttpGet> self(this);
     emit headersReceived();
-    if (!self || m_state != State::Body)
-        return false;
-    if (m_framing == Framing::Length && m_remaining == 0) {
-        complete();
-        return false;
-    }
-    return true;
+    return self && m_state == State::Answer;
 }
 
 bool HttpGet::followRedirect()
@@ -482,78 +359,9 @@ bool HttpGet::followRedirect()
     qCDebug(lcHttpGet) << "redirected to" << target;
     m_url = target;
     m_retried = false;
-    m_headers.clear();
-    m_status = 0;
+    m_parser.reset();
     openConnection();
     return false;
-}
-
-void HttpGet::parseChunks()
-{
-    const QPointer<HttpGet> self(this);
-    QByteArray line;
-    while (self && m_state == State::Body) {
-        switch (m_chunk) {
-        case Chunk::Size: {
-            if (!takeLine(line))
-                return;
-            const qsizetype ext = line.indexOf(';');
-            bool ok = false;
-            const qint64 size = (ext >= 0 ? line.left(ext) : line).trimmed().toLongLong(&ok, 16);
-            if (!ok || size < 0) {
-                fail(QStringLiteral("unreadable chunk size"));
-                return;
-            }
-            m_remaining = size;
-            m_chunk = size == 0 ? Chunk::Trailer : Chunk::Data;
-            break;
-        }
-        case Chunk::Data: {
-            if (m_in.isEmpty())
-                return;
-            const qsizetype n = qsizetype(std::min<qint64>(m_remaining, m_in.size()));
-            m_remaining -= n;
-            if (m_remaining == 0)
-                m_chunk = Chunk::DataEnd;
-            bodyBytes(n);
-            break;
-        }
-        case Chunk::DataEnd:
-            if (!takeLine(line))
-                return;
-            if (!line.isEmpty()) {
-                fail(QStringLiteral("chunk longer than its size"));
-                return;
-            }
-            m_chunk = Chunk::Size;
-            break;
-        case Chunk::Trailer:
-            if (!takeLine(line))
-                return;
-            if (line.isEmpty()) {
-                complete();
-                return;
-            }
-            break;
-        }
-    }
-}
-
-void HttpGet::bodyBytes(qsizetype n)
-{
-    if (n <= 0)
-        return;
-    if (n == m_in.size()) {
-        if (m_body.isEmpty())
-            m_body.swap(m_in);
-        else
-            m_body += m_in;
-        m_in.clear();
-    } else {
-        m_body.append(m_in.constData(), n);
-        m_in.remove(0, n);
-    }
-    emit readyRead();
 }
 
 void HttpGet::complete()
@@ -563,7 +371,7 @@ void HttpGet::complete()
     m_state = State::Done;
     if (QTcpSocket *socket = m_socket) {
         detach();
-        if (m_keepAlive && m_in.isEmpty() && m_framing != Framing::UntilClose && m_pool) {
+        if (m_parser.keepAlive() && !m_parser.hasUnread() && m_pool) {
             m_pool->giveBack(m_url, socket);
         } else {
             socket->disconnectFromHost();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "com/descargas/HttpAnswerParser.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -57,12 +59,13 @@ public:
     void abort();
     void setReadBufferSize(qint64 size);
 
-    int status() const { return m_status; } // 0 until an answer's headers came
-    bool hasRawHeader(const QByteArray &name) const;
+    int status() const { return m_parser.status(); } // 0 until an answer's headers came
+    bool hasRawHeader(const QByteArray &name) const { return m_parser.hasHeader(name); }
     // Repeated headers are joined with ", ".
-    QByteArray rawHeader(const QByteArray &name) const;
-    qint64 contentLength() const { return m_contentLength; } // -1 when not given
-    bool chunked() const { return m_framing == Framing::Chunked; }
+    QByteArray rawHeader(const QByteArray &name) const { return m_parser.header(name); }
+    // -1 when not given, or when a Transfer-Encoding frames the body.
+    qint64 contentLength() const { return m_parser.contentLength(); }
+    bool chunked() const { return m_parser.framing() == HttpAnswerParser::Framing::Chunked; }
 
     bool isRunning() const { return m_state != State::Done; }
     bool hasError() const { return !m_error.isEmpty(); }
@@ -76,9 +79,7 @@ signals:
     void finished();
 
 private:
-    enum class State { Idle, Connecting, Status, Headers, Body, Done };
-    enum class Framing { None, Length, Chunked, UntilClose };
-    enum class Chunk { Size, Data, DataEnd, Trailer };
+    enum class State { Idle, Connecting, Answer, Done };
 
     void openConnection();
     void connectFresh();
@@ -89,11 +90,8 @@ private:
     void onReadable();
     void onClosed();
     void parse();
-    bool takeLine(QByteArray &line);
     bool headersDone();
     bool followRedirect();
-    void bodyBytes(qsizetype n);
-    void parseChunks();
     void complete();
     void fail(const QString &why);
     void later(void (HttpGet::*step)());
@@ -109,17 +107,8 @@ private:
     bool m_sawAnswer = false; // a byte of the answer to the request sent last came
 
     State m_state = State::Idle;
-    Framing m_framing = Framing::None;
-    Chunk m_chunk = Chunk::Size;
-    qint64 m_remaining = 0; // of the body (Length) or of the chunk (Chunked)
-    bool m_keepAlive = false;
+    HttpAnswerParser m_parser;
 
-    int m_status = 0;
-    int m_minorVersion = 1;
-    Headers m_headers; // of the answer, names in lower case
-    qint64 m_contentLength = -1;
-
-    QByteArray m_in;             // read from the socket, not parsed yet
     QByteArray m_body;           // parsed body bytes the reader has not taken
     qint64 m_readBufferSize = 0; // 0: unbounded
     QString m_error;

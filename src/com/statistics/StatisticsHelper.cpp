@@ -205,8 +205,7 @@ bool writeBatch(const QList<StatisticRecord> &records)
     return false;
 }
 
-// The rows of a stored file; nothing when it cannot be read or is not XML.
-// An empty file has no rows.
+// The rows of a stored file; nothing when it cannot be read.
 std::optional<QList<XmlElement>> readStoredRows(const QString &path)
 {
     QFile f(path);
@@ -215,16 +214,7 @@ std::optional<QList<XmlElement>> readStoredRows(const QString &path)
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return std::nullopt;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return std::nullopt;
-    if (text.trimmed().isEmpty())
-        return QList<XmlElement>();
-    const std::optional<XmlElement> root = XmlElement::parse(text);
-    if (!root)
-        return std::nullopt;
-    return root->children(QStringLiteral("row"));
+    return StatisticsHelper::readRows(bytes);
 }
 
 // Renames an unusable file so that the passes stop picking it.
@@ -451,4 +441,18 @@ void StatisticsHelper::resetForTests()
 {
     eventos().clear();
     StatisticsSender::instance()->reset();
+}
+
+std::optional<QList<XmlElement>> StatisticsHelper::readRows(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    if (text.trimmed().isEmpty())
+        return QList<XmlElement>();
+    const std::optional<XmlElement> root = XmlElement::parse(text);
+    if (!root)
+        return std::nullopt;
+    return root->children(QStringLiteral("row"));
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "com/util/XmlElement.h"
+
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 // Usage statistics: records catalog and page spans and item presses, folds
 // each batch into one file in "StatisticsFiles" of the application storage
@@ -31,6 +35,9 @@ public:
     static bool isSending();
 
     static QString statisticsFolder();
+    // The rows of a stored statistics file; nothing when the bytes are not
+    // UTF-8 XML. An empty or blank file has no rows.
+    static std::optional<QList<XmlElement>> readRows(const QByteArray &bytes);
 
     // A send that has not answered after this long ends its pass; the file
     // stays for a later pass. Default 45000 ms (four requests of 10 s and a

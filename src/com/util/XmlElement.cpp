@@ -36,8 +36,16 @@ std::optional<XmlElement> XmlElement::read(QXmlStreamReader &reader, QString *er
             if (root)
                 return fail(QStringLiteral("content after the root element"));
             XmlElement e((settings ? reader.name() : reader.qualifiedName()).toString());
+            // Namespace declarations are kept as the attributes they were
+            // written as, ahead of the others, so that prefixed names still
+            // resolve when the element is written again.
+            const auto declarations = reader.namespaceDeclarations();
             const auto attrs = reader.attributes();
-            e.m_attributes.reserve(attrs.size());
+            e.m_attributes.reserve(declarations.size() + attrs.size());
+            for (const auto &d : declarations)
+                e.m_attributes.append({d.prefix().isEmpty() ? QStringLiteral("xmlns")
+                                                            : QStringLiteral("xmlns:") + d.prefix().toString(),
+                                       d.namespaceUri().toString()});
             for (const auto &a : attrs)
                 e.m_attributes.append({a.qualifiedName().toString(), a.value().toString()});
             stack.append(std::move(e));

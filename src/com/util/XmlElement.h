@@ -20,7 +20,9 @@ public:
     // How a document is read. Message: whitespace-only character data is
     // dropped and an element with children has no text; element names are
     // qualified. Settings: character data is kept as written (an element with
-    // children loses only blank text); element names are local names.
+    // children loses only blank text); element names are local names. In
+    // both, attribute names are qualified and the namespace declarations of
+    // an element are among its attributes ("xmlns", "xmlns:p"), first.
     enum class Reading { Message, Settings };
 
     XmlElement() = default;

@@ -3,14 +3,16 @@
 #include "platform/WebView.h"
 
 #include <QPointer>
-#include <QWebEngineView>
 #include <QWidget>
-
+#include <memory>
 
 namespace platform {
 
-// The desktop web view: a QtWebEngine view laid over the host window (the
-// stage) at the viewport, above the window's other children.
+class WebEngineSurface;
+
+// The desktop web view: a web engine view laid over the host window (the
+// stage) at the viewport, above the window's other children. The web engine
+// comes from its plugin, loaded when the first of these views is made.
 class WebViewDesktop : public WebView {
     Q_OBJECT
 public:
@@ -22,17 +24,23 @@ public:
     bool isAttached() const override { return m_attached; }
     void setViewport(const QRectF &viewport) override;
     QRectF viewport() const override { return m_viewport; }
+    // Also false when the web engine plugin could not be loaded.
     bool load(const QUrl &url) override;
     void reload() override;
     QUrl location() const override;
 
-    QWebEngineView *view() const { return m_view; }
+    // The web engine's widget; null without the plugin.
+    QWidget *view() const;
+
+    // The plugin file: "plugins/" beside the program, unless set here.
+    static QString pluginPath();
+    static void setPluginPathForTests(const QString &path);
 
 private:
     void place();
 
     QPointer<QWidget> m_host;
-    QPointer<QWebEngineView> m_view;
+    std::unique_ptr<WebEngineSurface> m_surface;
     QRectF m_viewport;
     bool m_attached = false;
 };

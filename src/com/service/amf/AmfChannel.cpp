@@ -105,39 +105,34 @@ void AmfChannel::failRequest(int requestId, const QString &code, const QString &
     emit fault(requestId, code, text);
 }
 
-void AmfChannel::onFinished(int requestId, QNetworkReply *reply)
+AmfChannel::Outcome AmfChannel::readReply(int requestId, const QString &messageId, const Reply &reply)
 {
-    reply->deleteLater();
-    if (m_pending.take(requestId) != reply)
-        return;
-    const QString messageId = m_messageIds.take(requestId);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200) {
-        const QString why = status != 0 && status != 200 ? QStringLiteral("HTTP: Status %1").arg(status)
-                                                         : reply->errorString();
-        failRequest(requestId, kCallFailedFault, why);
-        return;
+    Outcome out;
+    auto fault = [&out](const QString &code, const QString &text) {
+        out.faultCode = code;
+        out.faultString = text;
+        return out;
+    };
+    if (reply.transportError || reply.status != 200) {
+        const QString why = reply.status != 0 && reply.status != 200 ? QStringLiteral("HTTP: Status %1").arg(reply.status)
+                                                                     : reply.errorText;
+        return fault(kCallFailedFault, why);
     }
-    if (reply->bytesAvailable() > kMaxReplyBytes) {
-        failRequest(requestId, kCallFailedFault, QStringLiteral("reply too large"));
-        return;
-    }
+    if (reply.body.size() > kMaxReplyBytes)
+        return fault(kCallFailedFault, QStringLiteral("reply too large"));
     // The HTTP layer may end a reply at a closed connection before its
     // announced length; such a reply is cut, whatever it holds.
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-    if (announced.isValid() && (encoding.isEmpty() || encoding == "identity")
-        && reply->bytesAvailable() != announced.toLongLong()) {
-        failRequest(requestId, kCallFailedFault,
-                    QStringLiteral("reply of %1 bytes, %2 announced").arg(reply->bytesAvailable()).arg(announced.toLongLong()));
-        return;
+    const QByteArray encoding = reply.contentEncoding.trimmed().toLower();
+    if (reply.announcedLength.isValid() && (encoding.isEmpty() || encoding == "identity")
+        && reply.body.size() != reply.announcedLength.toLongLong()) {
+        return fault(kCallFailedFault, QStringLiteral("reply of %1 bytes, %2 announced")
+                                           .arg(reply.body.size())
+                                           .arg(reply.announcedLength.toLongLong()));
     }
     amf::Packet packet;
     QString error;
-    if (!amf::decodePacket(reply->readAll(), &packet, &error)) {
-        failRequest(requestId, kCallFailedFault, QStringLiteral("unreadable AMF reply: ") + error);
-        return;
-    }
+    if (!amf::decodePacket(reply.body, &packet, &error))
+        return fault(kCallFailedFault, QStringLiteral("unreadable AMF reply: ") + error);
     const QString prefix = QStringLiteral("/%1/").arg(requestId);
     for (const amf::PacketMessage &m : std::as_const(packet.messages)) {
         if (!m.target.startsWith(prefix))
@@ -146,25 +141,48 @@ void AmfChannel::onFinished(int requestId, QNetworkReply *reply)
         const QString kind = m.target.mid(prefix.size());
         if (kind == u"onResult" && m.body.canConvert<amf::TypedObject>()) {
             const QString correlationId = message.value(QStringLiteral("correlationId")).toString();
-            if (correlationId != messageId) {
-                failRequest(requestId, kCallFailedFault,
-                            QStringLiteral("the answer is for another message (%1)").arg(correlationId));
-                return;
-            }
-            const QString dsId =
-                message.value(QStringLiteral("headers")).toMap().value(QStringLiteral("DSId")).toString();
-            if (!dsId.isEmpty())
-                m_dsId = dsId;
-            emit result(requestId, message.value(QStringLiteral("body")));
-            return;
+            if (correlationId != messageId)
+                return fault(kCallFailedFault, QStringLiteral("the answer is for another message (%1)").arg(correlationId));
+            out.ok = true;
+            out.dsId = message.value(QStringLiteral("headers")).toMap().value(QStringLiteral("DSId")).toString();
+            out.body = message.value(QStringLiteral("body"));
+            return out;
         }
         if (kind == u"onStatus") {
             QString code = message.value(QStringLiteral("faultCode")).toString();
             if (code.isEmpty())
                 code = kCallFailedFault;
-            failRequest(requestId, code, message.value(QStringLiteral("faultString")).toString());
-            return;
+            return fault(code, message.value(QStringLiteral("faultString")).toString());
         }
     }
-    failRequest(requestId, kCallFailedFault, QStringLiteral("no answer for /%1 in the reply").arg(requestId));
+    return fault(kCallFailedFault, QStringLiteral("no answer for /%1 in the reply").arg(requestId));
+}
+
+void AmfChannel::onFinished(int requestId, QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (m_pending.take(requestId) != reply)
+        return;
+    const QString messageId = m_messageIds.take(requestId);
+    Reply answer;
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.transportError = reply->error() != QNetworkReply::NoError;
+    answer.errorText = reply->errorString();
+    answer.announcedLength = reply->header(QNetworkRequest::ContentLengthHeader);
+    answer.contentEncoding = reply->rawHeader("Content-Encoding");
+    if (!answer.transportError && answer.status == 200) {
+        if (reply->bytesAvailable() > kMaxReplyBytes) {
+            failRequest(requestId, kCallFailedFault, QStringLiteral("reply too large"));
+            return;
+        }
+        answer.body = reply->readAll();
+    }
+    const Outcome outcome = readReply(requestId, messageId, answer);
+    if (!outcome.ok) {
+        failRequest(requestId, outcome.faultCode, outcome.faultString);
+        return;
+    }
+    if (!outcome.dsId.isEmpty())
+        m_dsId = outcome.dsId;
+    emit result(requestId, outcome.body);
 }

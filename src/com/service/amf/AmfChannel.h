@@ -41,6 +41,25 @@ public:
     // Forgets a request in flight: no signal follows for it.
     void abort(int requestId);
 
+    // A finished HTTP exchange of one request.
+    struct Reply {
+        int status = 0; // 0 without an HTTP answer
+        bool transportError = false;
+        QString errorText;        // of the transport
+        QVariant announcedLength; // Content-Length; invalid when not given
+        QByteArray contentEncoding;
+        QByteArray body;
+    };
+    // What a reply answers: an acknowledge's body (ok), or a fault.
+    struct Outcome {
+        bool ok = false;
+        QVariant body;
+        QString dsId; // the server's id for this client, when the acknowledge gives one
+        QString faultCode;
+        QString faultString;
+    };
+    static Outcome readReply(int requestId, const QString &messageId, const Reply &reply);
+
 signals:
     void result(int requestId, const QVariant &body);
     void fault(int requestId, const QString &faultCode, const QString &faultString);
