@@ -315,8 +315,10 @@ bool qorvanePlayerCatalogsHomeView::isUpdatePulsePlaying() const
 QSize qorvanePlayerCatalogsHomeView::minimumSizeHint() const
 {
     // the list does not scroll sideways: it is as wide as its widest card needs
+    int cards = 0;
+    for (CatalogItemRenderer *r : renderers())
+        cards = qMax(cards, r->minimumSizeHint().width());
     const int scrollBar = m_list->verticalScrollBar()->sizeHint().width();
-    const int cards = m_listContent->minimumSizeHint().width();
     return QSize(qMax(kMinimumWidth, cards + scrollBar + 2 * m_list->frameWidth()), ZovCatalog::rowHeight())
         .expandedTo(NavigatorView::minimumSizeHint());
 }
