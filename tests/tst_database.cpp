@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <map>
 #include <memory>
 
@@ -114,6 +117,24 @@ QVariant rawValue(const QString &sql)
     return st.step() == SqliteStatement::Step::Row ? st.columnValue(0) : QVariant();
 }
 
+// NOMBRE of a catalog's content rows, shown or hidden, in the order stored.
+struct ContentRows {
+    static QStringList names(int idScheduler, bool showing)
+    {
+        SqliteConnection raw;
+        if (!raw.open(DataBaseHelper::databasePath()))
+            return {};
+        SqliteStatement st = raw.prepare(QStringLiteral("SELECT NOMBRE FROM tbl_qor_contents WHERE IDSCHEDULER = :I "
+                                                        "AND SHOWING = :S ORDER BY id"));
+        st.bindInt(":I", idScheduler);
+        st.bindFlag(":S", showing);
+        QStringList names;
+        while (st.step() == SqliteStatement::Step::Row)
+            names << st.columnValue(0).toString();
+        return names;
+    }
+};
+
 QStringList rowTexts(const SqlRows &rows)
 {
     QStringList texts;
@@ -140,6 +161,11 @@ private slots:
     void activation_data();
     void activation();
     void legacyUpgrade();
+    void generationUpgrade();
+    void generations_data();
+    void generations();
+    void busyWrite_data();
+    void busyWrite();
     void signatureRules_data();
     void signatureRules();
     void textIdMatchesNumber_data();
@@ -241,7 +267,8 @@ void TestDataBase::schema_data()
                                              "NOMBRE TEXT",
                                              "APP TEXT",
                                              "TIEMPO_EXPOSICION TEXT",
-                                             "ROW XML"};
+                                             "ROW XML",
+                                             "GENERACION TEXT"};
     QTest::newRow("index") << "tbl_qor_catalogIndex"
                            << QStringList{"id INTEGER",          "USERNAME TEXT",       "SERVERNAME TEXT",
                                           "IDSCHEDULER NUMBER",  "IDUNIVOCO TEXT",      "CATALOGID NUMBER",
@@ -532,7 +559,11 @@ void TestDataBase::legacyUpgrade()
         QStringList names;
         while (st.step() == SqliteStatement::Step::Row)
             names << st.columnValue(0).toString() + ' ' + st.columnValue(1).toString();
-        QCOMPARE(names.mid(names.size() - 2), (QStringList{"USERNAME TEXT", "SERVERNAME TEXT"}));
+        // The content rows also get the generation of the sync that stored them.
+        const QStringList added = table == u"tbl_qor_contents"
+            ? QStringList{"USERNAME TEXT", "SERVERNAME TEXT", "GENERACION TEXT"}
+            : QStringList{"USERNAME TEXT", "SERVERNAME TEXT"};
+        QCOMPARE(names.mid(names.size() - added.size()), added);
         QCOMPARE(names.count("USERNAME TEXT"), 1);
     }
     // A second run finds the columns and adds nothing.
@@ -552,12 +583,177 @@ void TestDataBase::legacyUpgrade()
     }
     // The old rows carry NULL in the added columns and are untouched.
     QList<QVariantList> now;
-    for (auto row : dump("tbl_qor_contents", QString(), QString()) + dump("tbl_qor_catalogIndex", QString(), QString())) {
+    for (auto row : dump("tbl_qor_contents", QString(), QString())) {
+        for (int added = 0; added < 3; ++added)
+            QVERIFY(row.takeLast().isNull());
+        now << row;
+    }
+    for (auto row : dump("tbl_qor_catalogIndex", QString(), QString())) {
         QVERIFY(row.takeLast().isNull());
         QVERIFY(row.takeLast().isNull());
         now << row;
     }
     QCOMPARE(now, oldRows);
+}
+
+// A file made before syncs marked their rows: the first set-up, or else the
+// first store, adds the generation column; the rows already there keep
+// showing and are replaced by the next activation.
+void TestDataBase::generationUpgrade()
+{
+    seed(QStringLiteral("alice@S1"));
+    SqliteConnection raw;
+    QVERIFY(raw.open(DataBaseHelper::databasePath()));
+    QVERIFY(raw.exec(QStringLiteral("ALTER TABLE tbl_qor_contents DROP COLUMN GENERACION")));
+    QVERIFY(!raw.prepare(QStringLiteral("SELECT GENERACION FROM tbl_qor_contents")));
+    const auto before = dump(QStringLiteral("tbl_qor_contents"), QStringLiteral("alice"), QStringLiteral("S1"));
+
+    // No set-up: storing adds the column.
+    auto db = std::make_unique<DataBaseHelper>(QStringLiteral("alice"), QStringLiteral("S1"));
+    QVERIFY(call(*db, [&] { db->insertarContenidos({content("10", "n.jpg", true, "<row N=\"1\"/>")}); }).onlyResult());
+    QVERIFY(raw.prepare(QStringLiteral("SELECT GENERACION FROM tbl_qor_contents")));
+    auto after = dump(QStringLiteral("tbl_qor_contents"), QStringLiteral("alice"), QStringLiteral("S1"));
+    QCOMPARE(after.size(), before.size() + 1);
+    QCOMPARE(after.last().last().toString(), db->generacion());
+    for (int i = 0; i < before.size(); ++i) {
+        QVERIFY(after[i].takeLast().isNull());
+        QCOMPARE(after[i], before[i]);
+    }
+    QVERIFY(call(*db, [&] { db->activarContenidosDescargadosCatalogo("10", 1); }).onlyResult());
+    QCOMPARE(ContentRows::names(10, true), QStringList{"item"});
+    QCOMPARE(rawValue("SELECT ROW FROM tbl_qor_contents WHERE SHOWING = 1 AND IDSCHEDULER = 10").toString(),
+             QStringLiteral("<row N=\"1\"/>"));
+
+    // With the set-up the column is added once, and a second run finds it.
+    QVERIFY(raw.exec(QStringLiteral("ALTER TABLE tbl_qor_contents DROP COLUMN GENERACION")));
+    auto other = open(QStringLiteral("alice@S1"));
+    QVERIFY(raw.prepare(QStringLiteral("SELECT GENERACION FROM tbl_qor_contents")));
+    QVERIFY(call(*other, [&] { other->initDataBase(); }).onlyResult());
+    QCOMPARE(rawValue("SELECT COUNT(*) FROM pragma_table_info('tbl_qor_contents') WHERE name = 'GENERACION'").toInt(), 1);
+}
+
+void TestDataBase::generations_data()
+{
+    // What a second connection does between the first's store and its activation.
+    QTest::addColumn<QStringList>("between");
+    QTest::addColumn<bool>("activates");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("hidden");
+    QTest::newRow("nothing") << QStringList{} << true << QStringList{"a1", "a2"} << QStringList{};
+    QTest::newRow("stores its own rows") << QStringList{"store"} << true << QStringList{"a1", "a2"}
+                                         << QStringList{"b1"};
+    QTest::newRow("shows its own rows") << QStringList{"store", "activate"} << true << QStringList{"a1", "a2"}
+                                        << QStringList{};
+    QTest::newRow("purges the catalog") << QStringList{"purge"} << false << QStringList{"old"} << QStringList{};
+    QTest::newRow("purges and stores") << QStringList{"purge", "store"} << false << QStringList{"old"}
+                                       << QStringList{"b1"};
+    QTest::newRow("purges, stores and shows") << QStringList{"purge", "store", "activate"} << false
+                                              << QStringList{"b1"} << QStringList{};
+    QTest::newRow("deletes the catalog") << QStringList{"deactivate"} << false << QStringList{} << QStringList{};
+}
+
+// Two syncs of one catalog interleave: each activation shows only the rows
+// its own connection stored, and one whose rows are gone changes nothing
+// and answers error.
+void TestDataBase::generations()
+{
+    QFETCH(QStringList, between);
+    QFETCH(bool, activates);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, hidden);
+
+    auto earlier = open(QStringLiteral("alice@S1"));
+    QVERIFY(call(*earlier, [&] { earlier->insertarNuevosCatalogosIndice({catalog("10", "1", "<row/>")}); })
+                .onlyResult());
+    QVERIFY(call(*earlier, [&] { earlier->insertarContenidos({content("10", "o.jpg", true, "<row/>", "old")}); })
+                .onlyResult());
+    QVERIFY(call(*earlier, [&] { earlier->activarContenidosDescargadosCatalogo("10", 1); }).onlyResult());
+    QVERIFY(rawExec(QStringLiteral("UPDATE tbl_qor_catalogIndex SET SINCRONIZADO = 0, ACTUALIZACIONES = 1")));
+
+    auto first = open(QStringLiteral("alice@S1"));
+    auto second = open(QStringLiteral("alice@S1"));
+    QVERIFY(first->generacion() != second->generacion());
+    // Its rows of another catalog do not count for this one.
+    QVERIFY(call(*first, [&] {
+        first->insertarContenidos({content("10", "a1.jpg", true, "<row/>", "a1"), content("11", "x.jpg", true, "<row/>", "a11"),
+                                   content("10", "a2.jpg", true, "<row/>", "a2")});
+    }).onlyResult());
+    for (const QString &step : between) {
+        std::function<void()> op;
+        if (step == "store")
+            op = [&] { second->insertarContenidos({content("10", "b1.jpg", true, "<row/>", "b1")}); };
+        else if (step == "activate")
+            op = [&] { second->activarContenidosDescargadosCatalogo("10", 1); };
+        else if (step == "purge")
+            op = [&] { second->eliminarContenidoBasura("10"); };
+        else
+            op = [&] { second->desactivarCatalogo("10"); };
+        QVERIFY2(call(*second, op).onlyResult(), qPrintable(step));
+    }
+    QVERIFY(rawExec(QStringLiteral("UPDATE tbl_qor_catalogIndex SET SINCRONIZADO = 0, ACTUALIZACIONES = 1")));
+
+    const Answer a = call(*first, [&] { first->activarContenidosDescargadosCatalogo("10", 2); });
+    QCOMPARE(a.onlyResult(), activates);
+    QCOMPARE(a.onlyError(), !activates);
+    QCOMPARE(ContentRows::names(10, true), shown);
+    QCOMPARE(ContentRows::names(10, false), hidden);
+    QCOMPARE(ContentRows::names(11, false), QStringList{"a11"});
+    QCOMPARE(rawValue("SELECT SINCRONIZADO FROM tbl_qor_catalogIndex").toInt(), activates ? 1 : 0);
+    QCOMPARE(rawValue("SELECT ACTUALIZACIONES FROM tbl_qor_catalogIndex").toInt(), activates ? 0 : 1);
+}
+
+void TestDataBase::busyWrite_data()
+{
+    QTest::addColumn<int>("holdMs"); // -1: until the write has answered
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("lock released within the timeout") << 300 << SqliteConnection::DEFAULT_BUSY_TIMEOUT_MS << true;
+    QTest::newRow("lock kept past the timeout") << -1 << 200 << false;
+}
+
+// Another connection holds the write lock: a write waits for it up to the
+// busy timeout, and fails whole when it is not released in time.
+void TestDataBase::busyWrite()
+{
+    QFETCH(int, holdMs);
+    QFETCH(int, timeoutMs);
+    QFETCH(bool, succeeds);
+
+    auto db = open(QStringLiteral("alice@S1"));
+    db->setBusyTimeout(timeoutMs);
+    std::atomic<bool> locked{false};
+    std::atomic<bool> answered{false};
+    std::thread holder([&] {
+        SqliteConnection other;
+        const bool took = other.open(DataBaseHelper::databasePath()) && other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        locked = true;
+        if (!took)
+            return;
+        if (holdMs >= 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+        else
+            while (!answered)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        other.exec(QStringLiteral("COMMIT"));
+    });
+    while (!locked)
+        std::this_thread::yield();
+    QElapsedTimer waited;
+    waited.start();
+    const Answer a = call(*db, [&] { db->insertarContenidos({content("10", "a.jpg", false, "<row/>")}); });
+    const qint64 elapsed = waited.elapsed();
+    answered = true;
+    holder.join();
+
+    QCOMPARE(a.onlyResult(), succeeds);
+    QCOMPARE(a.onlyError(), !succeeds);
+    QCOMPARE(rawValue("SELECT COUNT(*) FROM tbl_qor_contents").toInt(), succeeds ? 1 : 0);
+    // It met the lock and waited for it.
+    QVERIFY2(elapsed >= (succeeds ? holdMs : timeoutMs) / 2, qPrintable(QString::number(elapsed)));
+    if (!succeeds)
+        QVERIFY2(elapsed < SqliteConnection::DEFAULT_BUSY_TIMEOUT_MS, qPrintable(QString::number(elapsed)));
+    // Once the lock is gone the same connection writes again.
+    QVERIFY(call(*db, [&] { db->eliminarContenidoBasura("10"); }).onlyResult());
 }
 
 void TestDataBase::signatureRules_data()

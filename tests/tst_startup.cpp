@@ -12,9 +12,17 @@
 #include "views/StartViews.h"
 #include "views/ViewNavigator.h"
 
+#include "com/util/SingleInstance.h"
+
+#include <QDirIterator>
+#include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 QStringList s_lines;
@@ -33,6 +41,57 @@ public:
 private:
     QString m_name;
 };
+
+// The player program on a profile of its own, offscreen.
+class Player {
+public:
+    explicit Player(const QString &home)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        for (const char *xdg : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            env.insert(QString::fromLatin1(xdg), home + QLatin1Char('/') + QString::fromLatin1(xdg).toLower());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral(QZM_BIN_DIR "/qzm"), {});
+    }
+    ~Player()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    QProcess &process() { return m_process; }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    const QByteArray &output()
+    {
+        m_output += m_process.readAll();
+        return m_output;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+// The lock file of the profile under home, once a player has made it.
+QString lockFileUnder(const QString &home)
+{
+    QDirIterator it(home, {QStringLiteral("player.lock")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
+}
+
+// Whether a player listens for later starts of the profile whose lock is given.
+bool listening(const QString &lockFile)
+{
+    if (lockFile.isEmpty())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(SingleInstance::serverName(QFileInfo(lockFile).absolutePath()));
+    return socket.waitForConnected(1000);
+}
 
 class CountingView : public NavigatorView {
 public:
@@ -67,6 +126,9 @@ private slots:
     void startUpOnStageOnDesktop();
     void startUpOnStageOnAndroid();
     void navigatorDestructionPolicy();
+
+    void secondStartRaisesTheFirst();
+    void staleLockIsTakenOver();
 
 private:
     std::unique_ptr<TempFolders> m_folders;
@@ -321,6 +383,52 @@ void TestStartup::navigatorDestructionPolicy()
     nav.popView(); // never below the first view
     QCOMPARE(nav.length(), 1);
     QCOMPARE(nav.pushView(QStringLiteral("no such view")), nullptr);
+}
+
+// A second start of the player on the same profile asks the first to raise
+// its window and ends at once with status 0; the first keeps running.
+void TestStartup::secondStartRaisesTheFirst()
+{
+    QTemporaryDir home;
+    Player first(home.path());
+    QVERIFY(first.process().waitForStarted(10000));
+    QString lock;
+    QTRY_VERIFY_WITH_TIMEOUT(listening(lock = lockFileUnder(home.path())), 60000);
+
+    Player second(home.path());
+    QVERIFY(second.process().waitForFinished(30000));
+    QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.process().exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(first.output().contains("window raised for a later start"), 10000);
+    QVERIFY(!second.output().contains("window raised"));
+    QVERIFY(first.running());
+    QCOMPARE(lockFileUnder(home.path()), lock);
+}
+
+// The lock of a player that was killed is taken over by the next start,
+// which then holds the profile itself.
+void TestStartup::staleLockIsTakenOver()
+{
+    QTemporaryDir home;
+    QString lock;
+    {
+        Player crashed(home.path());
+        QVERIFY(crashed.process().waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(listening(lock = lockFileUnder(home.path())), 60000);
+        crashed.process().kill();
+        QVERIFY(crashed.process().waitForFinished(10000));
+    }
+    QVERIFY(QFileInfo::exists(lock));
+    QVERIFY(!listening(lock));
+
+    Player next(home.path());
+    QVERIFY(next.process().waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(listening(lock), 60000);
+    QVERIFY(next.running());
+    Player another(home.path());
+    QVERIFY(another.process().waitForFinished(30000));
+    QCOMPARE(another.process().exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(next.output().contains("window raised for a later start"), 10000);
 }
 
 QTEST_MAIN(TestStartup)

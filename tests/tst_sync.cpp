@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -350,7 +351,11 @@ void TestSync::failedIndexWriteStoresNoSignature()
     auto init = run<IndexSyncHelper>([](IndexSyncHelper &t) { t.initDataBase(); });
     QCOMPARE(init->completes.size(), 1);
 
-    // Another connection holds the write lock: reads pass, the index write fails.
+    // Another connection holds the write lock past the busy timeout: reads
+    // pass, the index write fails.
+    SqliteConnection::setDefaultBusyTimeout(100);
+    const auto restoreTimeout = qScopeGuard(
+        [] { SqliteConnection::setDefaultBusyTimeout(SqliteConnection::DEFAULT_BUSY_TIMEOUT_MS); });
     sqlite3 *other = nullptr;
     QCOMPARE(sqlite3_open(DataBaseHelper::databasePath().toUtf8().constData(), &other), SQLITE_OK);
     QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);

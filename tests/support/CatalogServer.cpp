@@ -92,6 +92,13 @@ bool CatalogServer::addFault(const QString &match, const QString &kind, qint64 v
     return status == 200;
 }
 
+bool CatalogServer::release(const QString &match)
+{
+    int status = 0;
+    post(QStringLiteral("release"), QJsonDocument(QJsonObject{{"match", match}}).toJson(QJsonDocument::Compact), &status);
+    return status == 200;
+}
+
 bool CatalogServer::reset()
 {
     int status = 0;

@@ -30,6 +30,8 @@ public:
     QString statsFile() const { return m_tmp.filePath(QStringLiteral("statistics.log")); }
 
     bool addFault(const QString &match, const QString &kind, qint64 value = 0, int count = -1);
+    // Sends the answers a "hold" fault of that match kept back.
+    bool release(const QString &match);
     bool reset();
     bool switchFixtures(const QString &dir);
     // Requests seen since the start or the last reset: {method, path, range, query}.

@@ -46,6 +46,8 @@ QVariantList ContentDb::column(const QString &sql)
         sqlite3_close(db);
         return out;
     }
+    // A player writing at the same moment is waited for.
+    sqlite3_busy_timeout(db, SqliteConnection::DEFAULT_BUSY_TIMEOUT_MS);
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW) {

@@ -178,6 +178,12 @@ void HttpServer::handle(QTcpSocket *socket, const HttpRequest &request)
         if (f.kind == u"delay")
             delay += f.value;
     }
+    for (const Fault &f : faults) {
+        if (f.kind == u"hold") {
+            m_held.append(Held{socket, response, faults, f.match});
+            return;
+        }
+    }
     if (delay > 0) {
         QTimer::singleShot(delay, socket, [this, socket, response, faults] { send(socket, response, faults); });
         return;
@@ -259,6 +265,22 @@ HttpResponse HttpServer::control(const HttpRequest &request)
             return plain(400, "fault needs match and a known kind\n");
         m_faults.add(f);
         return plain(200, "ok\n");
+    }
+    if (what == u"release") {
+        // Sends the held answers of that match, in the order they came.
+        const QString match = body.value(QStringLiteral("match")).toString();
+        QList<Held> released;
+        m_held.removeIf([&](const Held &h) {
+            if (h.match != match)
+                return false;
+            released.append(h);
+            return true;
+        });
+        for (const Held &h : std::as_const(released)) {
+            if (h.socket)
+                send(h.socket, h.response, h.faults);
+        }
+        return plain(200, QByteArray::number(released.size()) + '\n');
     }
     if (what == u"fixtures") {
         Fixture fixture;

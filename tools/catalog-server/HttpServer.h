@@ -9,9 +9,10 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QObject>
+#include <QPointer>
 #include <QTcpServer>
 
-class QTcpSocket;
+#include <QTcpSocket>
 
 using Header = QPair<QByteArray, QByteArray>;
 
@@ -50,5 +51,13 @@ private:
     QString m_web;
     FaultTable m_faults;
     QJsonArray m_requests;
+    // Answers kept back by a "hold" fault until released, with the match that held them.
+    struct Held {
+        QPointer<QTcpSocket> socket;
+        HttpResponse response;
+        QList<Fault> faults;
+        QString match;
+    };
+    QList<Held> m_held;
     bool m_keepAlive = false;
 };

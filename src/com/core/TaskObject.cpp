@@ -7,6 +7,7 @@
 #include "com/util/SafePath.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QLoggingCategory>
 #include <QSet>
 #include <QXmlStreamAttributes>
@@ -350,7 +351,11 @@ void TaskObject::runContentSync(const QString &scheduler, const QString &catalog
 
 void TaskObject::activate()
 {
-    if (!runDb([this](DataBaseHelper &db) { db.activarContenidosDescargadosCatalogo(idScheduler); })) {
+    // Only the rows this run stored are shown; the activation fails when
+    // another sync of the catalog purged some of them meanwhile.
+    const qint64 stored = std::count_if(arrayResultadoSRV.cbegin(), arrayResultadoSRV.cend(),
+                                        [this](const RowItem &item) { return sameValue(item.idscheduler, idScheduler); });
+    if (!runDb([this, stored](DataBaseHelper &db) { db.activarContenidosDescargadosCatalogo(idScheduler, stored); })) {
         fail(SyncOperationErrorEvent::ERROR_OPERATION_ERROR);
         return;
     }

@@ -59,7 +59,7 @@ public:
     void abort();
     void setReadBufferSize(qint64 size);
 
-    int status() const { return m_parser.status(); } // 0 until an answer's headers came
+    int status() const { return m_parser.status(); } // 0 until an answer's status line came
     bool hasRawHeader(const QByteArray &name) const { return m_parser.hasHeader(name); }
     // Repeated headers are joined with ", ".
     QByteArray rawHeader(const QByteArray &name) const { return m_parser.header(name); }

@@ -3,6 +3,7 @@
 #include "platform/Folders.h"
 
 #include <QDir>
+#include <QUuid>
 #include <algorithm>
 #include <QSet>
 #include <QLoggingCategory>
@@ -23,7 +24,7 @@ const QString kCreateTables[] = {
                    "PUB_DAYSOFTHEWEEK TEXT, PUB_REPEAT TEXT, "
                    "PUB_TIEMPOREPETICION NUMBER, PUB_TRCOMERCIAL NUMBER, HORAINI NUMBER, HORAFIN NUMBER, "
                    "FILENAME TEXT, DESCARGADO BOOLEAN, ESVENTANA BOOLEAN, "
-                   "ACTUALIZADO TEXT, NOMBRE TEXT, APP TEXT, TIEMPO_EXPOSICION TEXT, ROW XML)"),
+                   "ACTUALIZADO TEXT, NOMBRE TEXT, APP TEXT, TIEMPO_EXPOSICION TEXT, ROW XML, GENERACION TEXT)"),
     QStringLiteral("CREATE TABLE IF NOT EXISTS tbl_qor_catalogIndex ("
                    "id INTEGER PRIMARY KEY AUTOINCREMENT, USERNAME TEXT, SERVERNAME TEXT, "
                    "IDSCHEDULER NUMBER, IDUNIVOCO TEXT, CATALOGID NUMBER, FIRMA NUMBER, ROW XML, "
@@ -70,8 +71,10 @@ const char *const kContentColumns[] = {
 
 QString insertContentStatement()
 {
-    QStringList columns{QStringLiteral("USERNAME"), QStringLiteral("SERVERNAME"), QStringLiteral("SHOWING")};
-    QStringList values{QStringLiteral(":USERNAME"), QStringLiteral(":SERVERNAME"), QStringLiteral("FALSE")};
+    QStringList columns{QStringLiteral("USERNAME"), QStringLiteral("SERVERNAME"), QStringLiteral("SHOWING"),
+                        QStringLiteral("GENERACION")};
+    QStringList values{QStringLiteral(":USERNAME"), QStringLiteral(":SERVERNAME"), QStringLiteral("FALSE"),
+                       QStringLiteral(":GENERACION")};
     for (const char *column : kContentColumns) {
         columns << QLatin1String(column);
         values << QLatin1Char(':') + QLatin1String(column);
@@ -91,6 +94,11 @@ const QString kDeleteShown =
     QStringLiteral("DELETE FROM tbl_qor_contents WHERE " CATALOG " AND SHOWING = TRUE");
 const QString kShowHidden =
     QStringLiteral("UPDATE tbl_qor_contents SET SHOWING = TRUE WHERE " CATALOG " AND SHOWING = FALSE");
+// The rows one connection stored: another sync's purge may have removed them.
+#define OWN CATALOG " AND GENERACION = :GENERACION AND SHOWING = FALSE"
+const QString kCountOwnHidden = QStringLiteral("SELECT COUNT(*) FROM tbl_qor_contents WHERE " OWN);
+const QString kShowOwnHidden = QStringLiteral("UPDATE tbl_qor_contents SET SHOWING = TRUE WHERE " OWN);
+#undef OWN
 const QString kMarkSynchronised = QStringLiteral(
     "UPDATE tbl_qor_catalogIndex SET SINCRONIZADO = TRUE, ACTUALIZACIONES = FALSE WHERE " CATALOG);
 const QString kDeleteCatalogContents = QStringLiteral("DELETE FROM tbl_qor_contents WHERE " CATALOG);
@@ -122,7 +130,8 @@ QVariant readValue(const SqliteStatement &st, int column, bool flag)
 } // namespace
 
 DataBaseHelper::DataBaseHelper(const QString &userName, const QString &serverLabel, QObject *parent)
-    : QObject(parent), m_userName(userName), m_serverLabel(serverLabel)
+    : QObject(parent), m_userName(userName), m_serverLabel(serverLabel),
+      m_generacion(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     if (!m_conn.open(databasePath()))
         qCWarning(lcDataBaseHelper) << "cannot open the database:" << m_conn.lastError();
@@ -143,6 +152,11 @@ bool DataBaseHelper::isUsable(const char *operation)
     return false;
 }
 
+void DataBaseHelper::setBusyTimeout(int ms)
+{
+    m_conn.setBusyTimeout(ms);
+}
+
 void DataBaseHelper::fail(const char *operation, const QString &detail)
 {
     qCWarning(lcDataBaseHelper) << operation << "failed:" << detail;
@@ -153,12 +167,15 @@ void DataBaseHelper::write(const char *operation, const std::function<bool()> &b
 {
     if (!isUsable(operation))
         return;
-    if (!m_conn.exec(QStringLiteral("BEGIN"))) {
+    // The write lock is taken at the start: a transaction that read first
+    // could not wait for another writer and would fail at once.
+    if (!m_conn.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
         fail(operation, m_conn.lastError());
         return;
     }
+    m_failure.clear();
     if (!body() || !m_conn.exec(QStringLiteral("COMMIT"))) {
-        const QString detail = m_conn.lastError();
+        const QString detail = m_failure.isEmpty() ? m_conn.lastError() : std::exchange(m_failure, {});
         if (!m_conn.exec(QStringLiteral("ROLLBACK")))
             qCWarning(lcDataBaseHelper) << operation << "rollback failed:" << m_conn.lastError();
         fail(operation, detail);
@@ -242,7 +259,7 @@ void DataBaseHelper::initDataBase()
 {
     if (!isUsable("initDataBase"))
         return;
-    bool created = m_conn.exec(QStringLiteral("BEGIN"));
+    bool created = m_conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
     for (const QString &sql : kCreateTables) {
         if (!created)
             break;
@@ -255,6 +272,7 @@ void DataBaseHelper::initDataBase()
         return;
     }
     addMissingAccountColumns();
+    addMissingGenerationColumn();
     emit result(SQLEvent(SQLEvent::RESULT));
 }
 
@@ -272,6 +290,24 @@ void DataBaseHelper::addMissingAccountColumns()
             qCWarning(lcDataBaseHelper) << "cannot add" << columns[i] << "to" << tables[i] << ":"
                                         << m_conn.lastError();
     }
+}
+
+// Files from before each sync marked its rows lack the generation column;
+// their rows keep it empty, which no sync shows as its own.
+bool DataBaseHelper::addMissingGenerationColumn()
+{
+    if (m_hasGeneration)
+        return true;
+    const QString check = QStringLiteral("SELECT GENERACION FROM tbl_qor_contents");
+    if (!m_conn.prepare(check)) {
+        // Another connection may add it at the same moment; the check decides.
+        if (!m_conn.exec(QStringLiteral("ALTER TABLE tbl_qor_contents ADD COLUMN GENERACION TEXT")))
+            qCWarning(lcDataBaseHelper) << "cannot add GENERACION to tbl_qor_contents:" << m_conn.lastError();
+        if (!m_conn.prepare(check))
+            return false;
+    }
+    m_hasGeneration = true;
+    return true;
 }
 
 void DataBaseHelper::selectCatalogosIndice()
@@ -377,6 +413,12 @@ void DataBaseHelper::actualizarIndiceCatalogos(RowItemList &insertions, RowItemL
 
 void DataBaseHelper::insertarContenidos(const RowItemList &items)
 {
+    // A database that was not set up again since it was made by an older
+    // player gets the column here.
+    if (m_conn.isOpen() && !addMissingGenerationColumn()) {
+        fail("insertarContenidos", m_conn.lastError());
+        return;
+    }
     write("insertarContenidos", [this, &items] {
         if (items.isEmpty())
             return true;
@@ -395,6 +437,8 @@ void DataBaseHelper::insertarContenidos(const RowItemList &items)
             const QByteArray name = QByteArray(":") + kContentColumns[i];
             p[i] = st.parameterIndex(name.constData());
         }
+        if (!st.bindText(":GENERACION", m_generacion))
+            return false;
         for (const RowItem &item : items) {
             // Bound in the order of kContentColumns.
             const bool bound = st.bindText(p[0], item.idunivoco) && st.bindText(p[1], item.idscheduler)
@@ -446,6 +490,25 @@ void DataBaseHelper::activarContenidosDescargadosCatalogo(const QString &idSched
     write("activarContenidosDescargadosCatalogo", [&, this] {
         return run(kDeleteShown, idScheduler) && run(kShowHidden, idScheduler)
             && run(kMarkSynchronised, idScheduler);
+    });
+}
+
+void DataBaseHelper::activarContenidosDescargadosCatalogo(const QString &idScheduler, qint64 storedRows)
+{
+    write("activarContenidosDescargadosCatalogo", [&, this] {
+        SqliteStatement count = prepareForCatalog(kCountOwnHidden, idScheduler);
+        if (!count || !count.bindText(":GENERACION", m_generacion) || count.step() != SqliteStatement::Step::Row)
+            return false;
+        const qint64 left = count.columnValue(0).toLongLong();
+        if (left != storedRows) {
+            m_failure = QStringLiteral("%1 of the %2 rows this connection stored are left; another sync removed them")
+                            .arg(left)
+                            .arg(storedRows);
+            return false;
+        }
+        SqliteStatement show = prepareForCatalog(kShowOwnHidden, idScheduler);
+        return run(kDeleteShown, idScheduler) && show && show.bindText(":GENERACION", m_generacion)
+            && show.step() == SqliteStatement::Step::Done && run(kMarkSynchronised, idScheduler);
     });
 }
 

@@ -32,6 +32,11 @@ public:
 
     QString userName() const { return m_userName; }
     QString serverLabel() const { return m_serverLabel; }
+    // Marks the content rows this connection stores, so that a sync shows
+    // only its own rows; made at construction, unique to the object.
+    QString generacion() const { return m_generacion; }
+    // How long a statement waits for another connection's lock.
+    void setBusyTimeout(int ms);
 
     void initDataBase();
 
@@ -53,6 +58,11 @@ public:
     // The same mark for several files, in one transaction.
     void actualizarContenidoDescargado(const QStringList &fileNames);
     void activarContenidosDescargadosCatalogo(const QString &idScheduler);
+    // The activation of a sync: drops the catalog's shown rows and shows the
+    // storedRows rows this connection stored for it, in one transaction.
+    // When fewer are left (another sync of the catalog purged them) nothing
+    // changes and it answers error.
+    void activarContenidosDescargadosCatalogo(const QString &idScheduler, qint64 storedRows);
     // The catalog's shown content rows, then its index row; each distinct
     // ROW text once. Records hold the one field "ROW".
     void selectContenidoCatalogo(const QString &idScheduler);
@@ -86,9 +96,14 @@ private:
     void updateIndex(const char *operation, QList<Item> &insertions, QList<Item> &updates,
                      const QList<Item> &deletions);
     void addMissingAccountColumns();
+    bool addMissingGenerationColumn();
 
     SqliteConnection m_conn;
     QString m_userName;
     QString m_serverLabel;
+    QString m_generacion;
+    // Why the latest write body failed, when it is not sqlite's own error.
+    QString m_failure;
+    bool m_hasGeneration = false;
     bool m_closed = false;
 };

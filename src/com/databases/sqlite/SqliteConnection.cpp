@@ -115,6 +115,21 @@ QVariant SqliteStatement::columnValue(int column) const
     }
 }
 
+namespace {
+int s_defaultBusyTimeoutMs = SqliteConnection::DEFAULT_BUSY_TIMEOUT_MS;
+}
+
+int SqliteConnection::defaultBusyTimeout() { return s_defaultBusyTimeoutMs; }
+
+void SqliteConnection::setDefaultBusyTimeout(int ms) { s_defaultBusyTimeoutMs = qMax(0, ms); }
+
+void SqliteConnection::setBusyTimeout(int ms)
+{
+    m_busyTimeoutMs = qMax(0, ms);
+    if (m_db)
+        sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+}
+
 SqliteConnection::~SqliteConnection()
 {
     if (m_db)
@@ -136,6 +151,8 @@ bool SqliteConnection::open(const QString &path)
     }
     m_db = db;
     m_lastError.clear();
+    // Another connection's short write waits instead of failing at once.
+    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
     return true;
 }
 

@@ -61,8 +61,18 @@ public:
     SqliteConnection(const SqliteConnection &) = delete;
     SqliteConnection &operator=(const SqliteConnection &) = delete;
 
+    // How long a statement waits for another connection's lock before it
+    // fails as busy, unless a connection is given its own.
+    static constexpr int DEFAULT_BUSY_TIMEOUT_MS = 5000;
+    static int defaultBusyTimeout();
+    // Tests lower it to see a lock that is never released fail quickly.
+    static void setDefaultBusyTimeout(int ms);
+
     // Opens (creating when missing) the file. False with lastError() on failure.
     bool open(const QString &path);
+    // Applies at once when open, else at the next open.
+    void setBusyTimeout(int ms);
+    int busyTimeout() const { return m_busyTimeoutMs; }
     // False with lastError() when sqlite reports a failure; the handle is released anyway.
     bool close();
     bool isOpen() const { return m_db != nullptr; }
@@ -78,4 +88,5 @@ public:
 private:
     sqlite3 *m_db = nullptr;
     QString m_lastError;
+    int m_busyTimeoutMs = defaultBusyTimeout();
 };
