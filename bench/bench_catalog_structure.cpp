@@ -1,9 +1,11 @@
 // Times the structure build of a large catalog (500 pages of 20 resources
-// each, settings included) read from the local database, beside a bare
-// QXmlStreamReader pass over the same row texts; best of three of each, in
-// turn. An item reads its settings when they are first used (the page on
-// screen): the build is timed alone and, for comparison, followed by a first
-// use of every item's settings.
+// each, settings included) read from the local database, beside an anchor
+// that reads the same rows with the sqlite3 C API (the same two queries,
+// their texts made strings) and parses each with a bare QXmlStreamReader
+// pass; best of three of each, the order of the two alternating between
+// runs. An item reads its settings when they are first used (the page on
+// screen): the build is timed alone and, for comparison, followed by a
+// first use of every item's settings.
 #include "com/Catalog.h"
 #include "com/Page.h"
 #include "com/Resource.h"
@@ -16,12 +18,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <cstdio>
+#include <sqlite3.h>
 
 namespace {
 
@@ -98,21 +102,74 @@ QStringList catalogRows()
     return rows;
 }
 
+qsizetype parse(const QString &text)
+{
+    qsizetype attributes = 0;
+    QXmlStreamReader reader(text);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            attributes += reader.attributes().size();
+    }
+    return attributes;
+}
+
 double bareParseMs(const QStringList &rows)
 {
     QElapsedTimer t;
     t.start();
     qsizetype attributes = 0;
-    for (const QString &text : rows) {
-        QXmlStreamReader reader(text);
-        while (!reader.atEnd()) {
-            if (reader.readNext() == QXmlStreamReader::StartElement)
-                attributes += reader.attributes().size();
-        }
-    }
+    for (const QString &text : rows)
+        attributes += parse(text);
     const double ms = t.nsecsElapsed() / 1e6;
     if (attributes == 0)
         std::printf("no attributes read\n");
+    return ms;
+}
+
+// The anchor: the rows the build reads, fetched with the sqlite3 C API and
+// parsed. -1 when the database cannot be read.
+double sqliteAnchorMs(const QString &database, qsizetype *rowsRead)
+{
+    static const char *const queries[] = {
+        "SELECT ROW FROM tbl_qor_contents WHERE USERNAME = ?1 AND SERVERNAME = ?2 AND IDSCHEDULER = ?3 "
+        "AND SHOWING = TRUE ORDER BY id",
+        "SELECT ROW FROM tbl_qor_catalogIndex WHERE USERNAME = ?1 AND SERVERNAME = ?2 AND IDSCHEDULER = ?3 "
+        "ORDER BY id",
+    };
+    const QByteArray user = Configuracion::getTerminal().toUtf8();
+    const QByteArray server = Configuracion::getServerSeleccionado()->label.toUtf8();
+    const QByteArray scheduler = kScheduler.toUtf8();
+    QElapsedTimer t;
+    t.start();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return -1;
+    }
+    qsizetype attributes = 0;
+    *rowsRead = 0;
+    bool ok = true;
+    for (const char *sql : queries) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            ok = false;
+            break;
+        }
+        sqlite3_bind_text(st, 1, user.constData(), int(user.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, server.constData(), int(server.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 3, scheduler.constData(), int(scheduler.size()), SQLITE_STATIC);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+            const QString row = QString::fromUtf8(text, sqlite3_column_bytes(st, 0));
+            attributes += parse(row);
+            ++*rowsRead;
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (!ok || attributes == 0)
+        return -1;
     return ms;
 }
 
@@ -180,9 +237,22 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    QList<double> ours, withSettings, reference;
+    QList<double> ours, withSettings, reference, anchor;
     for (int run = 0; run < kRuns; ++run) {
-        reference << bareParseMs(rows);
+        // the order alternates, so that neither always runs on a warmer cache
+        const auto runAnchor = [&] {
+            qsizetype read = 0;
+            const double ms = sqliteAnchorMs(DataBaseHelper::databasePath(), &read);
+            if (ms < 0 || read < rows.size())
+                return false;
+            anchor << ms;
+            reference << bareParseMs(rows);
+            return true;
+        };
+        if (run % 2 == 0 && !runAnchor()) {
+            std::printf("the anchor could not read the rows\n");
+            return 1;
+        }
         Catalog catalog;
         catalog.setIdScheduler(kScheduler);
         catalog.setIdUnivoco(kUnivoco);
@@ -206,12 +276,17 @@ int main(int argc, char **argv)
             std::printf("build made %lld pages\n", static_cast<long long>(catalog.pagesArr().size()));
             return 1;
         }
+        if (run % 2 == 1 && !runAnchor()) {
+            std::printf("the anchor could not read the rows\n");
+            return 1;
+        }
     }
-    const double a = fastest(ours), b = fastest(reference);
+    const double a = fastest(ours), b = fastest(anchor), c = fastest(reference);
     std::printf("structure build from the database: %.1f ms\n", a);
-    std::printf("the build, then every item's settings read: %.1f ms (%.2f of the bare parse)\n",
+    std::printf("the build, then every item's settings read: %.1f ms (%.2f of the anchor)\n",
                 fastest(withSettings), fastest(withSettings) / b);
-    std::printf("bare XML parse: %.1f ms\n", b);
-    std::printf("ratio: %.2f\n", a / b);
+    std::printf("anchor, the same rows read with the sqlite3 C API and parsed: %.1f ms\n", b);
+    std::printf("bare XML parse of the row texts in memory: %.1f ms (build %.2f of it)\n", c, a / c);
+    std::printf("ratio (build / anchor): %.2f\n", a / b);
     return 0;
 }

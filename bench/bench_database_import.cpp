@@ -4,8 +4,9 @@
 // transaction) and beside the sqlite3 command-line tool importing them from
 // CSV. Every contender writes into its own copy of the same empty database,
 // with sqlite's default journal settings as DataBaseHelper uses them; the
-// three run in turn, three times, and the best time of each counts. The
-// last line is DataBaseHelper's time over the direct writes.
+// three run in turn, three times, each round in another order, and the
+// best time of each counts. The last line is DataBaseHelper's time over the
+// direct writes.
 #include "com/databases/sqlite/DataBaseHelper.h"
 #include "platform/Folders.h"
 
@@ -18,6 +19,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -223,9 +225,11 @@ struct Run {
     qint64 cli = 0;
 };
 
-// One round of the three contenders, each into a fresh copy of the empty schema.
-bool runOnce(const QString &folder, const IndexItemList &catalogs, const RowItemList &contents,
-             const QString &indexCsv, const QString &contentsCsv, Run *run)
+// One round of the three contenders, each into a fresh copy of the empty
+// schema; the round's number turns the order in which they run, so that no
+// contender always comes first onto a cold disk cache or last onto a warm one.
+bool runOnce(int round, const QString &folder, const IndexItemList &catalogs, const RowItemList &contents,
+             const QString &indexCsv, const QString &contentsCsv, Run *run, QString *order)
 {
     platform::Folders::install(std::make_unique<platform::FoldersFake>(folder));
     QDir(platform::Folders::instance().documents()).mkpath(QStringLiteral("Qorvane"));
@@ -239,7 +243,7 @@ bool runOnce(const QString &folder, const IndexItemList &catalogs, const RowItem
     if (!QFile::copy(DataBaseHelper::databasePath(), directFile) || !QFile::copy(DataBaseHelper::databasePath(), cliFile))
         return false;
 
-    {
+    const auto helper = [&] {
         DataBaseHelper db(kUser, kServer);
         int failures = 0;
         QObject::connect(&db, &DataBaseHelper::error, &db, [&failures] { ++failures; });
@@ -253,29 +257,41 @@ bool runOnce(const QString &folder, const IndexItemList &catalogs, const RowItem
             std::fprintf(stderr, "DataBaseHelper reported %d errors\n", failures);
             return false;
         }
+        return true;
+    };
+    const auto direct = [&] { return writeDirect(directFile, catalogs, contents, &run->direct); };
+    const auto commandLine = [&] {
+        QProcess cli;
+        cli.setProgram(QStringLiteral("sqlite3"));
+        cli.setArguments({cliFile, QStringLiteral("BEGIN"),
+                          QStringLiteral(".import --csv %1 tbl_qor_catalogIndex").arg(indexCsv),
+                          QStringLiteral(".import --csv %1 tbl_qor_contents").arg(contentsCsv),
+                          QStringLiteral("COMMIT")});
+        QElapsedTimer timer;
+        timer.start();
+        cli.start();
+        if (!cli.waitForFinished(600000) || cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0) {
+            std::fprintf(stderr, "sqlite3 failed: %s\n", cli.readAllStandardError().constData());
+            return false;
+        }
+        run->cli = timer.nsecsElapsed();
+        const QByteArray cliErrors = cli.readAllStandardError();
+        if (!cliErrors.isEmpty()) {
+            std::fprintf(stderr, "sqlite3: %s\n", cliErrors.constData());
+            return false;
+        }
+        return true;
+    };
+    const std::pair<const char *, std::function<bool()>> contenders[] = {
+        {"DataBaseHelper", helper}, {"direct", direct}, {"sqlite3", commandLine}};
+    QStringList names;
+    for (int i = 0; i < 3; ++i) {
+        const auto &[name, contender] = contenders[(round + i) % 3];
+        names << QLatin1String(name);
+        if (!contender())
+            return false;
     }
-
-    if (!writeDirect(directFile, catalogs, contents, &run->direct))
-        return false;
-
-    QProcess cli;
-    cli.setProgram(QStringLiteral("sqlite3"));
-    cli.setArguments({cliFile, QStringLiteral("BEGIN"),
-                      QStringLiteral(".import --csv %1 tbl_qor_catalogIndex").arg(indexCsv),
-                      QStringLiteral(".import --csv %1 tbl_qor_contents").arg(contentsCsv), QStringLiteral("COMMIT")});
-    QElapsedTimer timer;
-    timer.start();
-    cli.start();
-    if (!cli.waitForFinished(600000) || cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3 failed: %s\n", cli.readAllStandardError().constData());
-        return false;
-    }
-    run->cli = timer.nsecsElapsed();
-    const QByteArray cliErrors = cli.readAllStandardError();
-    if (!cliErrors.isEmpty()) {
-        std::fprintf(stderr, "sqlite3: %s\n", cliErrors.constData());
-        return false;
-    }
+    *order = names.join(QStringLiteral(", "));
     return holdsEveryRow(DataBaseHelper::databasePath()) && holdsEveryRow(directFile) && holdsEveryRow(cliFile);
 }
 
@@ -299,10 +315,12 @@ int main(int argc, char **argv)
     Run best;
     for (int i = 1; i <= 3; ++i) {
         Run run;
-        if (!runOnce(dir.filePath(QStringLiteral("run%1").arg(i)), catalogs, contents, indexCsv, contentsCsv, &run))
+        QString order;
+        if (!runOnce(i - 1, dir.filePath(QStringLiteral("run%1").arg(i)), catalogs, contents, indexCsv, contentsCsv,
+                     &run, &order))
             return 1;
-        std::printf("run %d: DataBaseHelper %.1f ms, direct sqlite3 C API %.1f ms, sqlite3 import %.1f ms\n", i,
-                    run.helper / 1e6, run.direct / 1e6, run.cli / 1e6);
+        std::printf("run %d (%s): DataBaseHelper %.1f ms, direct sqlite3 C API %.1f ms, sqlite3 import %.1f ms\n",
+                    i, qPrintable(order), run.helper / 1e6, run.direct / 1e6, run.cli / 1e6);
         std::fflush(stdout);
         best.helper = i == 1 ? run.helper : std::min(best.helper, run.helper);
         best.direct = i == 1 ? run.direct : std::min(best.direct, run.direct);

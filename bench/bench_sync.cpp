@@ -3,13 +3,17 @@
 // server. For each run: the wall time, the share the event thread spent on
 // the CPU (our code, Qt's and the kernel's work for it: sockets, files, the
 // database) and the rest, spent waiting (for the server, the network and the
-// disk). The same 2,000 files are also fetched by curl, one after another
-// over one connection, with the same two shares of curl itself; the
-// content sync and curl run three times each, alternating, and the best of
-// each counts. The last line is the ratio of the two best wall times.
+// disk). The content sync is the whole task: the content query to the
+// server, the database writes of its rows and the 2,000 files. Beside it the
+// download engine alone fetches the same 2,000 files (no query, no
+// database), and curl fetches them one after another over one connection,
+// with the same two shares of curl itself; the three run three times each,
+// alternating, and the best of each counts. The last lines are the ratios
+// of the best wall times to curl's.
 #include "com/config/Configuracion.h"
 #include "com/core/CatalogSyncHelper.h"
 #include "com/core/IndexSyncHelper.h"
+#include "com/descargas/Downloader.h"
 #include "platform/Folders.h"
 #include "platform/SecretStore.h"
 
@@ -209,6 +213,41 @@ qint64 curlMs(const QStringList &urls, const QString &outDir, QString *error, Cp
     return ms;
 }
 
+// The download engine alone: the same files into a folder of their own,
+// without the content query and the database.
+Figures engineAlone(const QString &folder, const QString &port)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QList<DownloadItem> items;
+    for (int p = 1; p <= kPages; ++p) {
+        items.append({u"page%1.jpg"_s.arg(p), u"docs/page%1.jpg"_s.arg(p)});
+        items.append({u"160_page%1.jpg"_s.arg(p), u"imgTmp/160_page%1.jpg"_s.arg(p)});
+    }
+    Figures f;
+    Downloader downloader(folder, u"http://127.0.0.1:%1/JVT/JvtServlet"_s.arg(port));
+    bool done = false;
+    QObject::connect(&downloader, &Downloader::resourceUpdated, &downloader, [&f] { ++f.files; });
+    QObject::connect(&downloader, &Downloader::downloadAllOk, &downloader, [&done] { done = true; });
+    f.rssStartKb = f.rssPeakKb = rssKb();
+    QElapsedTimer wall;
+    wall.start();
+    const Cpu cpuAtStart = cpuOf(RUSAGE_SELF);
+    const Cpu threadAtStart = cpuOf(RUSAGE_THREAD);
+    downloader.start(items);
+    const QDeadlineTimer deadline(600000);
+    while (!done && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    f.wallMs = wall.elapsed();
+    f.cpuMs = (cpuOf(RUSAGE_SELF) - cpuAtStart).total();
+    f.thread = cpuOf(RUSAGE_THREAD) - threadAtStart;
+    f.rssPeakKb = qMax(f.rssPeakKb, rssKb());
+    downloader.dispose();
+    if (!done)
+        f.errors << u"timed out"_s;
+    return f;
+}
+
 // The content files of catalog 1 go away, so that the next sync fetches them all.
 void removeContentFiles(const QString &uploads)
 {
@@ -287,20 +326,28 @@ int main(int argc, char **argv)
         urls << u"http://127.0.0.1:%1/JVT/docs/page%2.jpg"_s.arg(port).arg(p)
              << u"http://127.0.0.1:%1/JVT/imgTmp/160_page%2.jpg"_s.arg(port).arg(p);
     }
-    Figures bestSync;
+    Figures bestSync, bestEngine;
     qint64 bestCurl = -1;
     for (int run = 1; run <= 3; ++run) {
         removeContentFiles(uploads);
         perfControl("enable");
         const Figures f = measure<CatalogSyncHelper>(contentSync);
         perfControl("disable");
-        report(qPrintable(u"content sync, 2,000 files fetched, run %1"_s.arg(run)), f);
+        report(qPrintable(u"content sync (query, rows, files), run %1"_s.arg(run)), f);
         if (!f.errors.isEmpty() || f.files != 2 * kPages) {
             std::fprintf(stderr, "the content sync did not fetch every file\n");
             return 1;
         }
         if (run == 1 || f.wallMs < bestSync.wallMs)
             bestSync = f;
+        const Figures e = engineAlone(root.filePath(u"engine"_s), port);
+        report(qPrintable(u"download engine alone, 2,000 files, run %1"_s.arg(run)), e);
+        if (!e.errors.isEmpty() || e.files != 2 * kPages) {
+            std::fprintf(stderr, "the engine alone did not fetch every file\n");
+            return 1;
+        }
+        if (run == 1 || e.wallMs < bestEngine.wallMs)
+            bestEngine = e;
         QString error;
         Cpu curlCpu;
         const qint64 ms = curlMs(urls, root.filePath(u"curl"_s), &error, &curlCpu);
@@ -322,9 +369,12 @@ int main(int argc, char **argv)
                 double(bestSync.rssStartKb) / 1024.0, double(bestSync.rssHalfKb) / 1024.0,
                 double(bestSync.rssPeakKb) / 1024.0);
     std::printf("peak resident set of the whole run: %.1f MB\n", double(usage.ru_maxrss) / 1024.0);
-    std::printf("best content sync: %lld ms, best curl: %lld ms\n", static_cast<long long>(bestSync.wallMs),
+    std::printf("best content sync (content query, database writes and files): %lld ms, best engine alone: "
+                "%lld ms, best curl: %lld ms\n",
+                static_cast<long long>(bestSync.wallMs), static_cast<long long>(bestEngine.wallMs),
                 static_cast<long long>(bestCurl));
-    std::printf("ratio: %.2f\n", double(bestSync.wallMs) / double(qMax<qint64>(1, bestCurl)));
+    std::printf("engine alone / curl: %.2f\n", double(bestEngine.wallMs) / double(qMax<qint64>(1, bestCurl)));
+    std::printf("ratio (content sync / curl): %.2f\n", double(bestSync.wallMs) / double(qMax<qint64>(1, bestCurl)));
 
     server.kill();
     server.waitForFinished();

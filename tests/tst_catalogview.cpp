@@ -16,7 +16,9 @@
 #include "components/BuildingCatalogPopUp.h"
 #include "components/ComponentFactory.h"
 #include "components/GoToButton.h"
+#include "components/GraphicsBitmap.h"
 #include "components/IconTapArea.h"
+#include "com/util/RowText.h"
 #include "platform/DeviceFacts.h"
 #include "platform/Folders.h"
 #include "platform/NativeExtensions.h"
@@ -31,7 +33,10 @@
 #include "components/ImageCoverGroup.h"
 #include "components/MultimediaGroup.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFrame>
+#include <QImage>
 #include <QLayout>
 #include <QLabel>
 #include <QListView>
@@ -99,6 +104,7 @@ private slots:
 
     void openingBuildsTheWindowAroundPageOne();
     void swipesMoveTheWindowFromTwoPagesAway();
+    void picturesAroundTheWindowAreDecodedAhead();
     void jumpRebuildsInPartOrder();
     void lastPageWindow();
     void jumpToTheShownPageBuildsNothing();
@@ -377,6 +383,56 @@ void TestCatalogView::swipesMoveTheWindowFromTwoPagesAway()
     QCOMPARE(log.take(), QStringLiteral("+5 +6"));
     QCOMPARE(builtPages(view), QStringLiteral("1,2,3,4,5,6"));
     QCOMPARE(view->nroPaginaCentralCache(), 3);
+}
+
+// The pictures of the built pages are held near the page in view only: the
+// page and its neighbours, decoded ahead of the turn (page 3 shows the
+// picture read while page 2 was in view, though its file has gone since).
+// The others are let go and come back when the view comes near. A page whose
+// picture does not decode shows its empty state, and the window is built and
+// announced all the same.
+void TestCatalogView::picturesAroundTheWindowAreDecodedAhead()
+{
+    makeCatalog(10, QStringLiteral("H"));
+    const QString uploads = RowText::productFolder() + QStringLiteral("/uploads");
+    QVERIFY(QDir().mkpath(uploads));
+    for (int n = 1; n <= 10; ++n) {
+        const QString file = uploads + QStringLiteral("/p%1.jpg").arg(1000 + n);
+        if (n == 4) {
+            QFile broken(file);
+            QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write("not a picture") > 0);
+            continue;
+        }
+        QImage picture(256, 192, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(n * 30, 200, 200));
+        QVERIFY(picture.save(file, "JPEG"));
+    }
+    auto *view = qobject_cast<CatalogContentView *>(
+        m_nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
+    QVERIFY(view);
+    view->fadeDuration = 0;
+    settle(view);
+    const auto shown = [view](int n) { return view->slotAt(n)->cover()->picture()->hasPicture(); };
+    QCOMPARE(builtPages(view), QStringLiteral("1,2,3,4"));
+    QVERIFY(shown(1));
+    QTRY_VERIFY(shown(2));
+    QVERIFY(!shown(3)); // built, its picture not held yet
+
+    swipeTo(view, 2);
+    QTRY_VERIFY(shown(3));
+    QCOMPARE(GraphicsBitmap::decodesUnderWay(), 0);
+    QVERIFY(QFile::remove(uploads + QStringLiteral("/p1003.jpg")));
+    swipeTo(view, 3);
+    QCOMPARE(builtPages(view), QStringLiteral("1,2,3,4,5,6"));
+    QVERIFY(shown(3));
+    QTRY_COMPARE(GraphicsBitmap::decodesUnderWay(), 0);
+    QVERIFY(!shown(4)); // not a picture
+    QVERIFY(!shown(1)); // let go
+    QCOMPARE(view->nroPaginaVisible(), 3);
+
+    swipeTo(view, 2);
+    QTRY_VERIFY(shown(1));
+    QVERIFY(!shown(4));
 }
 
 void TestCatalogView::jumpRebuildsInPartOrder()

@@ -12,10 +12,12 @@
 #include "support/PageFixture.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 #include <zlib.h>
 
 namespace {
@@ -97,6 +99,7 @@ private slots:
     }
     void cleanup()
     {
+        GraphicsBitmap::decodeAhead({});
         platform::MovieLoader::setFactory({});
         m_fixture.reset();
     }
@@ -107,6 +110,9 @@ private slots:
     void labelReadsItsFieldsOnce();
     void imageFillsItsContainerAndGoesWithIt();
     void coverReportsEveryLayoutPass();
+    void pictureDecodedAhead_data();
+    void pictureDecodedAhead();
+    void coverWaitsForItsPictureDecodedAhead();
     void movieHeader_data();
     void movieHeader();
     void desktopLoaderReportsSizeAndCompletion();
@@ -269,6 +275,101 @@ void TestPageElements::coverReportsEveryLayoutPass()
     QTest::qWait(20);
     QCOMPARE(heard, 2);
     QCOMPARE(QSizeF(cover->picture()->width(), cover->picture()->height()), QSizeF(300, 200));
+    delete slot;
+}
+
+void TestPageElements::pictureDecodedAhead_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes"); // written as they are; empty: a real picture
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("opaque picture") << "opaque.jpg" << QByteArray() << true;
+    QTest::newRow("picture with alpha") << "alpha.png" << QByteArray() << true;
+    QTest::newRow("not a picture") << "broken.jpg" << QByteArray("\xFF\xD8 not a picture") << false;
+    QTest::newRow("missing file") << "missing.png" << QByteArray() << false;
+}
+
+// A picture asked for ahead is decoded off the event thread into the form the
+// screen draws as it is, and a bitmap given its source shows it; one that does
+// not decode ends its loading all the same and leaves the bitmap empty.
+void TestPageElements::pictureDecodedAhead()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, shown);
+    m_folders = std::make_unique<TempFolders>();
+    const QString path = m_folders->root() + u'/' + file;
+    const bool alpha = file.endsWith(QLatin1String(".png"));
+    if (!bytes.isEmpty()) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    } else if (file != QLatin1String("missing.png")) {
+        QImage picture(64, 48, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+        picture.fill(alpha ? QColor(200, 0, 0, 128) : QColor(0, 160, 0));
+        QVERIFY(picture.save(path));
+    }
+    const QString source = QUrl::fromLocalFile(path).toString();
+    GraphicsBitmap::decodeAhead({source});
+
+    auto *img = new GraphicsBitmap;
+    QSignalSpy loaded(img, &GraphicsBitmap::loaded);
+    img->setSource(source);
+    if (img->isLoading())
+        QVERIFY(loaded.wait(5000));
+    QVERIFY(!img->isLoading());
+    QCOMPARE(GraphicsBitmap::decodesUnderWay(), 0);
+    QCOMPARE(img->hasPicture(), shown);
+    if (shown) {
+        QCOMPARE(img->picture().size(), QSize(64, 48));
+        QCOMPARE(img->picture().format(), alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        // a second bitmap of the same source takes it at once
+        GraphicsBitmap again;
+        again.setSource(source);
+        QVERIFY(!again.isLoading());
+        QVERIFY(again.hasPicture());
+    }
+
+    img->setSize(64, 48);
+    const QImage shot = render(img, {64, 48});
+    const QColor expected = !shown ? QColor(Qt::white) : alpha ? QColor(227, 127, 127) : QColor(0, 160, 0);
+    const QColor got = shot.pixelColor(32, 24);
+    QVERIFY2(qAbs(got.red() - expected.red()) < 4 && qAbs(got.green() - expected.green()) < 4
+                 && qAbs(got.blue() - expected.blue()) < 4,
+             qPrintable(got.name()));
+    delete img;
+
+    // let go, the source is read at once again
+    GraphicsBitmap::decodeAhead({});
+    GraphicsBitmap later;
+    later.setSource(source);
+    QVERIFY(!later.isLoading());
+    QCOMPARE(later.hasPicture(), shown);
+}
+
+// The cover reports its pass once the picture asked for ahead is there to be
+// drawn, not before.
+void TestPageElements::coverWaitsForItsPictureDecodedAhead()
+{
+    m_folders = std::make_unique<TempFolders>();
+    const QString path = m_folders->root() + QStringLiteral("/page.jpg");
+    QImage picture(1024, 768, QImage::Format_RGB32);
+    picture.fill(QColor(30, 60, 90));
+    QVERIFY(picture.save(path, "JPEG", 90));
+    const QString source = QUrl::fromLocalFile(path).toString();
+    GraphicsBitmap::decodeAhead({source});
+
+    auto *slot = new PageComponent;
+    QList<bool> pictureAtPass;
+    QObject context;
+    auto *cover = new ImageCoverGroup;
+    EventListeners::listen(slot, ImageCoverGroup::COVER_CREATION_COMPLETE, &context,
+                           [&](BubblingEvent &) { pictureAtPass << cover->picture()->hasPicture(); });
+    cover->imageSource = source;
+    cover->setSize(200, 150);
+    cover->setParentItem(slot);
+    QTRY_COMPARE(pictureAtPass.size(), 1);
+    QVERIFY(pictureAtPass.constFirst());
+    QVERIFY(!cover->picture()->isLoading());
     delete slot;
 }
 

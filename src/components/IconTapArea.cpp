@@ -2,6 +2,10 @@
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
+#include <QStyleOptionGraphicsItem>
+#include <QtMath>
+#include <algorithm>
 #include <QSvgRenderer>
 
 IconItem::IconItem(QGraphicsItem *parent) : QGraphicsObject(parent) {}
@@ -37,7 +41,26 @@ void IconItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         return;
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    m_renderer->render(painter, boundingRect());
+    if (m_renderer->animated()) {
+        m_renderer->render(painter, boundingRect());
+        return;
+    }
+    // rendered once for each size on the screen, then drawn as a picture
+    const qreal scale = QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->deviceTransform());
+    const int pixels = std::max(1, qCeil(m_side * scale));
+    const QString key = QStringLiteral("icon:%1:%2").arg(m_source).arg(pixels);
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        m_renderer->render(&p);
+        p.end();
+        picture = QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
+        QPixmapCache::insert(key, picture);
+    }
+    painter->drawPixmap(boundingRect(), picture, QRectF(picture.rect()));
 }
 
 IconTapArea::IconTapArea(QGraphicsItem *parent) : QGraphicsObject(parent), m_icon(new IconItem(this))

@@ -48,6 +48,13 @@ void ImageCoverGroup::layoutPass()
     m_inner->setSize(width(), height());
     if (m_picture)
         m_picture->setSize(width(), height());
+    if (m_picture && m_picture->isLoading()) {
+        // complete once the picture decoded ahead is there to be drawn
+        disconnect(m_waitForPicture);
+        m_waitForPicture = connect(m_picture, &GraphicsBitmap::loaded, this, &ImageCoverGroup::invalidateLayout,
+                                   Qt::SingleShotConnection);
+        return;
+    }
     BubblingEvent done(COVER_CREATION_COMPLETE, {}, true);
     EventListeners::dispatch(this, done);
 }

@@ -9,7 +9,7 @@
 // (the state it starts in) and "vertical" puts its own picture of
 // imageSource first in the inner group. After every layout pass it dispatches
 // the bubbling plain event "coverCreationComplete", whether the picture loaded
-// or not.
+// or not; a picture decoded ahead that is still on its way is waited for.
 class ImageCoverGroup : public PageComponent {
     Q_OBJECT
 public:
@@ -40,4 +40,5 @@ private:
     QPointer<GraphicsBitmap> m_picture;
     QString m_state = STATE_HORIZONTAL;
     bool m_pending = false;
+    QMetaObject::Connection m_waitForPicture;
 };

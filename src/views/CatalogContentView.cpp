@@ -24,6 +24,7 @@
 #include "com/ui/GraphicsBubbling.h"
 #include "components/BuildingCatalogPopUp.h"
 #include "components/GoToButton.h"
+#include "components/GraphicsBitmap.h"
 #include "components/ImageCoverGroup.h"
 #include "components/PageComponent.h"
 #include "components/ViewBackGroundStyle.h"
@@ -265,6 +266,8 @@ CatalogContentView::~CatalogContentView()
     ++m_generation;
     delete m_rebuild;
     m_rebuild = nullptr;
+    GraphicsBitmap::decodeAhead({});
+    GraphicsBitmap::holdWhileWanted({});
     qApp->removeEventFilter(this);
     if (Public::currentCataogContentView == this)
         Public::currentCataogContentView = nullptr;
@@ -568,6 +571,7 @@ void CatalogContentView::inicializarPaginas()
         m_indexModel->appendRow(item);
     }
     m_listaScroller->setPageGeometry(m_pageArea.width(), m_pageArea.height(), int(pages.size()));
+    holdPicturesNearTheView(m_catalog);
     m_nroPaginaActual = pages.isEmpty() ? 0 : 1;
     selectIndex(0);
     connect(m_listaScroller, &CatalogPager::positionChanged, this, &CatalogContentView::scrollerPositionChange,
@@ -669,6 +673,7 @@ void CatalogContentView::procesarCambioPagina(int cantidadScroll)
         && m_nroPaginaAnterior != m_nroPaginaActual && isSlotBuilt(m_nroPaginaAnterior))
         slotAt(m_nroPaginaAnterior)->statisticsClosePage();
 
+    decodePicturesAhead(m_catalog, m_nroPaginaActual - 1);
     // a newer settle supersedes any rebuild or announcement still under way
     ++m_generation;
     delete m_rebuild;
@@ -691,6 +696,39 @@ void CatalogContentView::procesarCambioPagina(int cantidadScroll)
     }
     r->phase = Rebuild::Teardown;
     advanceRebuild();
+}
+
+namespace {
+
+void addPicturesOf(const Page *page, QStringList *sources)
+{
+    if (!page)
+        return;
+    *sources << page->pathContent();
+    for (const Resource *r : page->resourcesArr())
+        if (r && r->type() == QLatin1String("IMAGE"))
+            *sources << r->pathContent();
+}
+
+} // namespace
+
+void CatalogContentView::holdPicturesNearTheView(const Catalog *catalog)
+{
+    QStringList sources;
+    if (catalog)
+        for (const Page *page : catalog->pagesArr())
+            addPicturesOf(page, &sources);
+    GraphicsBitmap::holdWhileWanted(sources);
+}
+
+void CatalogContentView::decodePicturesAhead(const Catalog *catalog, int pageIndex)
+{
+    // the page and the two a turn or a drag shows next
+    const QList<Page *> pages = catalog ? catalog->pagesArr() : QList<Page *>();
+    QStringList sources;
+    for (int i = std::max(0, pageIndex - 1); i <= std::min(int(pages.size()) - 1, pageIndex + 1); ++i)
+        addPicturesOf(pages.at(i), &sources);
+    GraphicsBitmap::decodeAhead(sources);
 }
 
 void CatalogContentView::slotBuilt(PageRendererGroup *slot)
@@ -1032,6 +1070,8 @@ void CatalogContentView::stopAndCloseCurrentCatalog(bool removeScroller)
     for (PageRendererGroup *slot : std::as_const(m_arrayElementos))
         if (slot->estado() == Constants::PAGESTATE_INITIALIZED)
             slot->removeAllResourcesAndCovers();
+    GraphicsBitmap::decodeAhead({});
+    GraphicsBitmap::holdWhileWanted({});
     m_horizontalScrollingEnabled = HORIZONTAL_OFF;
     if (m_listaScroller) {
         m_listaScroller->setHorizontalScrolling(false);

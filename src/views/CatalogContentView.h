@@ -126,6 +126,12 @@ public:
     // active leaves the view.
     void onFullScreen(bool fullScreen);
 
+    // The pictures of the catalog's pages are held only near the page in
+    // view: the page at that index and its two neighbours, decoded off the
+    // event thread ahead of a turn; the others are let go.
+    static void holdPicturesNearTheView(const Catalog *catalog);
+    static void decodePicturesAhead(const Catalog *catalog, int pageIndex);
+
     // Jumps to the slot index at once and settles with a rebuild.
     void jumpToIndex(int index);
 

@@ -3,8 +3,10 @@
 #include "com/Catalog.h"
 #include "com/DesktopUtils.h"
 #include "com/Public.h"
+#include "components/GraphicsBitmap.h"
 #include "platform/Stage.h"
 #include "util/ExecuteDelay.h"
+#include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
 
 #include <QDateTime>
@@ -248,6 +250,11 @@ void CatalogLauncher::loadCatalogStructure()
         launchFailed();
         return;
     }
+    // the first pages' pictures are decoded during the pause and the slide
+    if (c->tipoCatalogo() != Catalog::TIPOCATALOGO_DOCUMENTO) {
+        CatalogContentView::holdPicturesNearTheView(c);
+        CatalogContentView::decodePicturesAhead(c, 0);
+    }
     afterPause(&CatalogLauncher::lauchCatalog);
 }
 
@@ -276,6 +283,8 @@ void CatalogLauncher::lauchCatalog()
 
 void CatalogLauncher::launchFailed()
 {
+    GraphicsBitmap::decodeAhead({});
+    GraphicsBitmap::holdWhileWanted({});
     if (m_cPopUp) {
         if (Public::buildingCatalogPopUp == m_cPopUp)
             Public::buildingCatalogPopUp.clear();

@@ -111,15 +111,16 @@ bool writeAttribute(const QString &path, const QByteArray &text)
     return ::setxattr(native.constData(), kValidatorAttribute, text.constData(), size_t(text.size()), 0) == 0;
 }
 
-void removeAttribute(const QString &path)
+// True when the file had the attribute.
+bool removeAttribute(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
-    ::removexattr(native.constData(), kValidatorAttribute);
+    return ::removexattr(native.constData(), kValidatorAttribute) == 0;
 }
 #else
 std::optional<QByteArray> readAttribute(const QString &) { return std::nullopt; }
 bool writeAttribute(const QString &, const QByteArray &) { return false; }
-void removeAttribute(const QString &) {}
+bool removeAttribute(const QString &) { return false; }
 #endif
 
 } // namespace
@@ -141,12 +142,11 @@ std::optional<FileDownloader::Validator> FileDownloader::readValidator(const QSt
 bool FileDownloader::writeValidator(const QString &tempPath, const Validator &validator)
 {
     const QByteArray text = validatorText(validator);
-    if (writeAttribute(tempPath, text)) {
-        // An older validator file beside it would otherwise outlive this one.
-        if (QFileInfo::exists(validatorPath(tempPath)))
-            QFile::remove(validatorPath(tempPath));
+    // A validator file beside it exists only where the file system takes no
+    // attributes; where it does, the attribute is read first, so that an
+    // older file never counts.
+    if (writeAttribute(tempPath, text))
         return true;
-    }
     QFile file(validatorPath(tempPath));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
@@ -155,8 +155,9 @@ bool FileDownloader::writeValidator(const QString &tempPath, const Validator &va
 
 void FileDownloader::removeValidator(const QString &tempPath, const QString &movedTo)
 {
-    removeAttribute(movedTo.isEmpty() ? tempPath : movedTo);
-    QFile::remove(validatorPath(tempPath));
+    // a file held its validator only where the attribute could not be written
+    if (!removeAttribute(movedTo.isEmpty() ? tempPath : movedTo))
+        QFile::remove(validatorPath(tempPath));
 }
 
 FileDownloader::FileDownloader(const QString &fileURL, const QString &fileName, const QString &tempFolder,

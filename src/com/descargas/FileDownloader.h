@@ -51,8 +51,9 @@ public:
     static QString validatorPath(const QString &tempPath);
     static std::optional<Validator> readValidator(const QString &tempPath);
     static bool writeValidator(const QString &tempPath, const Validator &validator);
-    // Removes both forms. The attribute goes along when the file is renamed:
-    // movedTo names the file's present path after a move.
+    // Removes the attribute, or the file beside where the file had no
+    // attribute. The attribute goes along when the file is renamed: movedTo
+    // names the file's present path after a move.
     static void removeValidator(const QString &tempPath, const QString &movedTo = {});
 
     // What the downloader reads of an answer.
