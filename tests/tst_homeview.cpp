@@ -8,6 +8,7 @@
 #include "com/config/PassManager.h"
 #include "com/initializer/IStartMode.h"
 #include "com/renderer/CatalogItemRenderer.h"
+#include "com/renderer/CatalogRendererList.h"
 #include "components/AboutPopUp.h"
 #include "components/BitmapImage.h"
 #include "components/BuildingCatalogPopUp.h"
@@ -269,9 +270,14 @@ HomeView *TestHomeView::start(const QString &user, const QString &password)
 
 CatalogItemRenderer *TestHomeView::rendererOf(HomeView *v, const QString &name) const
 {
-    for (CatalogItemRenderer *r : v->renderers())
-        if (r->card()->catalog() && r->card()->catalog()->nombre() == name)
-            return r;
+    // only the rows in view have a card: the list is brought to the catalog's row first
+    for (qsizetype row = 0; row < Public::catalogsArr.size(); ++row) {
+        if (Public::catalogsArr.at(row)->nombre() != name)
+            continue;
+        v->list()->scrollToRow(int(row));
+        CatalogItemRenderer *r = v->list()->rendererAt(int(row));
+        return r && r->card()->catalog() == Public::catalogsArr.at(row) ? r : nullptr;
+    }
     return nullptr;
 }
 
@@ -333,8 +339,11 @@ void TestHomeView::sampleAccountListScrolls()
     startServer(CatalogServer::sampleFixtures());
     HomeView *v = start(u"demo"_s, u"demo"_s);
     QVERIFY(v);
-    QCOMPARE(v->renderers().size(), 11);
+    QCOMPARE(Public::catalogsArr.size(), 11);
+    // cards only for the rows in view
     QTRY_VERIFY(v->list()->verticalScrollBar()->maximum() > 0);
+    QVERIFY(!v->renderers().isEmpty());
+    QVERIFY(v->renderers().size() < 11);
     // the generated catalog without a cover
     ZovCatalog *card = rendererOf(v, u"Novedades sin portada"_s)->card();
     QCOMPARE(card->catalog()->pathContent(), Catalog::DEFAULT_COVER_H);
@@ -938,10 +947,10 @@ void TestHomeView::viewMenuAndBackKey()
     salir->trigger();
     QCOMPARE(m_quits, 1);
     menu->close();
-    // the back key leaves the view as it is and sends the window away
+    // on the desktop the back key leaves the view and the window as they are
     QVERIFY(m_stage->pressKey(platform::DeviceKeyEvent::Key::Back));
     QCOMPARE(m_nav->activeView(), v);
-    QTRY_VERIFY(m_window->windowState() & Qt::WindowMinimized);
+    QVERIFY(!(m_window->windowState() & Qt::WindowMinimized));
     // on a device it asks the home-screen bridge
     auto extensions = std::make_unique<platform::NativeExtensionsFake>();
     platform::NativeExtensionsFake *fake = extensions.get();

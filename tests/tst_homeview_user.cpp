@@ -9,6 +9,7 @@
 #include "com/core/BubblingEvent.h"
 #include "com/initializer/IStartMode.h"
 #include "com/renderer/CatalogItemRenderer.h"
+#include "com/renderer/CatalogRendererList.h"
 #include "components/DownloadCatalogPopUp.h"
 #include "platform/DeviceFacts.h"
 #include "platform/SecretStore.h"

@@ -6,6 +6,7 @@
 #include "com/ZovCatalog.h"
 #include "com/initializer/StartModeAutoLogin.h"
 #include "com/renderer/CatalogItemRenderer.h"
+#include "com/renderer/CatalogRendererList.h"
 #include "support/CatalogServer.h"
 #include "support/PlayerFakes.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"

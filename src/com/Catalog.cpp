@@ -96,6 +96,7 @@ void Catalog::setPageCurrent(Page *page)
         return;
     m_pageCurrent = page;
     emit pageCurrentChanged();
+    emit observableChanged();
 }
 
 void Catalog::clearPages()
@@ -112,6 +113,8 @@ void Catalog::clearPages()
         emit pagesArrChanged();
     if (hadMap)
         emit pagesMapChanged();
+    if (hadPages || hadMap)
+        emit observableChanged();
 }
 
 void Catalog::loadCatalogInfo(const QVariantMap &indexRow)
@@ -311,9 +314,13 @@ void Catalog::buildFrom(const RowDocument &doc, bool subCatalogStep)
     }
     // the views bound to the pages hear of the whole build at once
     // element-wise: QList's own compare hands empty lists' null data to memcmp
-    if (m_pagesArr.size() != pagesBefore.size()
-        || !std::equal(m_pagesArr.cbegin(), m_pagesArr.cend(), pagesBefore.cbegin()))
+    const bool pagesChanged = m_pagesArr.size() != pagesBefore.size()
+        || !std::equal(m_pagesArr.cbegin(), m_pagesArr.cend(), pagesBefore.cbegin());
+    const bool mapChanged = m_pagesMap != mapBefore;
+    if (pagesChanged)
         emit pagesArrChanged();
-    if (m_pagesMap != mapBefore)
+    if (mapChanged)
         emit pagesMapChanged();
+    if (pagesChanged || mapChanged)
+        emit observableChanged();
 }

@@ -17,6 +17,11 @@
 // the paths of the catalog's PDF document. The catalog owns its pages.
 class Catalog : public QObject {
     Q_OBJECT
+Q_SIGNALS:
+    // After a change to any observable field, beside that field's own signal.
+    void observableChanged();
+
+private:
     QZM_OBSERVABLE(QString, idUnivoco, setIdUnivoco)
     QZM_OBSERVABLE(QString, idCatalogo, setIdCatalogo)
     QZM_OBSERVABLE(QString, pathContent, setPathContent)

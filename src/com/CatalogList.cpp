@@ -25,14 +25,8 @@ qsizetype CatalogList::indexOf(const Catalog *catalog) const
 
 void CatalogList::watch(Catalog *catalog)
 {
-    // every observable field of the entry tells the list
-    const QMetaObject *meta = catalog->metaObject();
-    const QMetaMethod changed = metaObject()->method(metaObject()->indexOfSlot("entryChanged()"));
-    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-        const QMetaProperty p = meta->property(i);
-        if (p.hasNotifySignal())
-            connect(catalog, p.notifySignal(), this, changed);
-    }
+    // every observable field of the entry tells the list, through one signal
+    connect(catalog, &Catalog::observableChanged, this, &CatalogList::entryChanged);
     connect(catalog, &QObject::destroyed, this, &CatalogList::entryDestroyed);
 }
 

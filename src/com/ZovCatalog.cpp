@@ -5,6 +5,7 @@
 #include "com/Public.h"
 #include "com/core/BubblingEvent.h"
 #include "components/BitmapImage.h"
+#include "components/PictureCache.h"
 #include "platform/Folders.h"
 #include "platform/Stage.h"
 
@@ -31,19 +32,29 @@ QWidget *iconWidget(const QString &name, const QString &pictureName, QSize size,
     w->setFixedSize(size);
     auto *image = new BitmapImage(w);
     image->setSmooth(true);
-    image->setSource(ZovCatalog::picture(pictureName));
     image->setElementWidth(size.width());
     image->setElementHeight(size.height());
+    const QString source = ZovCatalog::picture(pictureName);
+    image->setPicture(source, PictureCache::skin(source, size, w->devicePixelRatioF()));
     return w;
 }
 
 void resizeIcon(QWidget *icon, int side)
 {
+    if (icon->width() == side && icon->height() == side)
+        return;
     icon->setFixedSize(side, side);
     if (auto *image = icon->findChild<BitmapImage *>()) {
         image->setElementWidth(side);
         image->setElementHeight(side);
+        image->setPicture(image->source(), PictureCache::skin(image->source(), {side, side}, icon->devicePixelRatioF()));
     }
+}
+
+// A skin picture of the card at its own size, shared by every card.
+void setSkin(BitmapImage *image, const QString &source, QSize size = {})
+{
+    image->setPicture(source, PictureCache::skin(source, size, image->devicePixelRatioF()));
 }
 
 // Where a cover path points: a file URL, a path in the application folder or a resource.
@@ -117,9 +128,9 @@ void ZovCatalog::build()
         options->setObjectName(vertical ? QStringLiteral("desktopOptionsVertical") : QStringLiteral("desktopOptions"));
         options->setGeometry(QRect(QPoint(0, 0), size));
         auto *back = new BitmapImage(options);
-        back->setSource(picture(options->objectName()));
         back->setElementWidth(size.width());
         back->setElementHeight(size.height());
+        setSkin(back, picture(options->objectName()), size);
         const QString suffix = vertical ? QStringLiteral("Vertical") : QString();
         const int side = vertical ? 44 : 56;
         inWindow = iconWidget(QStringLiteral("inWindow") + suffix, QStringLiteral("inWindow") + suffix,
@@ -140,9 +151,9 @@ void ZovCatalog::build()
     m_frameH = frame(QStringLiteral("imgHor"), kFrameH, m_coverH, m_optionsH, m_inWindowH, m_inFullscreenH, false);
     m_frameV = frame(QStringLiteral("imgVer"), kFrameV, m_coverV, m_optionsV, m_inWindowV, m_inFullscreenV, true);
     m_reflejoAncho = new BitmapImage(m_column1);
-    m_reflejoAncho->setSource(picture(QStringLiteral("reflejoAncho")));
+    setSkin(m_reflejoAncho, picture(QStringLiteral("reflejoAncho")));
     m_reflejoAngosto = new BitmapImage(m_column1);
-    m_reflejoAngosto->setSource(picture(QStringLiteral("reflejoAngosto")));
+    setSkin(m_reflejoAngosto, picture(QStringLiteral("reflejoAngosto")));
     covers->addWidget(m_reflejoAncho, 0, Qt::AlignHCenter);
     covers->addWidget(m_reflejoAngosto, 0, Qt::AlignHCenter);
     covers->addStretch(1);
@@ -261,10 +272,14 @@ void ZovCatalog::refresh()
     m_reflejoAncho->setVisible(horizontal);
     m_frameV->setVisible(!horizontal);
     m_reflejoAngosto->setVisible(!horizontal);
+    // the cover at the size of its frame, read once and shared; the other frame lets its picture go
     const QString source = c ? coverSource(c->pathContent()) : QString();
     BitmapImage *cover = horizontal ? m_coverH : m_coverV;
-    if (cover->source() != source)
-        cover->setSource(source);
+    if (cover->source() != source || !cover->hasPicture())
+        cover->setPicture(source, PictureCache::file(source, horizontal ? kFrameH : kFrameV, devicePixelRatioF()));
+    BitmapImage *other = horizontal ? m_coverV : m_coverH;
+    if (!other->source().isEmpty())
+        other->setPicture({}, {});
     const QString name = c ? c->nombre() : QString();
     const bool small = m_state == Public::SMALL.get();
     m_titleLandscape->setText(name);

@@ -41,6 +41,16 @@ void BitmapImage::setSource(const QString &source)
     update();
 }
 
+void BitmapImage::setPicture(const QString &source, const QPixmap &picture)
+{
+    m_source = source;
+    m_picture = picture;
+    m_base = picture.deviceIndependentSize();
+    if (!m_explicitSize)
+        fitToPicture();
+    update();
+}
+
 void BitmapImage::fitToPicture()
 {
     if (m_picture.isNull())

@@ -22,6 +22,8 @@ public:
 
     QString source() const { return m_source; }
     void setSource(const QString &source);
+    // Shows a picture made (and shared) elsewhere under the name source.
+    void setPicture(const QString &source, const QPixmap &picture);
     bool hasPicture() const { return !m_picture.isNull(); }
 
     double elementWidth() const { return width(); }

@@ -14,6 +14,7 @@
 #include "com/initializer/ITheme.h"
 #include "com/nativeutils/NativeUtilsInterface.h"
 #include "com/renderer/CatalogItemRenderer.h"
+#include "com/renderer/CatalogRendererList.h"
 #include "com/util/SafePath.h"
 #include "components/AboutPopUp.h"
 #include "components/BitmapImage.h"
@@ -43,7 +44,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -153,56 +153,15 @@ void qorvanePlayerCatalogsHomeView::build()
     m_skin = new ViewBackGroundStyle(this);
     auto *column = new QVBoxLayout(m_skin->contentGroup());
     column->setContentsMargins(0, 0, 0, 0);
-    m_list = new QScrollArea(m_skin->contentGroup());
+    m_list = new CatalogRendererList(m_skin->contentGroup());
     m_list->setObjectName(QStringLiteral("list"));
-    m_list->setWidgetResizable(true);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_listContent = new QWidget(m_list);
-    m_listContent->setObjectName(QStringLiteral("listContent"));
-    m_listContent->setAutoFillBackground(false);
-    m_listLayout = new QVBoxLayout(m_listContent);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(0);
-    m_listLayout->addStretch(1);
-    m_list->setWidget(m_listContent);
-    m_list->verticalScrollBar()->setSingleStep(40);
     column->addWidget(m_list);
 
     m_settingsCallout = new SettingsCallout(this);
     m_settingsCallout->setCurrentState(m_state);
 }
 
-QList<CatalogItemRenderer *> qorvanePlayerCatalogsHomeView::renderers() const
-{
-    QList<CatalogItemRenderer *> out;
-    for (const auto &r : m_renderers)
-        if (r)
-            out << r;
-    return out;
-}
-
-// One card per entry of the catalog list, in the list's order.
-void qorvanePlayerCatalogsHomeView::syncList()
-{
-    const QList<Catalog *> catalogs = Public::catalogsArr.get();
-    m_renderers.removeAll(nullptr);
-    while (m_renderers.size() > catalogs.size()) {
-        CatalogItemRenderer *r = m_renderers.takeLast();
-        m_listLayout->removeWidget(r);
-        r->hide();
-        r->deleteLater();
-    }
-    while (m_renderers.size() < catalogs.size()) {
-        auto *r = new CatalogItemRenderer(m_listContent);
-        m_listLayout->insertWidget(m_listLayout->count() - 1, r);
-        r->show();
-        m_renderers << r;
-    }
-    for (qsizetype i = 0; i < catalogs.size(); ++i)
-        m_renderers[i]->setData(catalogs[i]);
-}
+QList<CatalogItemRenderer *> qorvanePlayerCatalogsHomeView::renderers() const { return m_list->renderers(); }
 
 QWidget *qorvanePlayerCatalogsHomeView::createNavigationContent(QWidget *parent) const
 {
@@ -380,14 +339,11 @@ void qorvanePlayerCatalogsHomeView::cComplete()
     StaticEventDispatcher::addEventListener(UpdatesTimerEvent::UPDATES_TIMER_EVENT, this, [this](BubblingEvent &e) {
         onUpdatesTimerEvent(e.payload().toString());
     });
-    // one card per entry: the list tells of single entries as of a new list or order
-    CatalogList *entries = &Public::catalogsArr;
-    connect(entries, &QAbstractItemModel::modelReset, this, &qorvanePlayerCatalogsHomeView::syncList);
-    connect(entries, &QAbstractItemModel::layoutChanged, this, &qorvanePlayerCatalogsHomeView::syncList);
-    connect(entries, &QAbstractItemModel::rowsInserted, this, &qorvanePlayerCatalogsHomeView::syncList);
-    connect(entries, &QAbstractItemModel::rowsRemoved, this, &qorvanePlayerCatalogsHomeView::syncList);
-    syncList();
+    // a card for each row in view, following the entries of the catalog list
+    m_list->setRowHeight(ZovCatalog::rowHeight());
+    m_list->setModel(&Public::catalogsArr);
     // the window's minimum follows the cards
+    CatalogList *entries = &Public::catalogsArr;
     connect(entries, &QAbstractItemModel::modelReset, this, [this] { updateGeometry(); });
     connect(entries, &QAbstractItemModel::layoutChanged, this, [this] { updateGeometry(); });
     connect(entries, &QAbstractItemModel::rowsInserted, this, [this] { updateGeometry(); });
@@ -707,20 +663,26 @@ void qorvanePlayerCatalogsHomeView::mergeCatalogs(const QVariantList &rows)
     for (const QVariant &row : rows)
         ids.insert(TaskObject::valueKey(row.toMap().value(QStringLiteral("IDSCHEDULER"))));
     QList<Catalog *> list;
-    for (Catalog *c : Public::catalogsArr.get())
-        if (c && ids.contains(TaskObject::valueKey(c->idScheduler())))
-            list << c;
+    // the first entry of each scheduler id takes that id's row
+    QHash<QString, Catalog *> byId;
+    for (Catalog *c : Public::catalogsArr.get()) {
+        if (!c)
+            continue;
+        const QString id = TaskObject::valueKey(c->idScheduler());
+        if (!ids.contains(id))
+            continue;
+        list << c;
+        if (!byId.contains(id))
+            byId.insert(id, c);
+    }
     for (const QVariant &v : rows) {
         auto *fresh = new Catalog(QCoreApplication::instance());
         fresh->loadCatalogInfo(v.toMap());
-        Catalog *entry = nullptr;
-        for (Catalog *c : std::as_const(list))
-            if (TaskObject::sameValue(c->idScheduler(), fresh->idScheduler())) {
-                entry = c;
-                break;
-            }
+        const QString id = TaskObject::valueKey(fresh->idScheduler());
+        Catalog *entry = byId.value(id);
         if (!entry) {
             list << fresh;
+            byId.insert(id, fresh);
             continue;
         }
         entry->setSincronizado(fresh->sincronizado());
@@ -1005,18 +967,18 @@ void qorvanePlayerCatalogsHomeView::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
+    // the arrow keys, Page Up/Down and Home/End scroll the list
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+        m_list->scrollByKey(key);
     event->accept();
 }
 
 bool qorvanePlayerCatalogsHomeView::backKeyPressed()
 {
-    if (Public::DEVICE_OS.get() == Public::OS_DESKTOP.get()) {
-        // the desktop's home screen: the window goes down to the task bar
-        if (QWidget *w = window(); w && w != this)
-            w->showMinimized();
-    } else {
+    // on a device the back key goes to the home screen; on the desktop it
+    // does nothing here, so one Escape too many never hides the player
+    if (Public::DEVICE_OS.get() != Public::OS_DESKTOP.get())
         NativeUtilsInterface().showHome();
-    }
     return true;
 }
 

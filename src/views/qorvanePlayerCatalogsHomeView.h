@@ -25,9 +25,9 @@
 #include <functional>
 
 class CatalogItemRenderer;
+class CatalogRendererList;
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;
-class QScrollArea;
 class QVariantAnimation;
 class QVBoxLayout;
 class SettingsCallout;
@@ -66,7 +66,8 @@ public:
     CatalogLauncher *launcher() const { return m_launcher; }
 
     // parts
-    QScrollArea *list() const { return m_list; }
+    CatalogRendererList *list() const { return m_list; }
+    // The renderers of the rows in view (and a small margin), in row order.
     QList<CatalogItemRenderer *> renderers() const;
     QToolButton *botonSalir() const { return m_botonSalir; }
     QToolButton *botonActualizaciones() const { return m_botonActualizaciones; }
@@ -118,7 +119,6 @@ private:
     void build();
     void cComplete();
     void setThemeResources();
-    void syncList();
     void onStageResized();
     void centerPopUps();
     QSize popUpSize(int w, int h) const;
@@ -171,10 +171,7 @@ private:
     void disposeIndexHelper();
 
     ViewBackGroundStyle *m_skin = nullptr;
-    QScrollArea *m_list = nullptr;
-    QWidget *m_listContent = nullptr;
-    QVBoxLayout *m_listLayout = nullptr;
-    QList<QPointer<CatalogItemRenderer>> m_renderers;
+    CatalogRendererList *m_list = nullptr;
     SettingsCallout *m_settingsCallout = nullptr;
 
     // the action bar's parts, made anew each time the view becomes active

@@ -61,8 +61,8 @@ bool SyncFixture::write() const
                                               {"CATALOG_ID", c.id},
                                               {"APP", c.app},
                                               {"ESVENTANA", "-1"},
-                                              {"NOMBRE", "Catalog " + c.id},
-                                              {"TEXTO6", "Catalog " + c.id},
+                                              {"NOMBRE", c.name.isEmpty() ? "Catalog " + c.id : c.name},
+                                              {"TEXTO6", c.name.isEmpty() ? "Catalog " + c.id : c.name},
                                               {"TEXTO8", "H"},
                                               {"FILENAME", ""},
                                               {"PATHCONTENT", ""},
@@ -104,7 +104,9 @@ bool SyncFixture::write() const
 
         const QString content = m_dir + QStringLiteral("/content/");
         if (!c.cover.isEmpty())
-            ok = writeFileBytes(content + "imgTmp/" + coverName(c), bytesOf(c, coverName(c))) && ok;
+            ok = writeFileBytes(content + "imgTmp/" + coverName(c),
+                                c.coverBytes.isEmpty() ? bytesOf(c, coverName(c)) : c.coverBytes)
+                 && ok;
         for (const QString &extra : c.extraFiles)
             ok = writeFileBytes(content + extra, bytesOf(c, extra)) && ok;
         for (const QString &page : c.pages) {

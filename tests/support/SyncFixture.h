@@ -18,6 +18,8 @@ public:
         QString scheduler; // IDSCHEDULER
         QString firma;     // ACTUALIZADO_CATALOG
         QString cover;     // snapshot base name; "" for a catalog without a cover
+        QByteArray coverBytes; // the cover file as served; bytesOf its name when empty
+        QString name;      // TEXTO6, the name the list shows; "Catalog <id>" when empty
         QStringList pages; // page file names, kept under "docs/"
         QString version = QStringLiteral("1");
         int fileSize = 2048;

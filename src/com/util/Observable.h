@@ -4,6 +4,9 @@
 
 // An observable field of a model class: a Q_PROPERTY with a getter, a setter
 // that notifies only on a change, and its change signal <name>Changed().
+// A class that declares a signal observableChanged() also hears, with that
+// one signal, of a change to any of its fields (one connection where a
+// watcher of many objects would need one per field).
 // Use inside a Q_OBJECT class; it leaves the class in the public section.
 #define QZM_OBSERVABLE(Type, name, Setter)                                                           \
     Q_PROPERTY(Type name READ name WRITE Setter NOTIFY name##Changed)                                \
@@ -15,6 +18,10 @@ public:                                                                         
             return;                                                                                  \
         m_##name = value;                                                                            \
         emit name##Changed();                                                                        \
+        [](auto *self) {                                                                             \
+            if constexpr (requires { self->observableChanged(); })                                   \
+                emit self->observableChanged();                                                      \
+        }(this);                                                                                     \
     }                                                                                                \
     Q_SIGNAL void name##Changed();                                                                   \
                                                                                                      \
