@@ -102,7 +102,7 @@ Sample runOnce(const Contender &c, const QString &home, const QString &signedIn)
     while (!out.contains('\n') && p.waitForReadyRead(20000))
         out += p.readAllStandardOutput();
     s.ms = double(clock.nsecsElapsed()) / 1e6;
-    const QList<QByteArray> fields = out.trimmed().split(' ');
+    const QList<QByteArray> fields = out.left(out.indexOf('\n')).split(' ');
     if (fields.size() == 3 && fields[0] == "shown") {
         s.ok = true;
         s.rssMb = fields[1].toDouble() / 1024.0;

@@ -11,13 +11,15 @@
 #include <cstdlib>
 
 namespace {
-void check(bool ok) {
+void check(bool ok)
+{
     if (!ok)
         std::abort();
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
     if (size < 4)
         return 0;
     AmfChannel::Reply reply;

@@ -12,7 +12,8 @@
 
 namespace {
 
-void check(bool ok) {
+void check(bool ok)
+{
     if (!ok)
         std::abort();
 }
@@ -23,7 +24,8 @@ struct Reader {
     size_t at = 0;
     uint8_t byte() { return at < size ? data[at++] : 0; }
     // A small length, or -1.
-    qint64 length() {
+    qint64 length()
+    {
         const uint8_t b = byte();
         if (b == 0xff)
             return -1;
@@ -33,7 +35,8 @@ struct Reader {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
     Reader in{data, size};
     static const int statuses[] = {200, 206, 416, 404, 500, 204, 304, 302};
     const uint8_t s = in.byte();

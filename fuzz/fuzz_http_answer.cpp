@@ -27,12 +27,14 @@ struct Run {
     HttpAnswerParser::Headers headers;
 };
 
-void check(bool ok) {
+void check(bool ok)
+{
     if (!ok)
         std::abort();
 }
 
-Run run(const QByteArray &input, qsizetype piece) {
+Run run(const QByteArray &input, qsizetype piece)
+{
     HttpAnswerParser parser;
     Run r;
     QByteArray data;
@@ -82,7 +84,8 @@ Run run(const QByteArray &input, qsizetype piece) {
     return r;
 }
 
-QByteArray headerValue(const HttpAnswerParser::Headers &headers, const QByteArray &name, bool *present) {
+QByteArray headerValue(const HttpAnswerParser::Headers &headers, const QByteArray &name, bool *present)
+{
     QByteArray value;
     *present = false;
     for (const auto &h : headers) {
@@ -95,7 +98,8 @@ QByteArray headerValue(const HttpAnswerParser::Headers &headers, const QByteArra
 }
 
 // The framing the final answer's headers call for.
-Framing expectedFraming(const Run &r) {
+Framing expectedFraming(const Run &r)
+{
     if (r.status == 204 || r.status == 304)
         return Framing::Length;
     bool te = false, cl = false;
@@ -109,7 +113,8 @@ Framing expectedFraming(const Run &r) {
 
 // A strict chunked decoding of the framed bytes: true when they are whole
 // chunks, the last chunk and a trailer, nothing more; the data in body.
-bool decodeChunked(const QByteArray &framed, QByteArray *body) {
+bool decodeChunked(const QByteArray &framed, QByteArray *body)
+{
     qsizetype at = 0;
     auto line = [&](QByteArray *out) {
         const qsizetype end = framed.indexOf('\n', at);
@@ -156,7 +161,8 @@ bool decodeChunked(const QByteArray &framed, QByteArray *body) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
     if (size < 1)
         return 0;
     const qsizetype piece = data[0] % 17 + 1;

@@ -8,12 +8,14 @@
 #include <cstdlib>
 
 namespace {
-void check(bool ok) {
+void check(bool ok)
+{
     if (!ok)
         std::abort();
 }
 
-QList<QPair<QString, QString>> entries(const XmlElement &doc) {
+QList<QPair<QString, QString>> entries(const XmlElement &doc)
+{
     QList<QPair<QString, QString>> out;
     for (const XmlElement &e : doc.children())
         if (e.name() == QLatin1String("user"))
@@ -22,7 +24,8 @@ QList<QPair<QString, QString>> entries(const XmlElement &doc) {
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     QString why;
     std::optional<XmlElement> doc = PassManager::parseStore(bytes, &why);

@@ -11,7 +11,8 @@
 
 namespace {
 
-void check(bool ok) {
+void check(bool ok)
+{
     if (!ok)
         std::abort();
 }
@@ -21,7 +22,8 @@ struct Taken {
     RequestParser::Take end = RequestParser::Take::NeedMore;
 };
 
-Taken takeAll(const QByteArray &input, qsizetype piece) {
+Taken takeAll(const QByteArray &input, qsizetype piece)
+{
     Taken t;
     QByteArray buffer;
     for (qsizetype at = 0; at < input.size() && t.end != RequestParser::Take::Bad; at += piece) {
@@ -37,18 +39,21 @@ Taken takeAll(const QByteArray &input, qsizetype piece) {
     return t;
 }
 
-bool same(const HttpRequest &a, const HttpRequest &b) {
+bool same(const HttpRequest &a, const HttpRequest &b)
+{
     return a.method == b.method && a.version == b.version && a.path == b.path && a.headers == b.headers &&
            a.body == b.body;
 }
 
-QByteArray withoutLeadingZeros(QByteArray digits) {
+QByteArray withoutLeadingZeros(QByteArray digits)
+{
     while (digits.size() > 1 && digits.startsWith('0'))
         digits.remove(0, 1);
     return digits;
 }
 
-void checkRange(const QByteArray &range, qint64 total) {
+void checkRange(const QByteArray &range, qint64 total)
+{
     using Kind = RequestParser::ByteRange::Kind;
     const RequestParser::ByteRange r = RequestParser::byteRange(range, total);
     if (r.kind != Kind::Part)
@@ -64,7 +69,8 @@ void checkRange(const QByteArray &range, qint64 total) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
     if (size < 2)
         return 0;
     const qsizetype piece = data[0] % 13 + 1;

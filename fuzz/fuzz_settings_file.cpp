@@ -2,8 +2,9 @@
 // Configuracion::cargar (the built-in server merge and the rewrite), then
 // loaded again as the next start does. Checks: the file the player rewrote
 // reads back at the next start (nothing is set aside, the device id and the
-// account stay), a readable file keeps its device id, the server list is
-// the built-in one, and a second rewrite changes nothing.
+// account stay, a change made in the run is there), a readable file keeps
+// its device id, the server list is the built-in one, and a rewrite of what
+// was read changes nothing.
 #include "com/config/Configuracion.h"
 #include "com/util/XmlElement.h"
 #include "platform/Folders.h"
@@ -22,33 +23,39 @@ namespace {
 const QString kBuiltIn = QStringLiteral("Local|127.0.0.1|8118|JVT|webQzm;Other|10.0.0.1|80|W|A|true|false");
 QString s_storage;
 
-void check(bool ok) {
+void check(bool ok)
+{
     if (!ok)
         std::abort();
 }
 
-QByteArray fileBytes(const QString &path) {
+QByteArray fileBytes(const QString &path)
+{
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 struct Loaded {
-    QString deviceId, terminal;
+    QString deviceId, terminal, signature;
     bool chkPass = false;
     QStringList servers; // label:seleccionado
     QByteArray file;
 };
 
-Loaded start() {
+// One start; it then changes the service signature to mark, as a sign-in does.
+Loaded start(const QString &mark)
+{
     Configuracion::resetForTests();
     Configuracion::setBuiltInServersForTests(kBuiltIn);
     platform::SecretStore::install(std::make_unique<platform::SecretStoreFake>());
     Configuracion::cargar(s_storage + QStringLiteral("/content"), QStringLiteral("demo"));
-    Loaded l{Configuracion::getDeviceID(),
-             Configuracion::getTerminal(),
-             Configuracion::getChkPass(),
-             {},
-             fileBytes(Configuracion::filePath())};
+    Loaded l;
+    l.deviceId = Configuracion::getDeviceID();
+    l.terminal = Configuracion::getTerminal();
+    l.signature = Configuracion::getFirmaServicio();
+    l.chkPass = Configuracion::getChkPass();
+    Configuracion::setFirmaServicio(mark);
+    l.file = fileBytes(Configuracion::filePath());
     for (const ServerRecord &r : Configuracion::getServers())
         l.servers << r.label + QLatin1Char(':') + r.seleccionado;
     return l;
@@ -56,7 +63,8 @@ Loaded start() {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
     static QCoreApplication app(*argc, *argv);
     static QTemporaryDir root;
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
@@ -67,7 +75,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
     const QByteArray stored(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString path = Configuracion::filePath();
     const QString aside = path + QStringLiteral(".bad");
@@ -76,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         QFile f(path);
         check(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(stored) == stored.size());
     }
-    const Loaded first = start();
+    const Loaded first = start(QStringLiteral("mark-1"));
     const bool setAside = QFile::exists(aside);
     QFile::remove(aside);
 
@@ -96,12 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     labels.sort();
     check(labels == QStringList({QStringLiteral("Local"), QStringLiteral("Other")}));
 
-    // The next start reads what this one wrote.
-    const Loaded second = start();
+    // The next start reads what this one wrote, its change included.
+    const Loaded second = start(QStringLiteral("mark-2"));
     check(!QFile::exists(aside));
     check(second.deviceId == first.deviceId && second.terminal == first.terminal &&
-          second.chkPass == first.chkPass && second.servers == first.servers);
-    const Loaded third = start();
-    check(third.file == second.file);
+          second.chkPass == first.chkPass && second.servers == first.servers &&
+          second.signature == QLatin1String("mark-1"));
+    const Loaded third = start(QStringLiteral("mark-2"));
+    check(third.signature == QLatin1String("mark-2") && third.file == second.file);
     return 0;
 }

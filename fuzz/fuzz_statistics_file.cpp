@@ -9,13 +9,15 @@
 #include <cstdlib>
 
 namespace {
-void check(bool ok) {
+void check(bool ok)
+{
     if (!ok)
         std::abort();
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const auto rows = StatisticsHelper::readRows(bytes);
     if (!rows)

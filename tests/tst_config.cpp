@@ -471,8 +471,12 @@ void TestConfig::namespacedFileSurvivesRestarts()
         QVERIFY(Configuracion::getChkPass());
         QCOMPARE(loadPass(), std::optional<bool>(true));
         QCOMPARE(Configuracion::getPass(), QStringLiteral("remembered"));
+        // what the last start changed was written
+        QCOMPARE(Configuracion::getFirmaServicio(), start == 1 ? QStringLiteral("F1") : QStringLiteral("S%1").arg(start - 1));
+        Configuracion::setFirmaServicio(QStringLiteral("S%1").arg(start));
         const QByteArray after = readFileBytes(m_path);
         QVERIFY2(after.contains("xmlns:x=\"urn:x\"") && after.contains("x:note=\"kept\""), after.constData());
+        QVERIFY2(after.contains(QStringLiteral("<firmaServicio>S%1</firmaServicio>").arg(start).toUtf8()), after.constData());
     }
 }
 

@@ -8,7 +8,8 @@
 
 namespace RequestParser {
 
-Take takeRequest(QByteArray &bytes, HttpRequest *request) {
+Take takeRequest(QByteArray &bytes, HttpRequest *request)
+{
     const qsizetype headerEnd = bytes.indexOf("\r\n\r\n");
     if (headerEnd < 0)
         return bytes.size() > kMaxHeader ? Take::Bad : Take::NeedMore;
@@ -36,7 +37,8 @@ Take takeRequest(QByteArray &bytes, HttpRequest *request) {
 
 namespace {
 // Decimal digits; a number past what fits counts as the largest.
-qint64 saturated(QStringView digits) {
+qint64 saturated(QStringView digits)
+{
     constexpr qint64 max = std::numeric_limits<qint64>::max();
     qint64 v = 0;
     for (const QChar c : digits) {
@@ -49,7 +51,8 @@ qint64 saturated(QStringView digits) {
 }
 } // namespace
 
-ByteRange byteRange(const QByteArray &range, qint64 total) {
+ByteRange byteRange(const QByteArray &range, qint64 total)
+{
     ByteRange r;
     if (range.isEmpty())
         return r;

@@ -4,11 +4,13 @@
 
 namespace {
 
-bool isDigit(char c) {
+bool isDigit(char c)
+{
     return c >= '0' && c <= '9';
 }
 
-int hexValue(char c) {
+int hexValue(char c)
+{
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -19,7 +21,8 @@ int hexValue(char c) {
 }
 
 // The comma-separated tokens of a header value, trimmed and in lower case.
-QList<QByteArray> tokens(const QByteArray &value) {
+QList<QByteArray> tokens(const QByteArray &value)
+{
     QList<QByteArray> out;
     for (const QByteArray &t : value.split(','))
         out.append(t.trimmed().toLower());
@@ -27,7 +30,8 @@ QList<QByteArray> tokens(const QByteArray &value) {
 }
 
 // 1*DIGIT, without sign or blanks; false when it does not fit.
-bool decimal(const QByteArray &text, qint64 *value) {
+bool decimal(const QByteArray &text, qint64 *value)
+{
     if (text.isEmpty() || text.size() > 18)
         return false;
     qint64 v = 0;
@@ -41,7 +45,8 @@ bool decimal(const QByteArray &text, qint64 *value) {
 }
 
 // A chunk-size line: 1*HEXDIG, then nothing or blanks and ";" extensions.
-bool chunkSize(const QByteArray &line, qint64 *size) {
+bool chunkSize(const QByteArray &line, qint64 *size)
+{
     qsizetype i = 0;
     qint64 v = 0;
     for (; i < line.size() && hexValue(line.at(i)) >= 0; ++i) {
@@ -61,23 +66,27 @@ bool chunkSize(const QByteArray &line, qint64 *size) {
 
 } // namespace
 
-void HttpAnswerParser::reset() {
+void HttpAnswerParser::reset()
+{
     *this = HttpAnswerParser();
 }
 
-void HttpAnswerParser::feed(const QByteArray &data) {
+void HttpAnswerParser::feed(const QByteArray &data)
+{
     if (m_in.isEmpty())
         m_in = data;
     else
         m_in += data;
 }
 
-bool HttpAnswerParser::hasHeader(const QByteArray &name) const {
+bool HttpAnswerParser::hasHeader(const QByteArray &name) const
+{
     const QByteArray key = name.toLower();
     return std::any_of(m_headers.cbegin(), m_headers.cend(), [&](const auto &h) { return h.first == key; });
 }
 
-QByteArray HttpAnswerParser::header(const QByteArray &name) const {
+QByteArray HttpAnswerParser::header(const QByteArray &name) const
+{
     const QByteArray key = name.toLower();
     QByteArray value;
     bool first = true;
@@ -92,13 +101,15 @@ QByteArray HttpAnswerParser::header(const QByteArray &name) const {
     return value;
 }
 
-HttpAnswerParser::Step HttpAnswerParser::fail(const QString &why) {
+HttpAnswerParser::Step HttpAnswerParser::fail(const QString &why)
+{
     m_state = State::Failed;
     m_error = why;
     return Step::Error;
 }
 
-HttpAnswerParser::Step HttpAnswerParser::needMore() {
+HttpAnswerParser::Step HttpAnswerParser::needMore()
+{
     if (!m_closed || m_state == State::Failed)
         return m_state == State::Failed ? Step::Error : Step::NeedMore;
     if (readingUntilClose()) {
@@ -109,7 +120,8 @@ HttpAnswerParser::Step HttpAnswerParser::needMore() {
     return fail(QStringLiteral("the connection closed before the answer ended"));
 }
 
-bool HttpAnswerParser::takeLine(QByteArray &line) {
+bool HttpAnswerParser::takeLine(QByteArray &line)
+{
     const qsizetype end = m_in.indexOf('\n');
     if (end < 0) {
         if (m_in.size() > kMaxLineBytes)
@@ -128,7 +140,8 @@ bool HttpAnswerParser::takeLine(QByteArray &line) {
     return true;
 }
 
-void HttpAnswerParser::take(qsizetype n, QByteArray *body) {
+void HttpAnswerParser::take(qsizetype n, QByteArray *body)
+{
     if (n == m_in.size()) {
         body->swap(m_in);
         m_in.clear();
@@ -140,7 +153,8 @@ void HttpAnswerParser::take(qsizetype n, QByteArray *body) {
 }
 
 // "HTTP/1.1 200 OK"; the reason may be missing.
-bool HttpAnswerParser::statusLine(const QByteArray &line) {
+bool HttpAnswerParser::statusLine(const QByteArray &line)
+{
     if (line.size() < 12 || !line.startsWith("HTTP/1.") || !isDigit(line.at(7)) || line.at(8) != ' ' ||
         !isDigit(line.at(9)) || !isDigit(line.at(10)) || !isDigit(line.at(11)) ||
         (line.size() > 12 && line.at(12) != ' '))
@@ -154,7 +168,8 @@ bool HttpAnswerParser::statusLine(const QByteArray &line) {
 // Transfer-Encoding ending in chunked is chunked and any other runs to the
 // close (a Content-Length beside it counts for nothing); else the
 // Content-Length, or up to the close.
-bool HttpAnswerParser::setUpBody() {
+bool HttpAnswerParser::setUpBody()
+{
     const QList<QByteArray> connection = tokens(header("connection"));
     m_keepAlive = m_minorVersion >= 1 ? !connection.contains("close") : connection.contains("keep-alive");
 
@@ -191,7 +206,8 @@ bool HttpAnswerParser::setUpBody() {
     return true;
 }
 
-HttpAnswerParser::Step HttpAnswerParser::next(QByteArray *body) {
+HttpAnswerParser::Step HttpAnswerParser::next(QByteArray *body)
+{
     QByteArray line;
     while (true) {
         switch (m_state) {
@@ -246,7 +262,8 @@ HttpAnswerParser::Step HttpAnswerParser::next(QByteArray *body) {
     }
 }
 
-HttpAnswerParser::Step HttpAnswerParser::chunked(QByteArray *body) {
+HttpAnswerParser::Step HttpAnswerParser::chunked(QByteArray *body)
+{
     QByteArray line;
     while (true) {
         switch (m_chunk) {
