@@ -5,11 +5,13 @@
 // fade-out of the launching view, the pause before the structure build and
 // the one before the push, and the viewer's slide in, which its own fade-in
 // runs beside. Printed for each of five opens: the whole time, those fixed
-// parts, our own work beyond them, the event thread's CPU time, and the
+// parts, the wall time beyond them (what our work adds to the fixed path; it
+// can fall a little below 0, as timers start before the work they wait on
+// ends), the event thread's CPU time (our own work, wherever it ran), and the
 // moments (from the tap) at which the building popup closed and the first
 // page was announced; then the best open. A last, separate open grabs the
-// window at every frame between the popup's close and the end of the fade
-// and counts the frames whose page area shows no page (blank).
+// window every 16 ms between the popup's close and the end of the fade and
+// counts the grabs whose page area shows no page (blank).
 #include "com/Catalog.h"
 #include "com/Public.h"
 #include "com/config/Configuracion.h"
@@ -30,8 +32,10 @@
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
@@ -156,8 +160,11 @@ bool openOnce(QWidget &window, ViewNavigator *nav, bool grabFrames, Open *open)
         auto *effect = view ? qobject_cast<QGraphicsOpacityEffect *>(view->graphicsEffect()) : nullptr;
         return !effect || effect->opacity() >= 1.0;
     };
-    while (!failed && (!view || open->announcedMs < 0 || !faded() || nav->isTransitionRunning())) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
+    // a frame's beat: notes when the popup closed and, in the open that
+    // grabs, what the window shows
+    QTimer beat;
+    beat.setInterval(16);
+    QObject::connect(&beat, &QTimer::timeout, &beat, [&] {
         if (open->popupClosedMs < 0 && view && !Public::buildingCatalogPopUp)
             open->popupClosedMs = clock.nsecsElapsed() / 1e6;
         if (grabFrames && open->popupClosedMs >= 0) {
@@ -165,11 +172,18 @@ bool openOnce(QWidget &window, ViewNavigator *nav, bool grabFrames, Open *open)
             if (blank(window.grab().toImage()))
                 ++open->blankFrames;
         }
+    });
+    beat.start();
+    while (!failed && (!view || open->announcedMs < 0 || !faded() || nav->isTransitionRunning())) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (clock.elapsed() > 20000) {
             std::fprintf(stderr, "the open did not end\n");
             return false;
         }
     }
+    beat.stop();
+    if (open->popupClosedMs < 0 && !Public::buildingCatalogPopUp)
+        open->popupClosedMs = clock.nsecsElapsed() / 1e6;
     window.repaint();
     open->wallMs = clock.nsecsElapsed() / 1e6;
     open->cpuMs = threadCpuMs() - cpu;
@@ -188,6 +202,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     QTemporaryDir dir;
     auto folders = std::make_unique<platform::FoldersFake>(dir.path());
     const QString product = folders->documents() + QStringLiteral("/Qorvane");

@@ -23,6 +23,7 @@
 #include "platform/Folders.h"
 #include "platform/NativeExtensions.h"
 #include "platform/Stage.h"
+#include "support/PointerInput.h"
 #include "support/RowFixtures.h"
 #include "support/SampleCatalogView.h"
 #include "support/StatisticsSupport.h"
@@ -44,6 +45,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QToolButton>
+#include <QWindow>
+#include <cmath>
 
 using namespace RowFixtures;
 
@@ -111,6 +114,10 @@ private slots:
     void teardownCancelsARebuildInFlight();
     void currentPageRule_data();
     void currentPageRule();
+    void swipeTurnsOnePage_data();
+    void swipeTurnsOnePage();
+    void keysAndWheelTurnPages_data();
+    void keysAndWheelTurnPages();
     void resizeKeepsThePage_data();
     void resizeKeepsThePage();
     void goToButtonJumpsToItsTarget();
@@ -141,7 +148,7 @@ private:
     Catalog *makeCatalog(int pages, const QString &orientation = QStringLiteral("H"),
                          const QStringList &extraRows = {});
     CatalogContentView *open(int pages, const QStringList &extraRows = {});
-    // a user swipe that comes to rest on page n
+    // a user's swipe, one page at a time, that comes to rest on page n
     void swipeTo(CatalogContentView *view, int n);
     void settle(CatalogContentView *view);
 
@@ -239,10 +246,16 @@ void TestCatalogView::settle(CatalogContentView *view)
 void TestCatalogView::swipeTo(CatalogContentView *view, int n)
 {
     CatalogPager *pager = view->listaScroller();
-    emit pager->userScrollStarted();
-    pager->setScrollPosition((n - 1) * pager->pageWidth());
-    emit pager->cameToRest();
-    settle(view);
+    PointerInput pointer(pager->viewport());
+    const QPoint middle = pager->viewport()->rect().center();
+    while (view->nroPaginaVisible() != n && !QTest::currentTestFailed()) {
+        const int before = view->nroPaginaVisible();
+        // a quick flick towards the page
+        pointer.drag(middle, middle + QPoint(n > before ? -200 : 200, 0), 50);
+        QTRY_VERIFY(!pager->isUserScrolling());
+        settle(view);
+        QVERIFY2(view->nroPaginaVisible() == before + (n > before ? 1 : -1), "a flick turns one page");
+    }
 }
 
 // ---------------------------------------------------------------- frame
@@ -526,6 +539,121 @@ void TestCatalogView::currentPageRule()
     view->listaScroller()->setScrollPosition(position);
     QCOMPARE(view->nroPaginaActual(), page);
     QCOMPARE(view->listIndex()->currentIndex().row(), page - 1);
+}
+
+void TestCatalogView::swipeTurnsOnePage_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<int>("still");
+    QTest::addColumn<int>("to");
+    // a drag of dx pixels over ms milliseconds, then held still for still
+    // milliseconds before the release; the catalog has five pages
+    QTest::newRow("quick flick forward") << 2 << -150 << 40 << 0 << 3;
+    QTest::newRow("quick flick back") << 2 << 150 << 40 << 0 << 1;
+    QTest::newRow("a far, fast flick turns one page") << 2 << -900 << 60 << 0 << 3;
+    QTest::newRow("short drag let go still springs back") << 2 << -300 << 150 << 150 << 2;
+    QTest::newRow("past half a page let go still") << 2 << -600 << 200 << 150 << 3;
+    QTest::newRow("past the last page") << 5 << -300 << 40 << 0 << 5;
+    QTest::newRow("before the first page") << 1 << 300 << 40 << 0 << 1;
+}
+
+void TestCatalogView::swipeTurnsOnePage()
+{
+    QFETCH(int, from);
+    QFETCH(int, dx);
+    QFETCH(int, ms);
+    QFETCH(int, still);
+    QFETCH(int, to);
+    CatalogContentView *view = open(5);
+    if (from != 1) {
+        view->jumpToIndex(from - 1);
+        settle(view);
+    }
+    CatalogPager *pager = view->listaScroller();
+    QSignalSpy started(pager, &CatalogPager::userScrollStarted);
+    QSignalSpy rested(pager, &CatalogPager::cameToRest);
+    double farthest = 0;
+    const double origin = pager->scrollPosition();
+    connect(pager, &CatalogPager::positionChanged, pager,
+            [&](double p) { farthest = std::max(farthest, std::abs(p - origin)); });
+    PointerInput pointer(pager->viewport());
+    const QPoint middle = pager->viewport()->rect().center();
+    pointer.drag(middle, middle + QPoint(dx, 0), ms, false);
+    QVERIFY(pager->isDragging());
+    if (still)
+        QTest::qWait(still);
+    pointer.release(middle + QPoint(dx, 0), std::max(1, still));
+    QTRY_COMPARE(rested.size(), 1);
+    settle(view);
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(view->nroPaginaVisible(), to);
+    QCOMPARE(pager->scrollPosition(), (to - 1) * 1024.0);
+    // the row never showed more than the neighbours of the page it left
+    QVERIFY2(farthest <= 1024, qPrintable(QString::number(farthest)));
+}
+
+void TestCatalogView::keysAndWheelTurnPages_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("notScroll");
+    QTest::addColumn<int>("to");
+    // a catalog of five pages; the wheel's steps are eighths of a degree, 120 a notch
+    QTest::newRow("right arrow") << 2 << "Right" << false << 3;
+    QTest::newRow("left arrow") << 2 << "Left" << false << 1;
+    QTest::newRow("page down") << 2 << "PageDown" << false << 3;
+    QTest::newRow("page up") << 2 << "PageUp" << false << 1;
+    QTest::newRow("home") << 4 << "Home" << false << 1;
+    QTest::newRow("end") << 2 << "End" << false << 5;
+    QTest::newRow("right arrow on the last page") << 5 << "Right" << false << 5;
+    QTest::newRow("wheel towards the user") << 2 << "wheel -120" << false << 3;
+    QTest::newRow("wheel away from the user") << 2 << "wheel 120" << false << 1;
+    QTest::newRow("half a notch") << 2 << "wheel -60" << false << 2;
+    QTest::newRow("two half notches") << 2 << "wheel -60,wheel -60" << false << 3;
+    QTest::newRow("no swiping: arrow") << 2 << "Right" << true << 2;
+    QTest::newRow("no swiping: wheel") << 2 << "wheel -120" << true << 2;
+}
+
+void TestCatalogView::keysAndWheelTurnPages()
+{
+    QFETCH(int, from);
+    QFETCH(QString, input);
+    QFETCH(bool, notScroll);
+    QFETCH(int, to);
+    makeCatalog(5)->setNotScroll(notScroll);
+    auto *view = qobject_cast<CatalogContentView *>(
+        m_nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
+    QVERIFY(view);
+    view->fadeDuration = 0;
+    settle(view);
+    if (from != 1) {
+        view->jumpToIndex(from - 1);
+        settle(view);
+    }
+    CatalogPager *pager = view->listaScroller();
+    QSignalSpy rested(pager, &CatalogPager::cameToRest);
+    QSignalSpy announced(view, &CatalogContentView::pageAnnounced);
+    static const QHash<QString, Qt::Key> keys{{"Right", Qt::Key_Right},   {"Left", Qt::Key_Left},
+                                              {"PageDown", Qt::Key_PageDown}, {"PageUp", Qt::Key_PageUp},
+                                              {"Home", Qt::Key_Home},     {"End", Qt::Key_End}};
+    PointerInput pointer(pager->viewport());
+    for (const QString &step : input.split(QLatin1Char(','))) {
+        if (step.startsWith(QLatin1String("wheel ")))
+            pointer.wheel(pager->viewport()->rect().center(), QPoint(0, step.mid(6).toInt()));
+        else
+            QTest::keyClick(m_window->windowHandle(), keys.value(step));
+    }
+    if (to != from)
+        QTRY_COMPARE(view->nroPaginaVisible(), to);
+    QTRY_VERIFY(!pager->isUserScrolling() && !view->isSettling());
+    QCOMPARE(view->nroPaginaVisible(), to);
+    QCOMPARE(pager->scrollPosition(), (to - 1) * 1024.0);
+    // a turn comes to rest once; Home and End jump and settle themselves
+    const bool jump = input == QLatin1String("Home") || input == QLatin1String("End");
+    QCOMPARE(rested.size(), to != from && !jump ? 1 : 0);
+    QCOMPARE(announced.size(), to != from ? 1 : 0);
 }
 
 void TestCatalogView::resizeKeepsThePage_data()

@@ -1,5 +1,6 @@
 // The gallery of a "PAGE_GAL" item: pages of thumbnails, the modal strip of
 // full-size pictures and its closing.
+#include "com/Constants.h"
 #include "com/Page.h"
 #include "com/Public.h"
 #include "com/Resource.h"
@@ -25,6 +26,7 @@
 #include "support/CatalogServer.h"
 #include "support/PageArea.h"
 #include "support/PageFixture.h"
+#include "support/PointerInput.h"
 #include "support/RowFixtures.h"
 #include "support/SampleCatalogView.h"
 #include "support/TestSupport.h"
@@ -95,6 +97,8 @@ private slots:
     void stripOpensAtTheTappedPicture();
     void removalClosesTheStripAndEmptiesTheGallery();
     void relaysNoPress();
+    void dragHoldsThePagesAround_data();
+    void dragHoldsThePagesAround();
     void samplePageOfSlidersGalleryAndGroup();
 };
 
@@ -271,6 +275,39 @@ void TestGallery::relaysNoPress()
     QVERIFY(!g->popUpScroller());
     QTRY_COMPARE(g->listaScroller()->horizontalScrollPosition(), 300.0);
     QVERIFY(seen.isEmpty());
+    delete g;
+    delete item;
+}
+
+void TestGallery::dragHoldsThePagesAround_data()
+{
+    QTest::addColumn<int>("children");
+    QTest::addColumn<QStringList>("events");
+    // one picture a page
+    QTest::newRow("pages that scroll") << 2 << QStringList{"SLIDER__TOUCH_BEGIN", "SLIDER__TOUCH_END"};
+    QTest::newRow("a single page") << 1 << QStringList{};
+}
+
+void TestGallery::dragHoldsThePagesAround()
+{
+    QFETCH(int, children);
+    QFETCH(QStringList, events);
+    PageFixture fixture;
+    PageArea area;
+    Resource *item = galleryItem(QStringLiteral("LAYOUT"), 1, 1, children);
+    GalleryPresenterContainer *g = addGallery(item, &area.layer, 300, 200);
+    area.show();
+    QStringList seen;
+    QObject context;
+    for (const QString &type : {Constants::SLIDER__TOUCH_BEGIN, Constants::SLIDER__TOUCH_END})
+        EventListeners::listen(&area.view, type, &context, [&](BubblingEvent &e) { seen << e.type(); });
+    PointerInput pointer(area.view.viewport());
+    pointer.drag(area.at(250, 100), area.at(100, 100), 60, false);
+    // the pages around hold still from the press until the release
+    QCOMPARE(seen, events.mid(0, 1));
+    pointer.release(area.at(100, 100));
+    QCOMPARE(seen, events);
+    QTRY_COMPARE(g->listaScroller()->horizontalScrollPosition(), children > 1 ? 300.0 : 0.0);
     delete g;
     delete item;
 }

@@ -1,17 +1,29 @@
 // The group buttons of the sample catalog shown in the catalog view: a tap
 // opens an overlay in the page, written as a screenshot; a tap on a button of
-// the same button group closes it again.
+// the same button group closes it again. Presses reach the overlays before
+// the pager's close-outside rule, and Escape closes what lies over the page
+// before it leaves the catalog.
 #include "com/Catalog.h"
 #include "com/Page.h"
 #include "com/Resource.h"
 #include "components/GroupButton.h"
+#include "com/PageRendererGroup.h"
+#include "components/ImageCoverGroup.h"
+#include "components/GalleryItemRenderer.h"
+#include "components/GalleryPresenterContainer.h"
 #include "components/GroupButtonContainer.h"
+#include "components/LinkResource.h"
+#include "components/PopupResource.h"
 #include "components/ResourceButtonFace.h"
 #include "components/VideoPlayer.h"
+#include "platform/Stage.h"
+#include "platform/widgets/StageDesktop.h"
+#include "support/PointerInput.h"
 #include "support/SampleCatalogView.h"
 #include "views/CatalogContentView.h"
 
 #include <QTest>
+#include <QWindow>
 
 class TestGroupButtonCatalogView : public QObject {
     Q_OBJECT
@@ -20,10 +32,39 @@ private slots:
     void init() { m_h.init(); }
     void cleanup() { m_h.cleanup(); }
     void samplePageInTheCatalogView();
+    void pressesOnOverlays_data();
+    void pressesOnOverlays();
+    void escapeClosesTheTopmostFirst_data();
+    void escapeClosesTheTopmostFirst();
 
 private:
+    GroupButton *buttonOf(const char *id) const;
+    void tap(QGraphicsItem *item);
+    QPoint onPager(QGraphicsItem *item, QPointF local) const;
+
     SampleCatalogView m_h;
 };
+
+GroupButton *TestGroupButtonCatalogView::buttonOf(const char *id) const
+{
+    for (const QPointer<GroupButton> &b : m_h.page->groupButtonsArr())
+        if (b && b->resource && b->resource->idContent() == QLatin1String(id))
+            return b;
+    return nullptr;
+}
+
+QPoint TestGroupButtonCatalogView::onPager(QGraphicsItem *item, QPointF local) const
+{
+    return m_h.view->listaScroller()->mapFromScene(item->mapToScene(local));
+}
+
+void TestGroupButtonCatalogView::tap(QGraphicsItem *item)
+{
+    PointerInput pointer(m_h.view->listaScroller()->viewport());
+    const QPoint at = onPager(item, item->boundingRect().center());
+    pointer.press(at);
+    pointer.release(at);
+}
 
 void TestGroupButtonCatalogView::samplePageInTheCatalogView()
 {
@@ -31,24 +72,9 @@ void TestGroupButtonCatalogView::samplePageInTheCatalogView()
     m_h.openPage(QStringLiteral("201"), QStringLiteral("Colección Primavera"), QStringLiteral("5211"));
     if (QTest::currentTestFailed())
         return;
-    Page *page = m_h.page;
-    CatalogContentView *view = m_h.view;
-
-    auto buttonOf = [page](const char *id) -> GroupButton * {
-        for (const QPointer<GroupButton> &b : page->groupButtonsArr())
-            if (b && b->resource && b->resource->idContent() == QLatin1String(id))
-                return b;
-        return nullptr;
-    };
     GroupButton *down = buttonOf("21001"), *turning = buttonOf("21002");
     QVERIFY(down && turning);
-    CatalogPager *pager = view->listaScroller();
-    auto tap = [pager](GroupButton *b) {
-        QGraphicsObject *face = b->face()->buttonContainer();
-        QTest::mouseClick(pager->viewport(), Qt::LeftButton, {},
-                          pager->mapFromScene(face->mapToScene(face->boundingRect().center())));
-    };
-    tap(down);
+    tap(down->face()->buttonContainer());
     QTRY_VERIFY(down->multimediaReady());
     auto *overlay = qobject_cast<GroupButtonContainer *>(down->resource->displayObject());
     QVERIFY(overlay);
@@ -58,7 +84,7 @@ void TestGroupButtonCatalogView::samplePageInTheCatalogView()
     QVERIFY(shot.save(QStringLiteral(QZM_BIN_DIR "/../screenshot-catalogview-groupbutton.png")));
 
     // the other button of group "A" opens its overlay and closes this one
-    tap(turning);
+    tap(turning->face()->buttonContainer());
     QTRY_VERIFY(turning->multimediaReady());
     QTRY_VERIFY(!down->resource->displayObject());
     QVERIFY(turning->resource->displayObject());
@@ -66,11 +92,118 @@ void TestGroupButtonCatalogView::samplePageInTheCatalogView()
     // the video's overlay holds the desktop player with its skin
     GroupButton *video = buttonOf("21005");
     QVERIFY(video);
-    tap(video);
+    tap(video->face()->buttonContainer());
     QTRY_VERIFY(video->multimediaReady());
     auto *videoOverlay = qobject_cast<GroupButtonContainer *>(video->resource->displayObject());
     QVERIFY(videoOverlay && qobject_cast<VideoPlayer *>(videoOverlay->media.data()));
     QVERIFY(m_h.window->grab().toImage().save(QStringLiteral(QZM_BIN_DIR "/../screenshot-catalogview-groupvideo.png")));
+}
+
+void TestGroupButtonCatalogView::pressesOnOverlays_data()
+{
+    QTest::addColumn<QString>("presses");
+    QTest::addColumn<bool>("keepsB");
+    // A is overlay 21001, B overlay 21003 whose item closes on a press
+    // outside it; both are open and each press is a tap
+    QTest::newRow("inside the close-outside overlay") << "B" << true;
+    QTest::newRow("inside another overlay") << "A" << true;
+    QTest::newRow("on the page") << "page" << false;
+    QTest::newRow("inside another overlay, then on the page") << "A,page" << false;
+}
+
+void TestGroupButtonCatalogView::pressesOnOverlays()
+{
+    QFETCH(QString, presses);
+    QFETCH(bool, keepsB);
+    m_h.openPage(QStringLiteral("201"), QStringLiteral("Colección Primavera"), QStringLiteral("5211"));
+    if (QTest::currentTestFailed())
+        return;
+    GroupButton *a = buttonOf("21001"), *b = buttonOf("21003");
+    QVERIFY(a && b);
+    QVERIFY(b->resource->cerrarAfuera() == 1 && a->resource->cerrarAfuera() != 1);
+    tap(a->face()->buttonContainer());
+    QTRY_VERIFY(a->multimediaReady());
+    tap(b->face()->buttonContainer());
+    QTRY_VERIFY(b->multimediaReady());
+
+    PointerInput pointer(m_h.view->listaScroller()->viewport());
+    for (const QString &where : presses.split(QLatin1Char(','))) {
+        QGraphicsItem *on = where == QLatin1String("A")   ? static_cast<QGraphicsItem *>(a->groupContainer())
+                            : where == QLatin1String("B") ? static_cast<QGraphicsItem *>(b->groupContainer())
+                                                          : static_cast<QGraphicsItem *>(m_h.view->slotAt(m_h.view->nroPaginaVisible()));
+        // the middle of an overlay; a free spot right of both on the page
+        const QPointF local = where == QLatin1String("page") ? QPointF(950, 300) : on->boundingRect().center();
+        const QPoint at = onPager(on, local);
+        pointer.press(at);
+        pointer.release(at);
+    }
+    // the press that closes B starts its out-tween at once
+    QCOMPARE(b->animandoSalida(), !keepsB);
+    QVERIFY(b->resource->displayObject());
+    if (!keepsB)
+        QTRY_VERIFY(!b->resource->displayObject());
+    // A closes only by its own button group or its close picture
+    QVERIFY(a->multimediaReady() && !a->animandoSalida());
+}
+
+void TestGroupButtonCatalogView::escapeClosesTheTopmostFirst_data()
+{
+    QTest::addColumn<QString>("pageId");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("group overlays") << "5211" << "overlays";
+    QTest::newRow("picture popup") << "5201" << "popup";
+    QTest::newRow("gallery strip") << "5191" << "strip";
+}
+
+void TestGroupButtonCatalogView::escapeClosesTheTopmostFirst()
+{
+    QFETCH(QString, pageId);
+    QFETCH(QString, what);
+    // the desktop stage of the window: Escape that nothing takes is the back key
+    platform::Stage::install(std::make_unique<platform::StageDesktop>(m_h.window.get()));
+    m_h.nav->setStage(platform::Stage::instance());
+    m_h.openPage(QStringLiteral("201"), QStringLiteral("Colección Primavera"), pageId);
+    if (QTest::currentTestFailed())
+        return;
+    QWindow *window = m_h.window->windowHandle();
+    auto escape = [window] { QTest::keyClick(window, Qt::Key_Escape); };
+
+    if (what == QLatin1String("overlays")) {
+        GroupButton *a = buttonOf("21001"), *b = buttonOf("21003");
+        tap(a->face()->buttonContainer());
+        QTRY_VERIFY(a->multimediaReady());
+        tap(b->face()->buttonContainer());
+        QTRY_VERIFY(b->multimediaReady());
+        // A lies in front: the page lays its items by orden from the highest,
+        // so A's button, and its overlay just behind it, come after B's
+        escape();
+        QVERIFY(a->animandoSalida());
+        QVERIFY(!b->animandoSalida());
+        // one closing already: the next Escape goes to the one behind
+        escape();
+        QVERIFY(b->animandoSalida());
+        QTRY_VERIFY(!a->resource->displayObject() && !b->resource->displayObject());
+    } else if (what == QLatin1String("popup")) {
+        auto *link = qobject_cast<LinkResource *>(m_h.page->getResource(QStringLiteral("20001"))->displayObject());
+        QVERIFY(link && link->popup);
+        tap(link->face()->buttonContainer());
+        QTRY_VERIFY(link->popup->isOpen());
+        escape();
+        QTRY_VERIFY(!link->popup->isOpen());
+    } else {
+        auto *gallery =
+            qobject_cast<GalleryPresenterContainer *>(m_h.page->getResource(QStringLiteral("19020"))->displayObject());
+        QVERIFY(gallery);
+        tap(gallery->galleryItemsArray().at(1));
+        QVERIFY(gallery->popUpScroller() && gallery->popUpScroller()->isOpen());
+        escape();
+        QVERIFY(!gallery->popUpScroller());
+    }
+    QCOMPARE(m_h.nav->activeViewName(), CatalogContentView::NAME);
+    QVERIFY(!m_h.view->isLeaving());
+    // with nothing over the page, Escape leaves the catalog
+    escape();
+    QTRY_COMPARE(m_h.nav->activeViewName(), QStringLiteral("home"));
 }
 
 QTEST_MAIN(TestGroupButtonCatalogView)

@@ -1,5 +1,5 @@
-// The long press of the catalog view: its timing, its cancels, the chooser
-// it opens and how the view answers the chooser.
+// The long press of the catalog view: its timing under a real pointer, its
+// cancels, the chooser it opens and how the view answers the chooser.
 #include "com/Catalog.h"
 #include "com/Constants.h"
 #include "com/Page.h"
@@ -28,6 +28,7 @@
 #include "platform/Stage.h"
 #include "platform/UrlOpener.h"
 #include "support/CatalogServer.h"
+#include "support/PointerInput.h"
 #include "support/RowFixtures.h"
 #include "support/SampleCatalogView.h"
 #include "support/TestSupport.h"
@@ -97,6 +98,7 @@ private slots:
     void init();
     void cleanup();
 
+    void pressTimeline();
     void timing_data();
     void timing();
     void secondPressDuringTheWaitKeepsTheWait();
@@ -112,9 +114,12 @@ private slots:
     void groupButtonLongPress();
 
 private:
-    CatalogContentView *open(bool catalogNotShare = false, bool notScroll = false);
-    void press(const QPointF &at = QPointF(300, 200));
-    void release();
+    CatalogContentView *open(bool catalogNotShare = false, bool notScroll = false, bool shortTimers = true);
+    // a real press and release on the page, at a point of the window
+    void press(const QPoint &at = QPoint(300, 200));
+    void release(const QPoint &at = QPoint(300, 200));
+    // a press the pointer cannot make: one more finger while the first is down
+    void secondFinger(const QPointF &at);
     void moveMouse(int times);
     SharePopup *holdUntilChooser();
     Page *openSamplePage(const QString &pageId, bool notScroll);
@@ -185,7 +190,7 @@ void TestLongPress::cleanup()
     m_folders.reset();
 }
 
-CatalogContentView *TestLongPress::open(bool catalogNotShare, bool notScroll)
+CatalogContentView *TestLongPress::open(bool catalogNotShare, bool notScroll, bool shortTimers)
 {
     m_catalog = std::make_unique<Catalog>();
     m_catalog->setIdScheduler(SCHEDULER);
@@ -207,22 +212,28 @@ CatalogContentView *TestLongPress::open(bool catalogNotShare, bool notScroll)
         return nullptr;
     m_view->fadeDuration = 0;
     m_view->barFadeDuration = 0;
-    m_view->pressDelayer().setInterval(40);
-    m_view->pressTimer().setInterval(60);
+    if (shortTimers) {
+        m_view->pressDelayer().setInterval(40);
+        m_view->pressTimer().setInterval(60);
+    }
     g_view = m_view;
     [this] { QTRY_VERIFY(!m_view->isSettling()); }();
     return m_view;
 }
 
-void TestLongPress::press(const QPointF &at)
+void TestLongPress::press(const QPoint &at)
 {
-    ItemSelectEvent e(ItemSelectEvent::ITEM_MOUSE_DOWN, at, true);
-    EventListeners::dispatch(m_view->slotAt(1), e);
+    PointerInput(m_window.get()).press(at);
 }
 
-void TestLongPress::release()
+void TestLongPress::release(const QPoint &at)
 {
-    ItemSelectEvent e(ItemSelectEvent::ITEM_MOUSE_UP, QPointF(300, 200), true);
+    PointerInput(m_window.get()).release(at);
+}
+
+void TestLongPress::secondFinger(const QPointF &at)
+{
+    ItemSelectEvent e(ItemSelectEvent::ITEM_MOUSE_DOWN, at, true);
     EventListeners::dispatch(m_view->slotAt(1), e);
 }
 
@@ -235,7 +246,8 @@ void TestLongPress::moveMouse(int times)
 SharePopup *TestLongPress::holdUntilChooser()
 {
     press();
-    QTest::qWaitFor([this] { return m_view->sPopUp() && m_view->sPopUp()->isOpen(); }, 2000);
+    if (!QTest::qWaitFor([this] { return m_view->sPopUp() && m_view->sPopUp()->isOpen(); }, 2000))
+        return nullptr;
     return m_view->sPopUp();
 }
 
@@ -267,6 +279,40 @@ Page *TestLongPress::openSamplePage(const QString &pageId, bool notScroll)
     return page;
 }
 
+void TestLongPress::pressTimeline()
+{
+    // the view's own intervals
+    QVERIFY(open(false, false, false));
+    QCOMPARE(m_view->pressDelayer().interval(), 400);
+    QCOMPARE(m_view->pressTimer().interval(), 650);
+    QStringList order;
+    QObject context;
+    EventListeners::listen(m_view, ItemSelectEvent::ITEM_MOUSE_DOWN, &context, [&](BubblingEvent &e) {
+        order << QStringLiteral("down");
+        QCOMPARE(e.target(), m_view->slotAt(1));
+    });
+    // each timer's end, seen after the view has handled it
+    connect(&m_view->pressDelayer(), &QTimer::timeout, &context, [&] {
+        order << QStringLiteral("ring");
+        QVERIFY(m_view->touchLoader()->isVisible());
+        QVERIFY(m_view->pressTimer().isActive());
+    });
+    connect(&m_view->pressTimer(), &QTimer::timeout, &context, [&] {
+        order << QStringLiteral("chooser");
+        QVERIFY(m_view->sPopUp() && m_view->sPopUp()->isOpen());
+    });
+    press();
+    // the page has the press with the press itself, and the 400 ms wait starts from it
+    QCOMPARE(order, QStringList{"down"});
+    QVERIFY(m_view->pressDelayer().isActive());
+    QVERIFY(!m_view->touchLoader()->isVisible());
+    // the ring 400 ms on, the chooser 650 ms after the ring
+    QTRY_COMPARE_WITH_TIMEOUT(order, (QStringList{"down", "ring"}), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(order, (QStringList{"down", "ring", "chooser"}), 2000);
+    QVERIFY(!m_view->touchLoader()->isVisible());
+    release();
+}
+
 void TestLongPress::timing_data()
 {
     QTest::addColumn<QString>("script");
@@ -278,7 +324,8 @@ void TestLongPress::timing_data()
     QTest::newRow("eight moves during the animation") << "wait,move8" << true;
     QTest::newRow("ninth move cancels") << "wait,move9" << false;
     QTest::newRow("moves during the wait do not count") << "move20" << true;
-    QTest::newRow("a scroll of the pager drops the chooser") << "wait,scroll" << false;
+    QTest::newRow("a swipe of the pager drops the chooser") << "wait,swipe" << false;
+    QTest::newRow("a swipe during the wait") << "swipe" << false;
 }
 
 void TestLongPress::timing()
@@ -300,8 +347,11 @@ void TestLongPress::timing()
             QCOMPARE(m_view->longClickReference(), m_view->slotAt(1));
         } else if (step.startsWith(QLatin1String("move"))) {
             moveMouse(step.mid(4).toInt());
-        } else if (step == QLatin1String("scroll")) {
-            emit m_view->listaScroller()->userScrollStarted();
+        } else if (step == QLatin1String("swipe")) {
+            // the held pointer moves on and turns the page
+            PointerInput(m_window.get()).move(QPoint(100, 200));
+            QVERIFY(m_view->listaScroller()->isDragging());
+            QVERIFY(m_view->preventSharePopup());
         }
     }
     if (chooser) {
@@ -314,7 +364,10 @@ void TestLongPress::timing()
         QVERIFY(m_view->sPopUp()->isModal());
         QCOMPARE(m_view->sPopUp()->geometry().center(),
                  m_view->sPopUp()->parentWidget()->mapFrom(m_window.get(), m_view->mapTo(m_window.get(), m_view->rect().center())));
+        release();
     } else {
+        if (!script.endsWith(QLatin1String("release")))
+            release(script.endsWith(QLatin1String("swipe")) ? QPoint(100, 200) : QPoint(300, 200));
         QTest::qWait(600);
         QVERIFY(!m_view->sPopUp());
         QVERIFY(!m_view->pressDelayer().isActive() && !m_view->pressTimer().isActive());
@@ -327,12 +380,13 @@ void TestLongPress::secondPressDuringTheWaitKeepsTheWait()
 {
     QVERIFY(open());
     m_view->pressDelayer().setInterval(200);
-    press(QPointF(100, 100));
+    press(QPoint(100, 100));
     QTest::qWait(120);
-    press(QPointF(500, 300));
+    secondFinger(QPointF(500, 300));
     // the wait is not restarted: it ends 200 ms after the first press
     QTRY_VERIFY_WITH_TIMEOUT(m_view->pressTimer().isActive(), 150);
     QCOMPARE(QRectF(m_view->touchLoader()->geometry()).center(), QPointF(m_view->mapFrom(m_window.get(), QPoint(500, 300))));
+    release(QPoint(100, 100));
 }
 
 void TestLongPress::forbiddenSharingHearsNoPresses_data()
@@ -358,6 +412,7 @@ void TestLongPress::forbiddenSharingHearsNoPresses()
     QTest::qWait(200);
     QVERIFY(!m_view->touchLoader()->isVisible());
     QVERIFY(!m_view->sPopUp());
+    release();
 }
 
 void TestLongPress::answers_data()
@@ -388,6 +443,7 @@ void TestLongPress::answers()
         ShareEvent e(answer, ShareMode::singleItem(), true);
         EventListeners::dispatch(popup, e);
     }
+    release();
     QCOMPARE(m_order, order);
     if (staysOpen) {
         QVERIFY(popup && popup->isOpen());
@@ -460,6 +516,7 @@ void TestLongPress::inactiveViewOpensNoChooser()
     QVERIFY(!m_view->isActive());
     QVERIFY(!m_view->sPopUp());
     QVERIFY(!m_view->touchLoader()->isVisible());
+    release();
 }
 
 void TestLongPress::samplePageLongPress()
@@ -501,13 +558,14 @@ void TestLongPress::samplePageLongPress()
     QVERIFY(m_view->isListeningPresses());
     // a real press held on the page
     QWidget *viewport = m_view->listaScroller()->viewport();
+    PointerInput pointer(viewport);
     const QPoint at = viewport->rect().center() + QPoint(0, 150);
-    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    pointer.press(at);
     QTRY_VERIFY_WITH_TIMEOUT(m_view->sPopUp() && m_view->sPopUp()->isOpen(), 3000);
     QVERIFY(m_view->longClickReference());
     QTest::qWait(50);
     QVERIFY(m_window->grab().toImage().save(QStringLiteral(QZM_BIN_DIR "/../screenshot-catalogview-share.png")));
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    pointer.release(at);
     QTest::mouseClick(m_view->sPopUp()->copyButton(), Qt::LeftButton);
     QVERIFY(!m_view->sPopUp());
     QVERIFY(m_clipboard->content.startsWith(QStringLiteral("srv:8080/cat/")));
@@ -516,7 +574,7 @@ void TestLongPress::samplePageLongPress()
 void TestLongPress::groupButtonLongPress_data()
 {
     QTest::addColumn<bool>("notScroll");
-    // with paging on, the pager holds each press back a moment before the page sees it
+    // with paging on or off, the page has each press at once
     QTest::newRow("paging on") << false;
     QTest::newRow("paging off") << true;
 }
@@ -543,10 +601,11 @@ void TestLongPress::groupButtonLongPress()
     };
 
     // released within the 400 ms wait: the overlay opens as for any tap, no chooser
+    PointerInput pointer(viewport);
     QPoint at = faceCentre(tapped);
-    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
-    QTRY_VERIFY(m_view->pressDelayer().isActive());
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    pointer.press(at);
+    QVERIFY(m_view->pressDelayer().isActive());
+    pointer.release(at);
     QVERIFY(!m_view->pressDelayer().isActive());
     QVERIFY(!m_view->pressTimer().isActive());
     QTRY_VERIFY(tapped->multimediaReady());
@@ -558,7 +617,7 @@ void TestLongPress::groupButtonLongPress()
     m_view->pressDelayer().setInterval(40);
     m_view->pressTimer().setInterval(60);
     at = faceCentre(held);
-    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    pointer.press(at);
     QTRY_VERIFY(m_view->pressTimer().isActive());
     QCOMPARE(m_view->longClickReference(), held);
     QCOMPARE(QRectF(m_view->touchLoader()->geometry()).center(), QPointF(viewport->mapTo(m_view, at)));
@@ -567,7 +626,7 @@ void TestLongPress::groupButtonLongPress()
     if (!notScroll)
         QVERIFY(m_window->grab().toImage().save(QStringLiteral(QZM_BIN_DIR "/../screenshot-catalogview-groupshare.png")));
     // letting go under the chooser opens no overlay
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    pointer.release(at);
     QVERIFY(!held->resource->displayObject());
     QVERIFY(m_view->sPopUp());
     QTest::mouseClick(m_view->sPopUp()->copyButton(), Qt::LeftButton);
@@ -575,7 +634,8 @@ void TestLongPress::groupButtonLongPress()
     QCOMPARE(m_clipboard->content, QStringLiteral("srv:8080/cat/uploads/r201_21_despliega.jpg"));
 
     // the next tap on the page goes to the button under it, not to the one held before
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, faceCentre(next));
+    pointer.press(faceCentre(next));
+    pointer.release(faceCentre(next));
     QTRY_VERIFY(next->multimediaReady());
     QVERIFY(!held->resource->displayObject());
     QVERIFY(!m_view->pressDelayer().isActive() && !m_view->pressTimer().isActive());

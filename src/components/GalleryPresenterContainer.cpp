@@ -1,6 +1,8 @@
 #include "components/GalleryPresenterContainer.h"
 
+#include "com/Constants.h"
 #include "com/Public.h"
+#include "com/core/BubblingEvent.h"
 #include "com/Resource.h"
 #include "components/BitmapImage.h"
 #include "components/GalleryItemRenderer.h"
@@ -153,6 +155,28 @@ GalleryPresenterContainer::GalleryPresenterContainer(QGraphicsItem *parent)
     setFlag(QGraphicsItem::ItemHasNoContents);
     setAcceptedMouseButtons(Qt::NoButton);
     connect(m_listaScroller, &HorizontalScroller::tapped, this, &GalleryPresenterContainer::tappedAt);
+    // while its pages are dragged, the pages around it hold still
+    connect(m_listaScroller, &HorizontalScroller::pressed, this, &GalleryPresenterContainer::pagesPressed);
+    connect(m_listaScroller, &HorizontalScroller::released, this, &GalleryPresenterContainer::pagesReleased);
+    connect(m_listaScroller, &HorizontalScroller::pressLost, this, &GalleryPresenterContainer::pagesReleased);
+}
+
+void GalleryPresenterContainer::pagesPressed()
+{
+    if (!m_listaScroller->horizontalScrollEnabled() || m_pageCount < 2)
+        return;
+    m_dragging = true;
+    BubblingEvent begin(Constants::SLIDER__TOUCH_BEGIN, {}, true);
+    EventListeners::dispatch(this, begin);
+}
+
+void GalleryPresenterContainer::pagesReleased()
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    BubblingEvent end(Constants::SLIDER__TOUCH_END, {}, true);
+    EventListeners::dispatch(this, end);
 }
 
 GalleryPresenterContainer::~GalleryPresenterContainer()
@@ -304,6 +328,7 @@ void GalleryPresenterContainer::closeStrip()
 
 void GalleryPresenterContainer::removedFromParent()
 {
+    pagesReleased();
     // a strip left open would outlive its gallery
     closeStrip();
     disconnect(m_listaScroller, &HorizontalScroller::tapped, this, nullptr);

@@ -48,7 +48,9 @@ private:
 // pages of rows x columns, paged sideways. A tap on a thumbnail opens the
 // modal strip of full-size pictures at the tapped one; a press outside the
 // strip closes it, and so does the gallery's removal. The gallery relays no
-// press.
+// press; a press on its pages, when they scroll, dispatches the bubbling
+// "SLIDER__TOUCH_BEGIN" and its release "SLIDER__TOUCH_END", so that the
+// pages around hold still while the gallery is dragged.
 class GalleryPresenterContainer : public PageComponent {
     Q_OBJECT
 public:
@@ -88,6 +90,8 @@ protected:
 private:
     void layoutPages();
     void tappedAt(const QPointF &scenePos);
+    void pagesPressed();
+    void pagesReleased();
 
     HorizontalScroller *m_listaScroller;
     QList<PageComponent *> m_pages;
@@ -97,4 +101,5 @@ private:
     int m_columns = 1;
     int m_rows = 1;
     int m_pageCount = 0;
+    bool m_dragging = false;
 };

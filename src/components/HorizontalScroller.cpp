@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+// the speed of a release is measured over this last stretch, in ms
+constexpr quint64 speedWindow = 80;
+} // namespace
+
 HorizontalScroller::HorizontalScroller(QGraphicsItem *parent) : PageComponent(parent), m_content(new PageComponent(this))
 {
     setFlag(QGraphicsItem::ItemClipsChildrenToShape);
@@ -42,6 +47,7 @@ void HorizontalScroller::mousePressEvent(QGraphicsSceneMouseEvent *event)
     m_dragging = false;
     m_pressScene = event->scenePos();
     m_pressPosition = m_position;
+    m_samples = {{event->timestamp(), event->scenePos().x()}};
     emit pressed(event->scenePos());
 }
 
@@ -50,6 +56,9 @@ void HorizontalScroller::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
     if (!m_pressed)
         return;
     const double dx = event->scenePos().x() - m_pressScene.x();
+    m_samples.append({event->timestamp(), event->scenePos().x()});
+    while (m_samples.size() > 2 && m_samples.last().first - m_samples.first().first > speedWindow)
+        m_samples.removeFirst();
     if (!m_dragging && std::abs(dx) < dragThreshold)
         return;
     m_dragging = true;
@@ -63,10 +72,14 @@ void HorizontalScroller::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
         return;
     m_pressed = false;
     emit released(event->scenePos());
-    if (!m_dragging)
+    if (!m_dragging) {
         emit tapped(event->scenePos());
-    else if (m_enabled)
-        snap();
+    } else if (m_enabled) {
+        m_samples.append({event->timestamp(), event->scenePos().x()});
+        const double speed = releaseSpeed();
+        // a pointer flicked to the left brings the next step
+        snap(std::abs(speed) >= flickSpeed ? (speed < 0 ? 1 : -1) : 0);
+    }
     m_dragging = false;
 }
 
@@ -82,11 +95,23 @@ bool HorizontalScroller::sceneEvent(QEvent *event)
     return PageComponent::sceneEvent(event);
 }
 
-void HorizontalScroller::snap()
+double HorizontalScroller::releaseSpeed() const
+{
+    if (m_samples.size() < 2)
+        return 0;
+    const quint64 end = m_samples.last().first;
+    for (const auto &[time, x] : m_samples)
+        if (end - time <= speedWindow)
+            return end > time ? (m_samples.last().second - x) / double(end - time) : 0;
+    return 0;
+}
+
+void HorizontalScroller::snap(int direction)
 {
     if (width() <= 0)
         return;
-    const double target = std::clamp(std::round(m_position / width()) * width(), 0.0, maxScrollPosition());
+    const double step = direction ? std::round(m_pressPosition / width()) + direction : std::round(m_position / width());
+    const double target = std::clamp(step * width(), 0.0, maxScrollPosition());
     if (target == m_position)
         return;
     if (!m_snap) {

@@ -2,6 +2,8 @@
 
 #include "components/PageComponent.h"
 
+#include <QList>
+#include <QPair>
 #include <QPointF>
 #include <QPointer>
 
@@ -10,7 +12,8 @@ class QPropertyAnimation;
 // A horizontal touch scroller over one content group: its content is
 // clipped to the scroller's bounds and moved by horizontalScrollPosition.
 // A drag scrolls (while horizontal scrolling is on) and, when it ends, snaps
-// to the nearest multiple of the scroller's width. A press and release that
+// to the nearest multiple of the scroller's width, or, when it ends in a
+// flick, to the next one in the flick's direction. A press and release that
 // did not drag is a tap.
 class HorizontalScroller : public PageComponent {
     Q_OBJECT
@@ -35,6 +38,8 @@ public:
     static constexpr double dragThreshold = 6;
     // Duration of the snap after a drag, in ms.
     int snapDuration = 150;
+    // A release at this speed or faster (pixels per ms) is a flick.
+    static constexpr double flickSpeed = 0.3;
 
 signals:
     void horizontalScrollPositionChanged(double position);
@@ -51,7 +56,9 @@ protected:
     bool sceneEvent(QEvent *event) override;
 
 private:
-    void snap();
+    // to the nearest step, or one step on from the press in direction (-1, 1)
+    void snap(int direction = 0);
+    double releaseSpeed() const;
 
     PageComponent *m_content;
     QPointer<QPropertyAnimation> m_snap;
@@ -61,4 +68,6 @@ private:
     bool m_dragging = false;
     QPointF m_pressScene;
     double m_pressPosition = 0;
+    // the pointer's recent moves: time stamp and scene x
+    QList<QPair<quint64, double>> m_samples;
 };

@@ -25,8 +25,11 @@
 #include "components/BuildingCatalogPopUp.h"
 #include "components/GoToButton.h"
 #include "components/GraphicsBitmap.h"
+#include "components/GroupButton.h"
+#include "components/GroupButtonContainer.h"
 #include "components/ImageCoverGroup.h"
 #include "components/PageComponent.h"
+#include "components/PopUpContainer.h"
 #include "components/ViewBackGroundStyle.h"
 #include "platform/Stage.h"
 #include "views/ViewFade.h"
@@ -43,9 +46,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
-#include <QScrollBar>
-#include <QScrollEvent>
-#include <QScrollPrepareEvent>
+#include <QScroller>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QToolButton>
@@ -64,148 +65,6 @@ bool isDesktop() { return Public::DEVICE_OS.get() == Public::OS_DESKTOP.get(); }
 bool isAndroid() { return Public::DEVICE_OS.get() == Public::OS_ANDROID.get(); }
 bool isIos() { return Public::DEVICE_OS.get() == Public::OS_IOS.get(); }
 } // namespace
-
-// ---------------------------------------------------------------- pager
-
-CatalogPager::CatalogPager(QWidget *parent)
-    : QGraphicsView(parent), m_scene(new QGraphicsScene(this)), m_row(new PageComponent)
-{
-    setObjectName(QStringLiteral("listaScroller"));
-    setScene(m_scene);
-    setFrameStyle(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setRenderHint(QPainter::SmoothPixmapTransform);
-    setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
-    setBackgroundBrush(Qt::NoBrush);
-    setStyleSheet(QStringLiteral("background: transparent;"));
-    m_row->setObjectName(QStringLiteral("listaGrupo"));
-    m_scene->addItem(m_row);
-
-    QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
-    QScroller *scroller = QScroller::scroller(viewport());
-    QScrollerProperties props = scroller->scrollerProperties();
-    props.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
-                          QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
-    props.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
-                          QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
-    props.setScrollMetric(QScrollerProperties::SnapTime, 0.25);
-    props.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0.15);
-    scroller->setScrollerProperties(props);
-    connect(scroller, &QScroller::stateChanged, this, &CatalogPager::scrollerState);
-}
-
-void CatalogPager::setPageGeometry(double pageWidth, double pageHeight, int pageCount)
-{
-    m_pageWidth = pageWidth;
-    m_pageHeight = pageHeight;
-    m_pageCount = pageCount;
-    // the row stays; the view scrolls over it, so that no item is indexed anew
-    m_scene->setSceneRect(0, 0, std::max(1, pageCount) * pageWidth, pageHeight);
-    if (pageWidth > 0)
-        QScroller::scroller(viewport())->setSnapPositionsX(0, pageWidth);
-    if (!m_layoutPending) {
-        // the layout is complete once the event loop has laid out the view
-        m_layoutPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_layoutPending = false;
-            emit layoutCompleted();
-        });
-    }
-}
-
-double CatalogPager::maxScrollPosition() const { return std::max(0.0, (m_pageCount - 1) * m_pageWidth); }
-
-void CatalogPager::setScrollPosition(double position)
-{
-    if (m_pageWidth > 0) {
-        // the snapping's arithmetic may miss a page boundary by a hair
-        const double pages = std::round(position / m_pageWidth);
-        if (std::abs(position - pages * m_pageWidth) < 1e-3)
-            position = pages * m_pageWidth;
-    }
-    if (position == m_position)
-        return;
-    m_position = position;
-    horizontalScrollBar()->setValue(int(std::lround(position)));
-    emit positionChanged(position);
-}
-
-void CatalogPager::setHorizontalScrolling(bool on)
-{
-    if (on == m_scrolling)
-        return;
-    m_scrolling = on;
-    if (on) {
-        QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
-    } else {
-        QScroller *scroller = QScroller::scroller(viewport());
-        if (scroller->state() != QScroller::Inactive)
-            // a drag under way comes to rest on its nearest page
-            scroller->scrollTo(QPointF(std::round(m_position / std::max(1.0, m_pageWidth)) * m_pageWidth, 0), 0);
-        // presses go straight to the page items while paging is off
-        QScroller::ungrabGesture(viewport());
-    }
-}
-
-bool CatalogPager::viewportEvent(QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::ScrollPrepare: {
-        auto *se = static_cast<QScrollPrepareEvent *>(event);
-        if (!m_scrolling) {
-            se->ignore();
-            return true;
-        }
-        se->setViewportSize(QSizeF(m_pageWidth, m_pageHeight));
-        se->setContentPosRange(QRectF(0, 0, maxScrollPosition(), 0));
-        se->setContentPos(QPointF(m_position, 0));
-        se->accept();
-        return true;
-    }
-    case QEvent::Scroll: {
-        auto *se = static_cast<QScrollEvent *>(event);
-        setScrollPosition(se->contentPos().x() + se->overshootDistance().x());
-        return true;
-    }
-    default:
-        return QGraphicsView::viewportEvent(event);
-    }
-}
-
-void CatalogPager::scrollerState(QScroller::State state)
-{
-    if (state == QScroller::Dragging || state == QScroller::Scrolling) {
-        if (!m_userScrolling) {
-            m_userScrolling = true;
-            emit userScrollStarted();
-        }
-    } else if (state == QScroller::Inactive && m_userScrolling) {
-        m_userScrolling = false;
-        emit cameToRest();
-    }
-}
-
-void CatalogPager::resizeEvent(QResizeEvent *event)
-{
-    QGraphicsView::resizeEvent(event);
-    // the page width is the slots' own (setPageGeometry); a new viewport
-    // keeps the scroll position those slots are laid out for
-    horizontalScrollBar()->setValue(int(std::lround(m_position)));
-}
-
-void CatalogPager::mousePressEvent(QMouseEvent *event)
-{
-    emit pressed(event->pos());
-    QGraphicsView::mousePressEvent(event);
-}
-
-void CatalogPager::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    emit doubleTapped(mapToScene(event->pos()));
-    QGraphicsView::mouseDoubleClickEvent(event);
-}
 
 // ---------------------------------------------------------------- view
 
@@ -250,10 +109,7 @@ CatalogContentView::CatalogContentView(QWidget *parent) : NavigatorView(parent)
     buildIndexBar();
     layoutParts();
 
-    connect(m_listaScroller, &CatalogPager::userScrollStarted, this, [this] { changeOnScrollBar(true); });
-    connect(m_listaScroller, &CatalogPager::cameToRest, this, [this] { changeOnScrollBar(false); });
-    connect(m_listaScroller, &CatalogPager::pressed, this, &CatalogContentView::listaScroller_mouseDownHandler);
-    connect(m_listaScroller, &CatalogPager::doubleTapped, this, &CatalogContentView::listaGrupo_doubleClickHandler);
+    listenPager();
 
     UpdatesTimerHelper::setCatalogViewResolver(
         []() -> UpdatesTimerHelper::CatalogView * { return Public::currentCataogContentView.data(); });
@@ -647,6 +503,11 @@ void CatalogContentView::changeOnScrollBar(bool started)
 {
     if (started) {
         m_preventSharePopup = true;
+        // the swipe has taken the press from the page item under it: the
+        // long press ends as on a release
+        m_pressDelayer.stop();
+        if (m_pressTimer.isActive())
+            cancelLongPress();
         return;
     }
     procesarCambioPagina(std::abs(m_nroPaginaCentralCache - m_nroPaginaActual));
@@ -864,6 +725,17 @@ void CatalogContentView::setPaging(bool on)
 
 void CatalogContentView::restorePaging() { setPaging(!(m_catalog && m_catalog->notScroll())); }
 
+void CatalogContentView::listenPager()
+{
+    connect(m_listaScroller, &CatalogPager::userScrollStarted, this, [this] { changeOnScrollBar(true); });
+    connect(m_listaScroller, &CatalogPager::cameToRest, this, [this] { changeOnScrollBar(false); });
+    // a press begins with no group overlay heard from; the page items then
+    // have it, the overlays among them saying so, before the pager's rule runs
+    connect(m_listaScroller, &CatalogPager::pressStarted, this, [this] { m_groupClicked = false; });
+    connect(m_listaScroller, &CatalogPager::pressed, this, &CatalogContentView::listaScroller_mouseDownHandler);
+    connect(m_listaScroller, &CatalogPager::doubleTapped, this, &CatalogContentView::listaGrupo_doubleClickHandler);
+}
+
 void CatalogContentView::listaScroller_mouseDownHandler()
 {
     if (m_barShowing)
@@ -885,6 +757,77 @@ void CatalogContentView::listaGrupo_doubleClickHandler(const QPointF &scenePos)
         setPaging(false);
     const QPointF p = slot->mapFromScene(scenePos);
     slot->changeZoomStateToPoint(p.x(), p.y());
+}
+
+// ---------------------------------------------------------------- keys
+
+bool CatalogContentView::pageKeyPressed(QWidget *receiver, QKeyEvent *event)
+{
+    // keys typed in this window, not into a popup over it, nor into the index
+    // list while it shows
+    if (!isActive() || m_leaving || !m_listaScroller || receiver->window() != window()
+        || PopUpLayer::hasModalPopUp(this))
+        return false;
+    for (QWidget *w = receiver; w; w = w->parentWidget())
+        if (qobject_cast<PopUpContainer *>(w) || qobject_cast<PopUpLayer *>(w))
+            return false;
+    if (m_barShowing && m_grupoBarra->isAncestorOf(receiver))
+        return false;
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const int last = int(m_arrayElementos.size());
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        // an open group overlay closes before the catalog is left
+        return closeTopmostGroupOverlay();
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+        if (!isSettling())
+            m_listaScroller->turnPages(-1);
+        return true;
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+        if (!isSettling())
+            m_listaScroller->turnPages(1);
+        return true;
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        const int target = event->key() == Qt::Key_Home ? 1 : last;
+        if (!isSettling() && m_listaScroller->horizontalScrolling() && !m_listaScroller->isUserScrolling()
+            && target != m_nroPaginaActual)
+            jumpToIndex(target - 1);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CatalogContentView::closeTopmostGroupOverlay()
+{
+    PageRendererGroup *visible = slotAt(m_nroPaginaVisible);
+    if (!visible || !isSlotBuilt(m_nroPaginaVisible) || !visible->scene())
+        return false;
+    // front to back: the first overlay of the visible page that is not closing already
+    const QList<QGraphicsItem *> items = visible->scene()->items(Qt::DescendingOrder);
+    QList<GroupButton *> buttons;
+    for (QGraphicsItem *item : items)
+        if (auto *button = qobject_cast<GroupButton *>(item->toGraphicsObject()); button && visible->isAncestorOf(item))
+            buttons << button;
+    for (QGraphicsItem *item : items) {
+        auto *overlay = qobject_cast<GroupButtonContainer *>(item->toGraphicsObject());
+        if (!overlay || !overlay->isVisible() || !visible->isAncestorOf(item))
+            continue;
+        for (GroupButton *button : std::as_const(buttons)) {
+            if (button->groupContainer() != overlay || !button->resource
+                || button->resource->displayObject() != overlay || button->animandoSalida())
+                continue;
+            // one still opening takes the key too; its button lets it open first
+            button->remove();
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- index bar
@@ -1007,6 +950,9 @@ void CatalogContentView::deactivate()
 
 bool CatalogContentView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && pageKeyPressed(static_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event)))
+        return true;
     if (event->type() == QEvent::MouseMove && m_listeningMoves && window() && watched == window()->windowHandle())
         mainContainer_mouseMoveHandler();
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
@@ -1333,12 +1279,8 @@ void CatalogContentView::updateSingleCatalogOK(const SyncOperationResultEvent &e
         }
     }
     // the teardown let go of the pager's signals; take them again
-    if (m_listaScroller) {
-        connect(m_listaScroller, &CatalogPager::userScrollStarted, this, [this] { changeOnScrollBar(true); });
-        connect(m_listaScroller, &CatalogPager::cameToRest, this, [this] { changeOnScrollBar(false); });
-        connect(m_listaScroller, &CatalogPager::pressed, this, &CatalogContentView::listaScroller_mouseDownHandler);
-        connect(m_listaScroller, &CatalogPager::doubleTapped, this, &CatalogContentView::listaGrupo_doubleClickHandler);
-    }
+    if (m_listaScroller)
+        listenPager();
     playCurrentCatalog();
     QTimer::singleShot(0, this, &CatalogContentView::finalizarActualizacionCatalogo);
 }

@@ -3,12 +3,11 @@
 #include "com/core/CatalogUpdaterHelper.h"
 #include "components/UpdateCatalogPopUp.h"
 #include "util/UpdatesTimerHelper.h"
+#include "views/CatalogPager.h"
 #include "views/ViewNavigator.h"
 
-#include <QGraphicsView>
 #include <QList>
 #include <QPointer>
-#include <QScroller>
 #include <QSizeF>
 #include <QString>
 #include <QTimer>
@@ -25,67 +24,13 @@ class PageComponent;
 class PageRendererGroup;
 class QGraphicsOpacityEffect;
 class QGraphicsScene;
+class QKeyEvent;
 class QLabel;
 class QListView;
 class QPropertyAnimation;
 class QStandardItemModel;
 class QToolButton;
 class SharePopup;
-
-// The pager of the catalog view: a graphics view whose viewport is one page
-// wide and whose content (the row of page slots) moves by a real-valued
-// scroll position. Kinetic scrolling snaps to page boundaries.
-class CatalogPager : public QGraphicsView {
-    Q_OBJECT
-public:
-    explicit CatalogPager(QWidget *parent = nullptr);
-
-    // The row of slots; its children are laid edge to edge.
-    PageComponent *row() const { return m_row; }
-
-    double scrollPosition() const { return m_position; }
-    // Moves the row at once; emits positionChanged when it moved.
-    void setScrollPosition(double position);
-    double maxScrollPosition() const;
-
-    // Page width and count, for the scene, the snapping and the range.
-    void setPageGeometry(double pageWidth, double pageHeight, int pageCount);
-    double pageWidth() const { return m_pageWidth; }
-
-    // The paging switch: swiping on or off.
-    void setHorizontalScrolling(bool on);
-    bool horizontalScrolling() const { return m_scrolling; }
-
-    // A user swipe: started, and the pager come to rest.
-    bool isUserScrolling() const { return m_userScrolling; }
-
-signals:
-    void positionChanged(double position);
-    void userScrollStarted();
-    void cameToRest();
-    void layoutCompleted();
-    void pressed(const QPoint &pos);
-    void doubleTapped(const QPointF &scenePos);
-
-protected:
-    bool viewportEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-
-private:
-    void scrollerState(QScroller::State state);
-
-    QGraphicsScene *m_scene;
-    PageComponent *m_row;
-    double m_position = 0;
-    double m_pageWidth = 0;
-    double m_pageHeight = 0;
-    int m_pageCount = 0;
-    bool m_scrolling = true;
-    bool m_userScrolling = false;
-    bool m_layoutPending = false;
-};
 
 // The view that shows an open multimedia catalog page by page: the page area
 // fitted to the screen, the pager with its window of built pages around the
@@ -232,6 +177,11 @@ private:
     void pageWindow(int centreIndex, int &from, int &to) const;
 
     void onGoToButtonClick(BubblingEvent &event);
+    void listenPager();
+    // the desktop's keys on the page: arrows and page keys turn a page, Home
+    // and End go to the first and last page, Escape closes a group overlay
+    bool pageKeyPressed(QWidget *receiver, QKeyEvent *event);
+    bool closeTopmostGroupOverlay();
     void listaScroller_mouseDownHandler();
     void listaGrupo_doubleClickHandler(const QPointF &scenePos);
     void listIndex_clickHandler();
