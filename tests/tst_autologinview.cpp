@@ -22,9 +22,12 @@
 #include "views/QzmAutologinConfigView.h"
 #include "views/ViewNavigator.h"
 #include "views/qorvanePlayerCatalogsHomeView.h"
+#include "views/qorvaneSyncMobConfiguracion.h"
 
 #include <QDir>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QtTest>
@@ -72,6 +75,7 @@ private slots:
     void nextStartChecksTheStoredPasswordOffTheEventThread();
     void cancelWhileTheStoredPasswordIsChecked();
     void passwordNeverLogged();
+    void passwordNeverWrittenToTheKeyring();
     void popUpKeys();
 
 private:
@@ -379,6 +383,48 @@ void TestAutologinView::popUpKeys()
     QTest::keyClick(alert, Qt::Key_Return);
     QTRY_VERIFY(!alert);
     QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator()->activeViewName(), qorvanePlayerCatalogsHomeView::NAME, 10000);
+}
+
+void TestAutologinView::passwordNeverWrittenToTheKeyring()
+{
+    auto &secrets = static_cast<platform::SecretStoreFake &>(platform::SecretStore::instance());
+    secrets.clearCalls();
+    startApp();
+    QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator()->activeViewName(), qorvanePlayerCatalogsHomeView::NAME, 10000);
+    // the account is stored with remember-me on, its password comes from the settings of the build
+    QVERIFY(Configuracion::getChkPass());
+    QCOMPARE(Configuracion::getPass(), kPassword);
+    QVERIFY(!secrets.contains(Configuracion::passwordEntry()));
+    for (const QString &call : secrets.calls())
+        QVERIFY2(!call.startsWith(u"write:"_s), qPrintable(call));
+    // nor by a later sign-in of the start mode
+    m_app->navigator()->popToFirstView();
+    QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator()->activeViewName(), qorvanePlayerCatalogsHomeView::NAME, 10000);
+    QCOMPARE(secrets.calls(), QStringList());
+
+    // nor by a failed "Sync" with remember-me on, which puts the start mode's account back
+    auto *home = qobject_cast<qorvanePlayerCatalogsHomeView *>(m_app->navigator()->activeView());
+    QVERIFY(home);
+    for (const ViewMenuItem &item : home->viewMenuItems())
+        if (item.label == u"Sync"_s)
+            item.trigger();
+    auto *login = qobject_cast<qorvaneSyncMobConfiguracion *>(m_app->navigator()->activeView());
+    QVERIFY(login);
+    QVERIFY(login->rememberMeValue());
+    login->terminal()->clear();
+    QTest::keyClicks(login->terminal(), u"auto"_s);
+    login->pass()->clear();
+    QTest::keyClicks(login->pass(), u"wrong"_s);
+    QTest::mouseClick(login->asignar(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(login->mPopUp() && login->mPopUp()->isAlertMode(), 10000);
+    QTest::mouseClick(login->mPopUp()->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!login->mPopUp());
+    QCOMPARE(Configuracion::getPass(), kPassword);
+    QCOMPARE(Configuracion::getPassStorage(), Configuracion::PassStorage::RunOnly);
+    // the typed password that failed went in as asked, and out again; the start mode's never
+    QCOMPARE(secrets.calls(), QStringList({u"write:"_s + Configuracion::passwordEntry(),
+                                           u"remove:"_s + Configuracion::passwordEntry()}));
+    QVERIFY(!secrets.contains(Configuracion::passwordEntry()));
 }
 
 QTEST_MAIN(TestAutologinView)

@@ -11,6 +11,7 @@
 #include "com/core/CatalogSyncHelper.h"
 #include "com/core/IndexSyncHelper.h"
 #include "com/core/events/SyncOperationErrorEvent.h"
+#include "com/databases/sqlite/DataBaseHelper.h"
 #include "com/descargas/DownloadManager.h"
 #include "com/statistics/StatisticsHelper.h"
 #include "com/core/BubblingEvent.h"
@@ -417,14 +418,21 @@ void TestCatalogUpdate::unreadableUpdateAlertsAndLeaves()
     serve(m_changed);
     startUpdate(view);
     QPointer<UpdateCatalogPopUp> popup = view->uPopUp();
-    // the moment the update can no longer be cancelled, the stored rows go
-    // out of reach: another account's (empty) database is the one read
-    connect(popup, &DownloadCatalogPopUp::botonCancelarVisibleChanged, this, [p = popup.data()] {
-        if (!p->botonCancelarVisible())
-            Configuracion::configurarDatos(u"otra"_s, *Configuracion::getServerSeleccionado(), u"x"_s, false,
-                                           Constants::STARTMODE_LOGIN, true);
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(popup && popup->isAlertMode(), 20000);
+    // the moment the update can no longer be cancelled (it is installed),
+    // the stored rows go out of reach: a folder stands where the database
+    // file was, so the reload cannot open it
+    bool blocked = false;
+    const auto block = connect(popup, &DownloadCatalogPopUp::botonCancelarVisibleChanged, this,
+                               [&blocked, p = popup.data()] {
+                                   if (p->botonCancelarVisible() || blocked)
+                                       return;
+                                   const QString db = DataBaseHelper::databasePath();
+                                   blocked = QFile::rename(db, db + u".away"_s) && QDir().mkpath(db);
+                               });
+    const auto unblock = qScopeGuard([block] { disconnect(block); });
+    QTRY_VERIFY_WITH_TIMEOUT(!popup || popup->isAlertMode(), 20000);
+    QVERIFY(blocked);
+    QVERIFY(popup);
     QCOMPARE(popup->messageLabel()->text(), u"The catalog could not be opened."_s);
     QVERIFY(popup->cancelButton()->isVisibleTo(popup));
     QCOMPARE(popup->cancelButton()->text(), u"OK"_s);

@@ -87,6 +87,8 @@ private slots:
     void lateAnswerAfterTheViewIsGone();
     void rememberMeOffStoresNothing_data();
     void rememberMeOffStoresNothing();
+    void rememberMeSaysWhenThePasswordIsNotKept_data();
+    void rememberMeSaysWhenThePasswordIsNotKept();
     void enterPressesLogin_data();
     void enterPressesLogin();
     void messagePopUpKeys_data();
@@ -982,6 +984,43 @@ void TestLoginView::wholeFormAtMinimumSize()
     }
     // the logo has its picture's height
     QVERIFY(v->logoLoginContainer()->height() > 20);
+}
+
+void TestLoginView::rememberMeSaysWhenThePasswordIsNotKept_data()
+{
+    QTest::addColumn<bool>("remember");
+    QTest::addColumn<bool>("storeWorks");
+    QTest::addColumn<bool>("notice");
+    QTest::newRow("SI, no working store: said at sign-in") << true << false << true;
+    QTest::newRow("SI, the store keeps it: straight home") << true << true << false;
+    QTest::newRow("NO, no working store: nothing to keep") << false << false << false;
+}
+
+void TestLoginView::rememberMeSaysWhenThePasswordIsNotKept()
+{
+    QFETCH(bool, remember);
+    QFETCH(bool, storeWorks);
+    QFETCH(bool, notice);
+    m_secrets->setAvailable(storeWorks);
+    LoginView *v = start();
+    QPointer<LoginView> guard(v);
+    QSignalSpy pushed(m_nav, &ViewNavigator::viewChanged);
+    signIn(u"ana"_s, u"secreto"_s, remember);
+    if (notice) {
+        QTRY_VERIFY_WITH_TIMEOUT(v->mPopUp() && v->mPopUp()->isAlertMode(), 10000);
+        QCOMPARE(alertText(v), LoginView::PASS_NOT_KEPT);
+        QCOMPARE(v->mPopUp()->cancelButton()->text(), u"OK"_s);
+        // signed in all the same: the account and its signature are stored
+        QCOMPARE(m_nav->activeViewName(), LoginView::NAME);
+        QCOMPARE(Configuracion::getTerminal(), u"ana"_s);
+        QCOMPARE(Configuracion::getFirmaServicio(), u"IDX-A"_s);
+        QTest::mouseClick(v->mPopUp()->cancelButton(), Qt::LeftButton);
+    }
+    QTRY_COMPARE(m_nav->activeViewName(), qorvanePlayerCatalogsHomeView::NAME);
+    QCOMPARE(Configuracion::getFirmaServicio(), u"IDX-A"_s);
+    QCOMPARE(Public::catalogsArr.get().size(), 3);
+    QCOMPARE(m_secrets->contains(Configuracion::passwordEntry()), remember && storeWorks);
+    QTRY_VERIFY(!guard);
 }
 
 QTEST_MAIN(TestLoginView)

@@ -14,9 +14,11 @@
 #include "components/GroupButton.h"
 #include "components/IconTapArea.h"
 #include "components/ImageCoverGroup.h"
+#include "components/MessagePopUp.h"
 #include "components/ResourceButtonFace.h"
 #include "components/SharePopup.h"
 #include "components/share/ShareSocialButton.h"
+#include "components/share/SocialShareHelper.h"
 #include "platform/Clipboard.h"
 #include "platform/DeviceFacts.h"
 #include "platform/FacebookClient.h"
@@ -36,6 +38,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWindow>
@@ -102,6 +106,7 @@ private slots:
     void forbiddenSharingHearsNoPresses();
     void answers_data();
     void answers();
+    void desktopMailWithoutAMailProgram();
     void notScrollKeepsPagingOff();
     void inactiveViewOpensNoChooser();
     void samplePageLongPress();
@@ -452,6 +457,27 @@ void TestLongPress::answers()
         QCOMPARE(m_clipboard->content, QStringLiteral("srv:8080/cat/") + m_view->slotAt(1)->page()->fileName());
     if (answer == ShareEvent::FACEBOOK_EVENT)
         QVERIFY(m_facebook->calls.last().startsWith(QStringLiteral("api:/me/feed")));
+}
+
+void TestLongPress::desktopMailWithoutAMailProgram()
+{
+    m_opener->handled = false;
+    QVERIFY(open());
+    QPointer<SharePopup> popup = holdUntilChooser();
+    QVERIFY(popup);
+    popup->timer.setInterval(20);
+    QWidget *mail = popup->eMailButton();
+    QTest::mouseClick(mail, Qt::LeftButton, {}, mail->rect().center());
+    QTRY_VERIFY(!popup);
+    QCOMPARE(m_order, QStringList{QStringLiteral("mail (closed)")});
+    // the user is told, not left with nothing
+    MessagePopUp *message = nullptr;
+    QTRY_VERIFY((message = m_window->findChild<MessagePopUp *>(QStringLiteral("noMailProgram"))) && message->isVisible());
+    QCOMPARE(message->firstLabel()->text(), SocialShareHelper::NO_MAIL_PROGRAM);
+    QPointer<MessagePopUp> guard(message);
+    QTest::mouseClick(message->closeButton(), Qt::LeftButton);
+    QTRY_VERIFY(!guard);
+    QCOMPARE(m_view->horizontalScrollingEnabled(), CatalogContentView::HORIZONTAL_ON);
 }
 
 void TestLongPress::notScrollKeepsPagingOff()

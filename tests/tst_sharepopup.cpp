@@ -62,6 +62,8 @@ private slots:
 
     void startsInSingleItemAndCopiesAtOnce();
     void screenshotModeTakesNoCopy();
+    void buttonsThatDoNothingLookDisabled_data();
+    void buttonsThatDoNothingLookDisabled();
     void delayedChannels_data();
     void delayedChannels();
     void facebookSignedInAsksAfterTheDelay();
@@ -154,6 +156,55 @@ void TestSharePopup::screenshotModeTakesNoCopy()
     click(popup->singleItem());
     click(popup->copyButton());
     QCOMPARE(opener.types(), QStringList{ShareEvent::COPY_EVENT});
+    popup->close();
+}
+
+void TestSharePopup::buttonsThatDoNothingLookDisabled_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<bool>("mailInScreenshot");
+    QTest::newRow("desktop") << QStringLiteral("OS_DESKTOP") << false;
+    QTest::newRow("android") << QStringLiteral("OS_ANDROID") << true;
+}
+
+void TestSharePopup::buttonsThatDoNothingLookDisabled()
+{
+    QFETCH(QString, device);
+    QFETCH(bool, mailInScreenshot);
+    Public::DEVICE_OS = device;
+    SharePopup *popup = make();
+    popup->centerOnOwner();
+    const QString up = QStringLiteral(":/components/images/shareLargeButton.svg");
+    const QString off = QStringLiteral(":/components/images/shareDeactivateButton.svg");
+    QCOMPARE(popup->copyButton()->faceSource(), up);
+    QCOMPARE(popup->eMailButton()->faceSource(), up);
+    QCOMPARE(popup->twitterButton()->faceSource(), off);
+    const bool desktop = device == QStringLiteral("OS_DESKTOP");
+    if (desktop)
+        QVERIFY(m_window->grab().save(QStringLiteral(QZM_BIN_DIR "/../screenshot-share-chooser-single-item.png")));
+
+    click(popup->printScreen());
+    QCOMPARE(popup->copyButton()->faceSource(), off);
+    QCOMPARE(popup->eMailButton()->faceSource(), mailInScreenshot ? up : off);
+    QCOMPARE(popup->facebookButton()->faceSource(), up);
+    // the captions of what takes no press are dimmed as well
+    const QImage shot = m_window->grab().toImage();
+    auto caption = [&](QWidget *b) {
+        // the brightest pixel of the caption's middle row
+        const QPoint origin = b->mapTo(m_window.get(), QPoint(0, b->height() / 2));
+        int best = 0;
+        for (int x = 0; x < b->width(); ++x)
+            best = qMax(best, qGray(shot.pixel(origin.x() + x, origin.y())));
+        return best;
+    };
+    QVERIFY2(caption(popup->copyButton()) + 40 < caption(popup->facebookButton()),
+             qPrintable(QStringLiteral("%1 %2").arg(caption(popup->copyButton())).arg(caption(popup->facebookButton()))));
+    if (desktop)
+        QVERIFY(shot.save(QStringLiteral(QZM_BIN_DIR "/../screenshot-share-chooser-page-screenshot.png")));
+
+    click(popup->singleItem());
+    QCOMPARE(popup->copyButton()->faceSource(), up);
+    QCOMPARE(popup->eMailButton()->faceSource(), up);
     popup->close();
 }
 

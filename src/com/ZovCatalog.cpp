@@ -381,6 +381,9 @@ bool ZovCatalog::eventFilter(QObject *watched, QEvent *event)
                 send(Constants::CATALOG_FULLSCREEN_REQUEST);
             send(Constants::CATALOG_PLAY_REQUEST);
             return true;
+        } else if (t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick) {
+            // the press has asked already: the release is no cover tap
+            return true;
         }
         return false;
     }

@@ -78,6 +78,11 @@ FacebookSessionPopUp::FacebookSessionPopUp(QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
+    m_title = label(QStringLiteral("title"), content);
+    m_title->setText(QStringLiteral("Facebook"));
+    m_title->setWordWrap(false);
+    m_title->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    column->addWidget(m_title);
 
     m_statusGroup = new QWidget(content);
     m_statusGroup->setObjectName(QStringLiteral("statusGroup"));
@@ -397,6 +402,10 @@ void FacebookSessionPopUp::applyState()
     QFont line;
     line.setPixelSize(small ? 18 : 16);
     m_sessionLabel->setFont(line);
+    QFont title = line;
+    title.setPixelSize(small ? 20 : 18);
+    title.setBold(true);
+    m_title->setFont(title);
     QFont ask;
     ask.setPixelSize(small ? 22 : 18);
     m_ask1->setFont(ask);
@@ -407,6 +416,15 @@ void FacebookSessionPopUp::applyState()
 void FacebookSessionPopUp::resizeEvent(QResizeEvent *event)
 {
     m_skin->setGeometry(rect());
+    // the title fills the band that the box's picture draws at its top
+    const QSizeF picture(434, 247);
+    const int bandTop = qRound(6 * height() / picture.height());
+    const int bandHeight = qRound(40 * height() / picture.height());
+    if (auto *column = m_skin->contentGroup()->layout()) {
+        const QMargins m = column->contentsMargins();
+        column->setContentsMargins(m.left(), bandTop, m.right(), m.bottom());
+    }
+    m_title->setFixedHeight(bandHeight);
     PopUpContainer::resizeEvent(event);
 }
 

@@ -45,6 +45,8 @@ public:
     QLabel *ask1() const { return m_ask1; }
     QLabel *ask2() const { return m_ask2; }
     QLabel *sessionLabel() const { return m_sessionLabel; }
+    // the caption in the box's title band
+    QLabel *titleLabel() const { return m_title; }
     QPushButton *loginButton() const { return m_loginButton; }
     QPushButton *logoutButton() const { return m_logoutButton; }
     QPushButton *cancelButton() const { return m_cancelButton; }
@@ -94,6 +96,7 @@ private:
     QWidget *m_loginGroup;
     QPushButton *m_loginButton;
     QWidget *m_logOutGroup;
+    QLabel *m_title;
     QLabel *m_sessionLabel;
     QPushButton *m_logoutButton;
     QWidget *m_statusGroup;

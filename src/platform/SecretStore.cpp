@@ -44,6 +44,23 @@ void SecretReadReply::finish(Status status, const QString &value, const QString 
         Qt::QueuedConnection);
 }
 
+void SecretWriteReply::finish(bool stored, const QString &error)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_stored = stored;
+    m_error = error;
+    // never before write() has returned, so that its caller is connected
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            emit finished();
+            deleteLater();
+        },
+        Qt::QueuedConnection);
+}
+
 SecretStore &SecretStore::instance()
 {
     auto &s = slot();
@@ -103,23 +120,31 @@ SecretReadReply *SecretStoreDesktop::read(const QString &key)
     return reply;
 }
 
-void SecretStoreDesktop::write(const QString &key, const QString &value)
+SecretWriteReply *SecretStoreDesktop::write(const QString &key, const QString &value)
 {
-    if (m_state->unavailable)
-        return;
+    auto *reply = new SecretWriteReply;
+    if (m_state->unavailable) {
+        reply->finish(false, QStringLiteral("no secret service"));
+        return reply;
+    }
     auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setInsecureFallback(false); // never a clear-text file
     job->setKey(key);
     job->setTextData(value);
-    QObject::connect(job, &QKeychain::Job::finished, job, [state = m_state, job] {
-        if (job->error() == QKeychain::NoError)
-            return;
-        if (isUnreachable(job->error()))
-            state->markUnavailable(job->errorString());
-        else
-            qCWarning(lcSecretStore) << "storing a secret failed:" << job->errorString();
+    QPointer<SecretWriteReply> answer(reply);
+    QObject::connect(job, &QKeychain::Job::finished, job, [state = m_state, job, answer] {
+        const QKeychain::Error error = job->error();
+        if (error != QKeychain::NoError) {
+            if (isUnreachable(error))
+                state->markUnavailable(job->errorString());
+            else
+                qCWarning(lcSecretStore) << "storing a secret failed:" << job->errorString();
+        }
+        if (answer)
+            answer->finish(error == QKeychain::NoError, job->errorString());
     });
     job->start();
+    return reply;
 }
 
 void SecretStoreDesktop::remove(const QString &key)
@@ -176,11 +201,17 @@ void SecretStoreFake::answerHeld()
             answer(h.reply, h.key);
 }
 
-void SecretStoreFake::write(const QString &key, const QString &value)
+SecretWriteReply *SecretStoreFake::write(const QString &key, const QString &value)
 {
     m_calls << QStringLiteral("write:") + key;
-    if (m_mode != ReadMode::Fail)
+    auto *reply = new SecretWriteReply;
+    if (m_mode != ReadMode::Fail) {
         m_values.insert(key, value);
+        reply->finish(true);
+    } else {
+        reply->finish(false, QStringLiteral("refused"));
+    }
+    return reply;
 }
 
 void SecretStoreFake::remove(const QString &key)

@@ -41,15 +41,39 @@ private:
     QString m_error;
 };
 
+// The answer to one write of the secret store: once, always after write()
+// has returned, with finished(); then it deletes itself.
+class SecretWriteReply : public QObject {
+    Q_OBJECT
+public:
+    bool isFinished() const { return m_finished; }
+    // the store holds the value
+    bool isStored() const { return m_stored; }
+    QString errorString() const { return m_error; }
+
+    // Gives the answer; a second answer is dropped.
+    void finish(bool stored, const QString &error = QString());
+
+signals:
+    void finished();
+
+private:
+    bool m_finished = false;
+    bool m_stored = false;
+    QString m_error;
+};
+
 // The protected store for small secrets (the account password). Every
-// operation is asynchronous: reads answer through their reply, writes and
+// operation is asynchronous: reads and writes answer through their reply,
 // removals finish later without an answer.
 class SecretStore {
 public:
     virtual ~SecretStore() = default;
     // A new reply that has not answered yet.
     virtual SecretReadReply *read(const QString &key) = 0;
-    virtual void write(const QString &key, const QString &value) = 0;
+    // A new reply that has not answered yet; a caller that does not need the
+    // answer leaves it alone.
+    virtual SecretWriteReply *write(const QString &key, const QString &value) = 0;
     virtual void remove(const QString &key) = 0;
 
     static SecretStore &instance();
@@ -65,7 +89,7 @@ class SecretStoreDesktop : public SecretStore {
 public:
     explicit SecretStoreDesktop(const QString &service);
     SecretReadReply *read(const QString &key) override;
-    void write(const QString &key, const QString &value) override;
+    SecretWriteReply *write(const QString &key, const QString &value) override;
     void remove(const QString &key) override;
 
     // How long a read waits for the keychain before it answers Failed (30 s:
@@ -95,11 +119,12 @@ public:
 
     ~SecretStoreFake() override;
     SecretReadReply *read(const QString &key) override;
-    void write(const QString &key, const QString &value) override;
+    // answers on the next turn of the event loop: stored unless the store fails
+    SecretWriteReply *write(const QString &key, const QString &value) override;
     void remove(const QString &key) override;
 
-    // Fail also makes writes and removals do nothing, like a store that
-    // cannot be reached.
+    // Fail also makes writes and removals do nothing (a write answers that
+    // nothing was stored), like a store that cannot be reached.
     void setReadMode(ReadMode mode) { m_mode = mode; }
     void setAvailable(bool available) { m_mode = available ? ReadMode::Answer : ReadMode::Fail; }
     // Answers every held read from the values as they are now.

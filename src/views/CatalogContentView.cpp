@@ -212,7 +212,11 @@ void CatalogContentView::buildIndexBar()
     m_grupoBarra = new QWidget(m_scrollerContainer);
     m_grupoBarra->setObjectName(QStringLiteral("grupoBarra"));
     m_grupoBarra->setAttribute(Qt::WA_StyledBackground);
-    m_grupoBarra->setStyleSheet(QStringLiteral("#grupoBarra { background: rgba(24, 24, 24, 215); }"));
+    // opaque: nothing of the page shows through the bar or over its buttons
+    m_grupoBarra->setStyleSheet(QStringLiteral("#grupoBarra { background: rgb(24, 24, 24); }"
+                                               " #barraSkin { background: rgb(38, 38, 38);"
+                                               " border-bottom: 1px solid rgb(70, 70, 70); }"));
+    m_grupoBarra->setAutoFillBackground(true);
     m_barOpacity = new QGraphicsOpacityEffect(m_grupoBarra);
     m_barOpacity->setOpacity(0);
     m_grupoBarra->setGraphicsEffect(m_barOpacity);
@@ -222,6 +226,7 @@ void CatalogContentView::buildIndexBar()
 
     m_barraSkin = new QWidget(m_grupoBarra);
     m_barraSkin->setObjectName(QStringLiteral("barraSkin"));
+    m_barraSkin->setAttribute(Qt::WA_StyledBackground);
     m_barraSkin->setFixedHeight(small ? 70 : 50);
     auto *strip = new QHBoxLayout(m_barraSkin);
     strip->setContentsMargins(10, 0, 10, 0);
@@ -237,10 +242,11 @@ void CatalogContentView::buildIndexBar()
             b->setIcon(QIcon(source));
         else
             b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        // the theme's dark icons on a light face, readable on the dark bar;
         // the glow while pressed
-        b->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: white; }"
-                                        " QToolButton:pressed { background: rgba(255, 255, 255, 70);"
-                                        " border-radius: 6px; }"));
+        b->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 6px; padding: 2px;"
+                                        " background: rgba(255, 255, 255, 225); color: rgb(24, 24, 24); }"
+                                        " QToolButton:pressed { background: white; }"));
         return b;
     };
     m_backButton = button(QStringLiteral("backButton"), theme ? theme->getBackHomeIcon() : QString());
@@ -257,7 +263,7 @@ void CatalogContentView::buildIndexBar()
     QFont f = m_barLabel->font();
     f.setPixelSize(small ? 23 : 18);
     m_barLabel->setFont(f);
-    m_barLabel->setStyleSheet(QStringLiteral("color: white;"));
+    m_barLabel->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     strip->addSpacing(20);
     strip->addWidget(m_barLabel, 1);
     column->addWidget(m_barraSkin);

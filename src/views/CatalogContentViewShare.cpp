@@ -10,6 +10,7 @@
 #include "com/core/BubblingEvent.h"
 #include "com/share/events/ItemSelectEvent.h"
 #include "com/share/events/ShareEvent.h"
+#include "components/MessagePopUp.h"
 #include "components/SharePopup.h"
 #include "components/share/AndroidShareHelper.h"
 #include "components/share/IOSShareHelper.h"
@@ -70,6 +71,27 @@ private:
 bool onIos() { return Public::DEVICE_OS.get() == Public::OS_IOS.get(); }
 bool onAndroid() { return Public::DEVICE_OS.get() == Public::OS_ANDROID.get(); }
 bool onDesktop() { return Public::DEVICE_OS.get() == Public::OS_DESKTOP.get(); }
+
+// Says so when no mail program took the mail; the button closes the message.
+void showNoMailProgram(QWidget *owner)
+{
+    auto *popup = new MessagePopUp(owner);
+    popup->setObjectName(QStringLiteral("noMailProgram"));
+    popup->resize(434, 247);
+    popup->setStyle(QStringLiteral("backgroundColor"), QStringLiteral("#000000"));
+    popup->setStyle(QStringLiteral("backgroundAlpha"), QStringLiteral("0"));
+    popup->setSecondMessageVisible(true);
+    popup->setFirstMessage(SocialShareHelper::NO_MAIL_PROGRAM);
+    popup->setSecondMessage(QStringLiteral("Set up a mail program on this computer to send e-mail."));
+    QPointer<MessagePopUp> guard(popup);
+    EventListeners::listen(popup, Constants::CLOSE_MESSAGE_REQUEST, popup, [guard](BubblingEvent &e) {
+        e.accept();
+        if (guard)
+            guard->close();
+    });
+    popup->open(owner, true);
+    popup->centerOnOwner();
+}
 
 const QStringList &shareAnswers()
 {
@@ -265,8 +287,10 @@ void CatalogContentView::mailShareHandler(BubblingEvent &event)
         IOSShareHelper::shareViaMail(type, pressed, visible);
     else if (onAndroid())
         AndroidShareHelper::shareViaMail(type, pressed, visible);
-    else if (onDesktop())
-        SocialShareHelper::shareViaDesktopMail(type, pressed, visible);
+    else if (onDesktop()
+             && SocialShareHelper::shareViaDesktopMail(type, pressed, visible)
+                    == SocialShareHelper::DesktopMail::NoMailProgram)
+        showNoMailProgram(this);
 }
 
 void CatalogContentView::androidShareHandler(BubblingEvent &event)

@@ -1,6 +1,7 @@
 #include "views/QzmAutologinConfigView.h"
 
 #include "com/Public.h"
+#include "com/config/Configuracion.h"
 #include "com/config/LoginHelper.h"
 #include "com/core/BubblingEvent.h"
 #include "com/descargas/events/DownloadEvent.h"
@@ -69,6 +70,13 @@ void QzmAutologinConfigView::resizeEvent(QResizeEvent *event)
         popup->centerOnOwner();
 }
 
+QSize QzmAutologinConfigView::minimumSizeHint() const
+{
+    return (popUpSize() + QSize(40, 40)).expandedTo(NavigatorView::minimumSizeHint());
+}
+
+QSize QzmAutologinConfigView::popUpSize() { return {qRound(434 * Public::scaleH), qRound(247 * Public::scaleV)}; }
+
 void QzmAutologinConfigView::activate()
 {
     if (!m_created) {
@@ -126,7 +134,8 @@ void QzmAutologinConfigView::configurarDatos()
         return;
     }
     openPopUp();
-    startRun(m_username, m_password, true);
+    // the password comes from the build settings: it is never written to the keyring
+    startRun(m_username, m_password, true, Configuracion::PassStorage::RunOnly);
 }
 
 void QzmAutologinConfigView::openPopUp()
@@ -136,7 +145,7 @@ void QzmAutologinConfigView::openPopUp()
         e.accept();
         downloadRetryRequestHandler();
     });
-    openRunPopUp(popup, QSize(qRound(434 * Public::scaleH), qRound(247 * Public::scaleV)));
+    openRunPopUp(popup, popUpSize());
 }
 
 int QzmAutologinConfigView::offlineWait() const { return s_offlineWait; }

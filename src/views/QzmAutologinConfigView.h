@@ -33,8 +33,11 @@ public:
         return static_cast<DownloadCatalogPopupForAutoLogin *>(runPopUp());
     }
     QString username() const { return m_username; }
+    // room for the progress box, which is all the view shows
+    QSize minimumSizeHint() const override;
 
 protected:
+    static QSize popUpSize();
     void activate() override;
     QString viewTitle() const override { return {}; }
     QWidget *createNavigationContent(QWidget *parent) const override;

@@ -9,6 +9,7 @@
 #include "com/descargas/events/DownloadCancelEvent.h"
 #include "com/descargas/events/DownloadEvent.h"
 #include "components/DownloadProgressPopUp.h"
+#include "platform/SecretStore.h"
 #include "platform/Stage.h"
 #include "views/qorvanePlayerCatalogsHomeView.h"
 
@@ -21,6 +22,8 @@ SignInRunView::SignInRunView(QWidget *parent) : NavigatorView(parent)
 {
     m_offlineWait.setSingleShot(true);
     connect(&m_offlineWait, &QTimer::timeout, this, [this] {
+        if (signedInNotice())
+            return;
         closePopUp();
         goToIndex();
     });
@@ -36,6 +39,45 @@ SignInRunView::~SignInRunView()
         m_syncHelper->cancelarDescargasPendientes();
         m_syncHelper->dispose();
     }
+    restoreStoredAccount();
+}
+
+SignInRunView::StoredAccount SignInRunView::storedAccount()
+{
+    return {Configuracion::getTerminal(),       Configuracion::getServerSeleccionado(), Configuracion::getPass(),
+            Configuracion::getChkPass(),        Configuracion::getTipoAcceso(),         Configuracion::getSendStatistics(),
+            Configuracion::getNotShare(),       Configuracion::getFirmaServicio(),      Configuracion::getPassStorage()};
+}
+
+void SignInRunView::keepStoredAccountUnlessSignedIn()
+{
+    // a password that has not been read cannot be put back
+    if (!Configuracion::isPassKnown() || !Configuracion::getServerSeleccionado())
+        return;
+    m_storedBefore = storedAccount();
+}
+
+void SignInRunView::restoreStoredAccount()
+{
+    if (!m_storedBefore)
+        return;
+    const StoredAccount before = *std::exchange(m_storedBefore, std::nullopt);
+    const StoredAccount now = storedAccount();
+    const bool sameServer = now.server && before.server && now.server->sameServer(*before.server);
+    if (now.terminal != before.terminal || !sameServer || now.pass != before.pass || now.chkPass != before.chkPass
+        || now.tipoAcceso != before.tipoAcceso || now.sendStatistics != before.sendStatistics
+        || now.notShare != before.notShare || now.passStorage != before.passStorage) {
+        qCDebug(lcSignInRun) << "the sign-in failed: the account signed in before is stored again";
+        // a password kept for the run only stays out of the secret store
+        Configuracion::configurarDatos(before.terminal, *before.server, before.pass, before.chkPass, before.tipoAcceso,
+                                       before.sendStatistics, before.notShare, before.passStorage);
+        // nor does the failed run's password stay there in its place
+        if (before.passStorage == Configuracion::PassStorage::RunOnly
+            && now.passStorage == Configuracion::PassStorage::SecretStore && now.chkPass)
+            platform::SecretStore::instance().remove(Configuracion::passwordEntry());
+    }
+    if (now.firmaServicio != before.firmaServicio)
+        Configuracion::setFirmaServicio(before.firmaServicio);
 }
 
 bool SignInRunView::cambioServidor() const
@@ -52,13 +94,15 @@ void SignInRunView::resetRunFlags()
     m_validarIndiceVacio = false;
 }
 
-void SignInRunView::startRun(const QString &user, const QString &password, bool remember)
+void SignInRunView::startRun(const QString &user, const QString &password, bool remember,
+                             Configuracion::PassStorage storage)
 {
     dropPassCheck();
     const bool sameAccount = user == m_loginHelper->getTerminal() && !cambioServidor();
     const bool passKnown = m_loginHelper->isPassKnown();
     const bool otherPassword = passKnown && password != m_loginHelper->getPass();
-    m_loginHelper->configurarDatos(user, *m_selectedServer, password, remember, Public::tipoAcceso, true, false);
+    m_loginHelper->configurarDatos(user, *m_selectedServer, password, remember, Public::tipoAcceso, true, false,
+                                   storage);
     if (!sameAccount || passKnown) {
         if (!sameAccount || otherPassword)
             Configuracion::setFirmaServicio(QString());
@@ -135,6 +179,7 @@ void SignInRunView::onDataBaseError()
     qCWarning(lcSignInRun) << "the local catalog index is not ready";
     dropStep();
     disposeSyncHelper();
+    restoreStoredAccount();
     closePopUp();
 }
 
@@ -199,6 +244,8 @@ void SignInRunView::onIndiceCatalogosLoadOK(const SyncOperationResultEvent &even
         return;
     }
     disposeSyncHelper();
+    // signed in: the account of this run stays stored
+    m_storedBefore.reset();
 
     // the catalog list, replaced whole; the list deletes its old entries later
     QList<Catalog *> catalogs;
@@ -211,6 +258,8 @@ void SignInRunView::onIndiceCatalogosLoadOK(const SyncOperationResultEvent &even
     Public::sortCatalogArr();
 
     if (!m_connectionError) {
+        if (signedInNotice())
+            return;
         closePopUp();
         goToIndex();
         return;
@@ -249,6 +298,7 @@ void SignInRunView::cancelRun()
     }
     Configuracion::setFirmaServicio(QString());
     disposeSyncHelper();
+    restoreStoredAccount();
 }
 
 void SignInRunView::disposeSyncHelper()

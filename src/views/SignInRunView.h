@@ -1,5 +1,6 @@
 #pragma once
 
+#include "com/config/Configuracion.h"
 #include "com/config/ServerRecord.h"
 #include "com/core/IndexSyncHelper.h"
 #include "views/ViewNavigator.h"
@@ -42,6 +43,9 @@ protected:
     // the wait before the home view after an offline sign-in
     virtual int offlineWait() const = 0;
     virtual void downloadCancelRequestHandler() = 0;
+    // Signed in, before the home view: true when the view shows a notice
+    // first and goes on to the home view itself.
+    virtual bool signedInNotice() { return false; }
 
     // a new run starts with no error and trusts the index it downloads
     void resetRunFlags();
@@ -49,13 +53,18 @@ protected:
     // Another account, password or server than last time forgets the server
     // signature first; a password known only by its stored verifier is
     // checked off the event thread, and the run starts once that is done.
-    void startRun(const QString &user, const QString &password, bool remember);
+    void startRun(const QString &user, const QString &password, bool remember,
+                  Configuracion::PassStorage storage = Configuracion::PassStorage::SecretStore);
     // takes the popup, fills it for the first step and opens it over the view
     void openRunPopUp(DownloadProgressPopUp *popup, const QSize &size);
     // the first step of the index run
     void startIndexSync();
     // stops the run and forgets the server signature; the popup stays
     void cancelRun();
+    // The account stored now comes back, signature included, unless the run
+    // about to start succeeds: a sign-in over a signed-in list that fails
+    // leaves that list's account stored.
+    void keepStoredAccountUnlessSignedIn();
     void disposeSyncHelper();
     void closePopUp();
     void goToIndex();
@@ -73,6 +82,21 @@ protected:
     QTimer m_offlineWait;
 
 private:
+    struct StoredAccount {
+        QString terminal;
+        std::optional<ServerRecord> server;
+        QString pass;
+        bool chkPass = false;
+        QString tipoAcceso;
+        bool sendStatistics = false;
+        bool notShare = false;
+        QString firmaServicio;
+        Configuracion::PassStorage passStorage = Configuracion::PassStorage::SecretStore;
+    };
+    static StoredAccount storedAccount();
+    // the run failed: what was stored before it is stored again
+    void restoreStoredAccount();
+
     [[nodiscard]] bool cambioServidor() const;
     void dropStep();
     void onDataBaseReady(const SyncOperationResultEvent &event);
@@ -95,6 +119,7 @@ private:
     bool m_validarIndiceVacio = false;
     QList<QMetaObject::Connection> m_step;
     QMetaObject::Connection m_progress;
+    std::optional<StoredAccount> m_storedBefore;
     QString m_lastOrientation;
     QMetaObject::Connection m_orientation;
 };

@@ -299,7 +299,7 @@ void ViewNavigator::setActionBarVisible(bool visible, bool animate)
     a->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-QMenu *ViewNavigator::openViewMenu()
+QMenu *ViewNavigator::openViewMenu(std::optional<QPoint> at)
 {
     NavigatorView *view = activeView();
     const QList<ViewMenuItem> items = view ? view->viewMenuItems() : QList<ViewMenuItem>{};
@@ -315,7 +315,8 @@ QMenu *ViewNavigator::openViewMenu()
         connect(action, &QAction::triggered, view, item.trigger);
     }
     m_viewMenu = menu;
-    menu->popup(mapToGlobal(QPoint(width() - menu->sizeHint().width(), height() - menu->sizeHint().height())));
+    menu->popup(at ? *at
+                   : mapToGlobal(QPoint(width() - menu->sizeHint().width(), height() - menu->sizeHint().height())));
     return menu;
 }
 

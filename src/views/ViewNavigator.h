@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include <QMenu>
 class ViewNavigator;
@@ -108,8 +109,9 @@ public:
     bool isActionBarVisible() const { return m_actionBarVisible; }
 
     // Opens the active view's menu without blocking (nullptr when it has no
-    // entries); the menu key opens it too.
-    QMenu *openViewMenu();
+    // entries); the menu key opens it too. It opens at the given point of the
+    // screen, or in the navigator's bottom right corner.
+    QMenu *openViewMenu(std::optional<QPoint> at = std::nullopt);
     QMenu *viewMenu() const { return m_viewMenu; }
 
     // The stage whose back and menu keys go to the active view; the installed

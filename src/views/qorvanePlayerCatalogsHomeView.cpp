@@ -22,6 +22,7 @@
 #include "components/DownloadCatalogPopUp.h"
 #include "components/FacebookSessionPopUp.h"
 #include "components/ViewBackGroundStyle.h"
+#include "platform/DeviceFacts.h"
 #include "platform/Stage.h"
 #include "platform/WebView.h"
 #include "util/ExecuteDelay.h"
@@ -31,6 +32,7 @@
 #include "views/CatalogLauncher.h"
 #include "views/qorvaneSyncMobConfiguracion.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -70,6 +72,9 @@ QToolButton *barButton(const QString &name, const QString &icon, QSize iconSize,
                                     "QToolButton:pressed { background: white; }"));
     return b;
 }
+
+// room for a card's cover, a short title and its controls
+constexpr int kMinimumWidth = 600;
 
 void glowOn(QWidget *w, bool on)
 {
@@ -214,7 +219,7 @@ QWidget *qorvanePlayerCatalogsHomeView::createActionContent(QWidget *parent) con
     // the glow that signals a newer index keeps its strength across new bars
     m_glowUpdates = new QGraphicsDropShadowEffect(m_botonActualizaciones);
     m_glowUpdates->setOffset(0, 0);
-    m_glowUpdates->setBlurRadius(24);
+    m_glowUpdates->setBlurRadius(30);
     m_botonActualizaciones->setGraphicsEffect(m_glowUpdates);
     self->setGlowUpdatesAlpha(m_glowUpdatesAlpha);
     row->addWidget(m_botonActualizaciones);
@@ -239,14 +244,42 @@ void qorvanePlayerCatalogsHomeView::setGlowUpdatesAlpha(double alpha)
 {
     m_glowUpdatesAlpha = qBound(0.0, alpha, 1.0);
     if (m_glowUpdates) {
-        m_glowUpdates->setColor(QColor(255, 200, 0, qRound(255 * m_glowUpdatesAlpha)));
+        m_glowUpdates->setColor(QColor(255, 170, 0, qRound(255 * m_glowUpdatesAlpha)));
         m_glowUpdates->setEnabled(m_glowUpdatesAlpha > 0);
+    }
+    // the glow alone hardly shows around the light face: the face and its
+    // rim take the glow's colour too, in steps
+    const int step = qRound(m_glowUpdatesAlpha * 16);
+    if (m_botonActualizaciones && m_botonActualizaciones->property("glowStep").toInt() != step) {
+        m_botonActualizaciones->setProperty("glowStep", step);
+        const double a = step / 16.0;
+        // white towards orange (255, 176, 0)
+        const QColor face(255, qRound(255 - a * 79), qRound(255 - a * 255));
+        m_botonActualizaciones->setStyleSheet(
+            QStringLiteral("QToolButton { background: rgba(%1, %2, %3, 0.9); border: 2px solid rgba(255, 140, 0, %4);"
+                           " border-radius: 6px; padding: 1px; }"
+                           "QToolButton:pressed { background: white; }")
+                .arg(face.red())
+                .arg(face.green())
+                .arg(face.blue())
+                .arg(qRound(255 * a)));
     }
 }
 
 bool qorvanePlayerCatalogsHomeView::isUpdatePulsePlaying() const
 {
     return m_glowAnimateUpdates->state() == QAbstractAnimation::Running;
+}
+
+QSize qorvanePlayerCatalogsHomeView::minimumSizeHint() const
+{
+    // the list does not scroll sideways: it is as wide as its widest card needs
+    int cards = 0;
+    for (CatalogItemRenderer *r : renderers())
+        cards = qMax(cards, r->minimumSizeHint().width());
+    const int scrollBar = m_list->verticalScrollBar()->sizeHint().width();
+    return QSize(qMax(kMinimumWidth, cards + scrollBar + 2 * m_list->frameWidth()), ZovCatalog::rowHeight())
+        .expandedTo(NavigatorView::minimumSizeHint());
 }
 
 QList<ViewMenuItem> qorvanePlayerCatalogsHomeView::viewMenuItems() const
@@ -270,8 +303,15 @@ void qorvanePlayerCatalogsHomeView::cComplete()
             if (old != this)
                 nav->removeView(old);
     }
-    const QSizeF size = stage ? stage->stageSize() : QSizeF(width(), height());
-    Public::initValues(size.width(), size.height(), stage ? stage->orientation() : QString());
+    const QString orientation = stage ? stage->orientation() : QString();
+    if (Public::DEVICE_OS.get() == Public::OS_ANDROID.get()) {
+        // a device sizes its pages by the screen, in pixels at the application's density
+        const QSize screen = platform::DeviceFacts::instance().screenResolution();
+        Public::initValues(screen.width() * Public::DPI_RATIO, screen.height() * Public::DPI_RATIO, orientation);
+    } else {
+        const QSizeF size = stage ? stage->stageSize() : QSizeF(width(), height());
+        Public::initValues(size.width(), size.height(), orientation);
+    }
 
     EventListeners::listen(m_list, Constants::CATALOG_PLAY_REQUEST, this, [this](BubblingEvent &e) {
         e.accept();
@@ -302,6 +342,13 @@ void qorvanePlayerCatalogsHomeView::cComplete()
     // a card for each row in view, following the entries of the catalog list
     m_list->setRowHeight(ZovCatalog::rowHeight());
     m_list->setModel(&Public::catalogsArr);
+    // the window's minimum follows the cards
+    CatalogList *entries = &Public::catalogsArr;
+    connect(entries, &QAbstractItemModel::modelReset, this, [this] { updateGeometry(); });
+    connect(entries, &QAbstractItemModel::layoutChanged, this, [this] { updateGeometry(); });
+    connect(entries, &QAbstractItemModel::rowsInserted, this, [this] { updateGeometry(); });
+    connect(entries, &QAbstractItemModel::rowsRemoved, this, [this] { updateGeometry(); });
+    updateGeometry();
 }
 
 void qorvanePlayerCatalogsHomeView::activate()
@@ -903,6 +950,13 @@ void qorvanePlayerCatalogsHomeView::menuItemClick(const QString &label)
     if (label == QLatin1String("Sync"))
         if (ViewNavigator *nav = navigator())
             nav->pushView(qorvaneSyncMobConfiguracion::NAME, ViewNavigator::Transition::SlideLeft);
+}
+
+void qorvanePlayerCatalogsHomeView::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+    if (ViewNavigator *nav = navigator(); nav && nav->activeView() == this)
+        nav->openViewMenu(event->globalPos());
 }
 
 void qorvanePlayerCatalogsHomeView::keyPressEvent(QKeyEvent *event)

@@ -53,6 +53,9 @@ public:
     ~qorvanePlayerCatalogsHomeView() override;
     DestructionPolicy destructionPolicy() const override { return DestructionPolicy::Never; }
     QList<ViewMenuItem> viewMenuItems() const override;
+    // Never so narrow that a card loses its controls at the right, nor so
+    // low that no card shows whole.
+    QSize minimumSizeHint() const override;
 
     // What "Salir" calls; QCoreApplication::quit by default.
     static void setQuitForTests(std::function<void()> quit);
@@ -107,6 +110,8 @@ protected:
     QWidget *createNavigationContent(QWidget *parent) const override;
     QWidget *createActionContent(QWidget *parent) const override;
     void keyPressEvent(QKeyEvent *event) override;
+    // a right click anywhere on the view opens the view menu
+    void contextMenuEvent(QContextMenuEvent *event) override;
     bool backKeyPressed() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

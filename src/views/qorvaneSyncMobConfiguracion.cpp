@@ -13,6 +13,7 @@
 #include "platform/Folders.h"
 #include "platform/Stage.h"
 #include "util/UpdatesTimerHelper.h"
+#include "views/qorvanePlayerCatalogsHomeView.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -381,7 +382,29 @@ void qorvaneSyncMobConfiguracion::configurarDatos()
     const QString password = m_pass->text();
     m_passNotice->hide();
     openRunPopUp(new DownloadCatalogPopUp(this), popUpSize());
+    // reached from a signed-in list ("Sync"): that list's account stays
+    // stored unless this sign-in succeeds
+    if (ViewNavigator *nav = navigator(); nav && nav->viewNames().contains(qorvanePlayerCatalogsHomeView::NAME))
+        keepStoredAccountUnlessSignedIn();
+    const int run = ++m_run;
+    m_passNotKept = false;
+    m_noticeShowing = false;
     startRun(user, password, m_rememberMeValue);
+    if (m_rememberMeValue)
+        Configuracion::onPassStored(this, [this, run](bool stored) {
+            if (run == m_run && !stored)
+                m_passNotKept = true;
+        });
+}
+
+bool qorvaneSyncMobConfiguracion::signedInNotice()
+{
+    if (!m_passNotKept || !mPopUp())
+        return false;
+    m_passNotKept = false;
+    m_noticeShowing = true;
+    mostrarMensajeErrorDescarga(PASS_NOT_KEPT, QStringLiteral("OK"));
+    return true;
 }
 
 QString qorvaneSyncMobConfiguracion::runUser() const { return m_terminal->text(); }
@@ -423,6 +446,14 @@ void qorvaneSyncMobConfiguracion::showRunAlert(RunAlert alert)
 
 void qorvaneSyncMobConfiguracion::downloadCancelRequestHandler()
 {
+    if (m_noticeShowing) {
+        // signed in: the notice read, the home view follows
+        m_noticeShowing = false;
+        closePopUp();
+        goToIndex();
+        return;
+    }
+    ++m_run;
     cancelRun();
     closePopUp();
 }

@@ -43,6 +43,9 @@ public:
     QLabel *error() const { return m_error; }
     // the line saying that the stored password could not be read
     QLabel *passNotice() const { return m_passNotice; }
+    // shown at sign-in when remember-me is on and the password could not be kept
+    static inline const QString PASS_NOT_KEPT =
+        QStringLiteral("The password could not be kept on this computer.\n\nIt will be asked for at the next start.");
     QWidget *formColumn() const { return m_form; }
     QList<QLabel *> captions() const { return m_captions; }
     ViewBackGroundStyle *skin() const { return m_skin; }
@@ -69,6 +72,7 @@ protected:
     QString runPassword() const override;
     int offlineWait() const override;
     void downloadCancelRequestHandler() override;
+    bool signedInNotice() override;
 
 private:
     void buildForm();
@@ -108,4 +112,10 @@ private:
     bool m_comboServersVisible = true;
     bool m_created = false;
     bool m_waitingForPass = false;
+    // runs started by this view; answers of an earlier run's store are dropped
+    int m_run = 0;
+    // the secret store could not keep the password of the current run
+    bool m_passNotKept = false;
+    // the notice of that is showing: its button goes on to the home view
+    bool m_noticeShowing = false;
 };

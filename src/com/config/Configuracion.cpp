@@ -35,6 +35,10 @@ struct State {
     bool chkPass = false, sendStatistics = false, notShare = false;
     bool passKnown = false;
     QPointer<platform::SecretReadReply> passRead;
+    // the password given to the store by the last configurarDatos
+    QPointer<platform::SecretWriteReply> passWrite;
+    std::optional<bool> passStored;
+    Configuracion::PassStorage passStorage = Configuracion::PassStorage::SecretStore;
     QString pathAbsoluto, pathDescargas;
     std::optional<QString> builtInOverride;
 };
@@ -343,6 +347,21 @@ void Configuracion::loadPass(QObject *context, std::function<void(bool)> done)
     QObject::connect(st.passRead.data(), &platform::SecretReadReply::finished, context,
                      [done = std::move(done)] { done(state().passKnown); }, Qt::SingleShotConnection);
 }
+void Configuracion::onPassStored(QObject *context, std::function<void(bool)> done)
+{
+    State &st = state();
+    if (st.passWrite) {
+        QObject::connect(st.passWrite.data(), &platform::SecretWriteReply::finished, context,
+                         [done = std::move(done)] { done(state().passStored.value_or(false)); },
+                         Qt::SingleShotConnection);
+        return;
+    }
+    if (st.passStored)
+        QTimer::singleShot(0, context, [done = std::move(done), stored = *st.passStored] { done(stored); });
+}
+
+Configuracion::PassStorage Configuracion::getPassStorage() { return state().passStorage; }
+
 bool Configuracion::getChkPass() { return state().chkPass; }
 QString Configuracion::getFirmaServicio() { return state().firmaServicio; }
 QString Configuracion::getTipoAcceso() { return state().tipoAcceso; }
@@ -361,7 +380,8 @@ QString Configuracion::getServerPath()
 }
 
 void Configuracion::configurarDatos(const QString &user, const ServerRecord &server, const QString &password,
-                                    bool remember, const QString &accessType, bool statistics, bool notShare)
+                                    bool remember, const QString &accessType, bool statistics, bool notShare,
+                                    PassStorage storage)
 {
     State &st = state();
     st.terminal = user;
@@ -371,10 +391,26 @@ void Configuracion::configurarDatos(const QString &user, const ServerRecord &ser
     st.notShare = notShare;
     st.pass = password;
     st.passKnown = true;
-    if (remember)
-        platform::SecretStore::instance().write(passwordEntry(), password);
-    else
+    st.passWrite = nullptr;
+    st.passStored.reset();
+    st.passStorage = storage;
+    if (storage == PassStorage::RunOnly) {
+        // nothing to do
+    } else if (remember) {
+        platform::SecretWriteReply *reply = platform::SecretStore::instance().write(passwordEntry(), password);
+        st.passWrite = reply;
+        // connected first, so that the state is set before any requester hears the answer
+        QObject::connect(reply, &platform::SecretWriteReply::finished, reply, [reply, generation = s_generation] {
+            if (generation != s_generation || state().passWrite != reply)
+                return;
+            state().passWrite = nullptr;
+            state().passStored = reply->isStored();
+            if (!reply->isStored())
+                qCWarning(lcConfiguracion) << "the account password could not be kept:" << reply->errorString();
+        });
+    } else {
         platform::SecretStore::instance().remove(passwordEntry());
+    }
 
     XmlElement &doc = st.doc;
     doc.setChildText(QStringLiteral("terminal"), user);

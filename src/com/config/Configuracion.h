@@ -49,12 +49,25 @@ public:
     // server + ":" + port + "/" + web of the selected server ("" without one).
     static QString getServerPath();
 
-    // The password is kept in memory for the run; it goes into the secret
-    // store only with remember on, and without it an entry stored earlier is
-    // removed.
+    // Where configurarDatos keeps the account password.
+    enum class PassStorage {
+        // in memory for the run; in the secret store with remember on
+        // (without it an entry stored earlier is removed)
+        SecretStore,
+        // in memory for the run only; the secret store is not touched (an
+        // account that comes from the build settings)
+        RunOnly,
+    };
     static void configurarDatos(const QString &user, const ServerRecord &server, const QString &password,
                                 bool remember, const QString &accessType, bool statistics,
-                                bool notShare = false);
+                                bool notShare = false, PassStorage storage = PassStorage::SecretStore);
+    // Where the last configurarDatos kept the password.
+    static PassStorage getPassStorage();
+    // The secret store's answer to the password the last configurarDatos gave
+    // it: done(true) once stored, done(false) when it could not be. done runs
+    // later, never inside this call, and only while context lives; it never
+    // runs when that call gave the store nothing to keep.
+    static void onPassStored(QObject *context, std::function<void(bool stored)> done);
     static void setFirmaServicio(const QString &signature);
     static void setSendStatistics(const QString &value);
     static void setNotShare(const QString &value);

@@ -23,9 +23,10 @@ void LoginHelper::cargar(const QString &folder, const QString &preloadUser)
 }
 
 void LoginHelper::configurarDatos(const QString &user, const ServerRecord &server, const QString &password,
-                                  bool remember, const QString &accessType, bool statistics, bool notShare)
+                                  bool remember, const QString &accessType, bool statistics, bool notShare,
+                                  Configuracion::PassStorage storage)
 {
-    Configuracion::configurarDatos(user, server, password, remember, accessType, statistics, notShare);
+    Configuracion::configurarDatos(user, server, password, remember, accessType, statistics, notShare, storage);
 }
 
 QString LoginHelper::getTerminal() const { return Configuracion::getTerminal(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "com/config/Configuracion.h"
 #include "com/config/ServerRecord.h"
 
 #include <QList>
@@ -22,7 +23,8 @@ public:
     // when no user name is stored or no server is selected, else modeloConfigurado.
     void cargar(const QString &folder, const QString &preloadUser);
     void configurarDatos(const QString &user, const ServerRecord &server, const QString &password, bool remember,
-                         const QString &accessType, bool statistics, bool notShare = false);
+                         const QString &accessType, bool statistics, bool notShare = false,
+                         Configuracion::PassStorage storage = Configuracion::PassStorage::SecretStore);
     QString getTerminal() const;
     QString getPass() const;
     bool isPassKnown() const;

@@ -140,7 +140,10 @@ void ImageIndexItemRenderer::setData(Page *page)
         setPicture(m_imgVertical, source);
         setPicture(m_imgHorizontal, source);
     }
-    m_lblNomCapitulo->setText(page ? page->nombreCapitulo() : QString());
+    // a name longer than the item ends in an ellipsis
+    const QString chapter = page ? page->nombreCapitulo() : QString();
+    m_lblNomCapitulo->setText(
+        m_lblNomCapitulo->fontMetrics().elidedText(chapter, Qt::ElideRight, m_container->width()));
     m_lblNomCapitulo->setVisible(page && page->iniciaCapitulo());
     const QString number = page ? QString::number(page->numeroPagina()) : QString();
     m_lblNroPaginaV->setText(number);

@@ -26,7 +26,8 @@ ShareButton::ShareButton(const QString &up, const QString &down, const QString &
     auto *row = new QHBoxLayout(m_row);
     row->setContentsMargins(12, 0, 12, 0);
     for (QLabel *l : {m_label, m_detail}) {
-        l->setStyleSheet(QStringLiteral("color: white; font-weight: bold; background: transparent;"));
+        l->setStyleSheet(QStringLiteral("QLabel { color: white; font-weight: bold; background: transparent; }"
+                                        " QLabel:disabled { color: rgba(255, 255, 255, 90); }"));
         row->addWidget(l);
     }
     m_label->setAlignment(Qt::AlignCenter);
@@ -60,6 +61,8 @@ void ShareButton::setCurrentState(const QString &state)
 
 QString ShareButton::faceSource() const
 {
+    if (!isEnabled())
+        return m_disabled;
     if (m_state == QLatin1String("down"))
         return m_down;
     if (m_state == QLatin1String("disabled"))
@@ -106,6 +109,18 @@ void ShareButton::mouseReleaseEvent(QMouseEvent *event)
         setCurrentState(QStringLiteral("up"));
     if (rect().contains(event->position().toPoint()))
         emit clicked();
+}
+
+void ShareButton::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::EnabledChange)
+        return;
+    m_face->setSource(faceSource());
+    if (isEnabled())
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
 }
 
 void ShareButton::leaveEvent(QEvent *event)

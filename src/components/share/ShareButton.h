@@ -8,8 +8,9 @@ class QLabel;
 
 // The shape the chooser's buttons share: a face picture under a row of two
 // labels. The states "up", "down" and "disabled" each pick a face. The
-// widget's enabled flag stops presses and leaves the face alone; the
-// "disabled" face comes only from `enable` when the button is first shown.
+// "disabled" state comes from `enable` when the button is first shown; the
+// widget's enabled flag stops presses, and while it is off the button wears
+// the "disabled" face and dimmed captions whatever its state.
 class ShareButton : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString texto READ texto WRITE setTexto NOTIFY textoChanged)
@@ -39,6 +40,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QString m_up, m_down, m_disabled;

@@ -54,20 +54,24 @@ void SocialShareHelper::shareViaCopyLink(QObject *longClickReference, PageRender
     clipboard.setText(link);
 }
 
-void SocialShareHelper::shareViaDesktopMail(const QString &shareModeType, QObject *longClickReference,
-                                            PageRendererGroup *pageReanderActual)
+SocialShareHelper::DesktopMail SocialShareHelper::shareViaDesktopMail(const QString &shareModeType,
+                                                                      QObject *longClickReference,
+                                                                      PageRendererGroup *pageReanderActual)
 {
     if (shareModeType == Constants::PAGE__SCREENSHOOT) {
         qCWarning(lcShare) << "a desktop mail carries no page screenshot";
-        return;
+        return DesktopMail::NothingToSend;
     }
     const QString link = ShareSubject::of(longClickReference, pageReanderActual).link();
     if (link.isEmpty()) {
         qCWarning(lcShare) << "nothing to mail: the pressed view has no link";
-        return;
+        return DesktopMail::NothingToSend;
     }
     QString error;
     if (!platform::MailLink::open(QString(), ShareSubject::SUBJECT,
-                                  link + QStringLiteral("\n\n") + ShareSubject::CHECK_LINK, &error))
+                                  link + QStringLiteral("\n\n") + ShareSubject::CHECK_LINK, &error)) {
         qCWarning(lcShare) << "mail not opened:" << error;
+        return DesktopMail::NoMailProgram;
+    }
+    return DesktopMail::Opened;
 }

@@ -17,11 +17,18 @@ public:
                                  PageRendererGroup *pageReanderActual);
     // The pressed view's link as the clipboard's text.
     static void shareViaCopyLink(QObject *longClickReference, PageRendererGroup *pageReanderActual);
+    enum class DesktopMail {
+        Opened,        // the mail program has the mail
+        NothingToSend, // a page screenshot, or a view without a link
+        NoMailProgram, // no mail program took the mailto link
+    };
     // The pressed view's link in a mail; a mailto link carries no
     // attachment, so a page screenshot is not sent this way.
-    static void shareViaDesktopMail(const QString &shareModeType, QObject *longClickReference,
-                                    PageRendererGroup *pageReanderActual);
+    [[nodiscard]] static DesktopMail shareViaDesktopMail(const QString &shareModeType, QObject *longClickReference,
+                                                         PageRendererGroup *pageReanderActual);
 
+    // what the catalog view says when the desktop has no mail program
+    static inline const QString NO_MAIL_PROGRAM = QStringLiteral("No mail program is set up.");
     static inline const QString POST_NAME = QStringLiteral("QZM Content");
     static inline const QString POST_DESCRIPTION = QStringLiteral("We send this information that may be of interest");
     static inline const QString POST_MESSAGE = QStringLiteral("We want to share this with you.");
