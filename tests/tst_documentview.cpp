@@ -25,6 +25,7 @@
 #include "platform/SecretStore.h"
 #include "platform/Stage.h"
 #include "platform/WebView.h"
+#include "support/NavigatorWindow.h"
 #include "support/CatalogServer.h"
 #include "support/PlayerFakes.h"
 #include "support/RowFixtures.h"
@@ -172,16 +173,7 @@ void TestDocumentView::cleanup()
 
 void TestDocumentView::makeWindow()
 {
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(1024, 808);
-    auto *bar = new QWidget(m_window.get());
-    bar->setGeometry(0, 0, 1024, 40);
-    bar->setLayout(new QHBoxLayout);
-    m_nav = new ViewNavigator(m_window.get());
-    m_nav->setTransitionDuration(0);
-    m_nav->setActionBar(bar);
-    m_nav->setGeometry(0, 40, 1024, 768);
-    m_window->show();
+    m_nav = makePlayerWindow(m_window);
 }
 
 DocumentContentView *TestDocumentView::pushDocument(const QString &type, const QString &os)

@@ -21,6 +21,7 @@
 #include "platform/NativeExtensions.h"
 #include "platform/SecretStore.h"
 #include "platform/Stage.h"
+#include "support/NavigatorWindow.h"
 #include "support/CatalogServer.h"
 #include "support/PlayerFakes.h"
 #include "support/SyncFixture.h"
@@ -240,16 +241,7 @@ HomeView *TestHomeView::start(const QString &user, const QString &password)
 {
     if (!m_server)
         startServer(m_fixtureA.path());
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(1024, 808);
-    auto *bar = new QWidget(m_window.get());
-    bar->setGeometry(0, 0, 1024, 40);
-    bar->setLayout(new QHBoxLayout);
-    m_nav = new ViewNavigator(m_window.get());
-    m_nav->setTransitionDuration(0);
-    m_nav->setActionBar(bar);
-    m_nav->setGeometry(0, 40, 1024, 768);
-    m_window->show();
+    m_nav = makePlayerWindow(m_window);
     m_nav->pushView(LoginView::NAME);
     auto *login = qobject_cast<LoginView *>(m_nav->activeView());
     if (!login)

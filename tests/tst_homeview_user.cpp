@@ -14,6 +14,7 @@
 #include "platform/DeviceFacts.h"
 #include "platform/SecretStore.h"
 #include "platform/Stage.h"
+#include "support/NavigatorWindow.h"
 #include "support/CatalogServer.h"
 #include "support/PlayerFakes.h"
 #include "support/SyncFixture.h"
@@ -166,16 +167,7 @@ void TestHomeViewUser::rightClick(QWidget *w, QPoint at)
 // Signed in as ana through the login form.
 HomeView *TestHomeViewUser::start()
 {
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(1024, 808);
-    auto *bar = new QWidget(m_window.get());
-    bar->setGeometry(0, 0, 1024, 40);
-    bar->setLayout(new QHBoxLayout);
-    m_nav = new ViewNavigator(m_window.get());
-    m_nav->setTransitionDuration(0);
-    m_nav->setActionBar(bar);
-    m_nav->setGeometry(0, 40, 1024, 768);
-    m_window->show();
+    m_nav = makePlayerWindow(m_window);
     m_nav->pushView(LoginView::NAME);
     if (!login())
         return nullptr;

@@ -11,6 +11,7 @@
 #include "platform/SecretStore.h"
 #include "platform/Folders.h"
 #include "platform/Stage.h"
+#include "support/NavigatorWindow.h"
 #include "support/CatalogServer.h"
 #include "support/PlayerFakes.h"
 #include "support/SyncFixture.h"
@@ -184,15 +185,7 @@ void TestLoginView::useServerAt(quint16 port)
 
 LoginView *TestLoginView::start()
 {
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(1024, 808);
-    auto *bar = new QWidget(m_window.get());
-    bar->setGeometry(0, 0, 1024, 40);
-    m_nav = new ViewNavigator(m_window.get());
-    m_nav->setTransitionDuration(0);
-    m_nav->setActionBar(bar);
-    m_nav->setGeometry(0, 40, 1024, 768);
-    m_window->show();
+    m_nav = makePlayerWindow(m_window);
     m_nav->pushView(LoginView::NAME);
     return login();
 }

@@ -23,6 +23,21 @@ NavigatorWindow::NavigatorWindow()
     window.show();
 }
 
+ViewNavigator *makePlayerWindow(std::unique_ptr<QWidget> &window)
+{
+    window = std::make_unique<QWidget>();
+    window->resize(1024, 808);
+    auto *bar = new QWidget(window.get());
+    bar->setGeometry(0, 0, 1024, 40);
+    bar->setLayout(new QHBoxLayout);
+    auto *nav = new ViewNavigator(window.get());
+    nav->setTransitionDuration(0);
+    nav->setActionBar(bar);
+    nav->setGeometry(0, 40, 1024, 768);
+    window->show();
+    return nav;
+}
+
 ProbeView::ProbeView(QString tag, QStringList *log, DestructionPolicy policy)
     : button(new QPushButton(QStringLiteral("in view"), this)), m_tag(std::move(tag)), m_log(log)
 {

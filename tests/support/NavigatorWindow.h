@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <memory>
+
 // A main window as the player builds it: an action bar with one button above
 // a view navigator.
 struct NavigatorWindow {
@@ -15,6 +17,11 @@ struct NavigatorWindow {
 
     NavigatorWindow();
 };
+
+// Makes window the player's main window at 1024 x 808: a 40-high action bar
+// above a 1024 x 768 view navigator with its slides off; shows it and
+// returns the navigator.
+ViewNavigator *makePlayerWindow(std::unique_ptr<QWidget> &window);
 
 // A view that counts what the navigator does with it and can act from its
 // own activation.
