@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
@@ -38,14 +37,6 @@ using LoginView = qorvaneSyncMobConfiguracion;
 
 namespace {
 const QString kQuery = u"getCampaignAndResources20121106_CATALOG_BY_PARAM"_s;
-
-// A port nobody listens on.
-quint16 deadPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 QString alertText(LoginView *v) { return v->mPopUp() ? v->mPopUp()->messageLabel()->text() : QString(); }
 } // namespace
