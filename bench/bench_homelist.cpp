@@ -252,7 +252,7 @@ int runSize(int n, const QString &port) {
     layout->addWidget(nav, 1);
     window.resize(1024, 768 + bar->sizeHint().height());
     platform::Stage::install(std::make_unique<platform::StageDesktop>(&window));
-    Public::loadTheme(new QzmTheme(nullptr));
+    Public::loadTheme(std::make_unique<QzmTheme>(nullptr));
     Public::DEVICE_OS = Public::OS_DESKTOP.get();
     registerStartViews();
     window.show();

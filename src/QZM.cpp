@@ -130,7 +130,7 @@ void QZM::preInit(std::unique_ptr<ITheme> theme)
     });
 
     // theme and its start mode
-    Public::loadTheme(theme ? theme.release() : new QzmTheme(startModeOfBuild()));
+    Public::loadTheme(theme ? std::move(theme) : std::make_unique<QzmTheme>(startModeOfBuild()));
     const QList<ITheme::GradientEntry> gradient =
         ITheme::backgroundGradient(Public::getTheme()->getApplicationBackgroundColors());
     QPalette palette = m_navigator->palette();

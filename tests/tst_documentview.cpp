@@ -201,7 +201,7 @@ DocumentContentView *TestDocumentView::pushDocument(const QString &type, const Q
 void TestDocumentView::homeWithDownloadedDocument(HomeView *&home)
 {
     home = nullptr;
-    Public::loadTheme(new QzmTheme(std::make_unique<StartModeLoginFake>()));
+    Public::loadTheme(std::make_unique<QzmTheme>(std::make_unique<StartModeLoginFake>()));
     Public::tipoAcceso = Constants::STARTMODE_LOGIN;
     Public::currentSize = Public::MEDIUM.get();
     PassManager::resetForTests();

@@ -175,7 +175,7 @@ void TestHomeList::initTestCase() {
 
 void TestHomeList::init() {
     Public::resetForTests();
-    Public::loadTheme(new QzmTheme(std::make_unique<StartModeLoginFake>()));
+    Public::loadTheme(std::make_unique<QzmTheme>(std::make_unique<StartModeLoginFake>()));
     Public::tipoAcceso = Constants::STARTMODE_LOGIN;
     Public::DEVICE_OS = Public::OS_DESKTOP.get();
     Public::currentSize = Public::MEDIUM.get();

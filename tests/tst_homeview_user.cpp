@@ -114,7 +114,7 @@ void TestHomeViewUser::initTestCase()
 void TestHomeViewUser::init()
 {
     Public::resetForTests();
-    Public::loadTheme(new QzmTheme(std::make_unique<StartModeLoginFake>()));
+    Public::loadTheme(std::make_unique<QzmTheme>(std::make_unique<StartModeLoginFake>()));
     Public::tipoAcceso = Constants::STARTMODE_LOGIN;
     Public::DEVICE_OS = Public::OS_DESKTOP.get();
     Public::currentSize = Public::MEDIUM.get();

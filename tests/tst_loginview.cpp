@@ -132,7 +132,7 @@ void TestLoginView::initTestCase()
 void TestLoginView::init()
 {
     Public::resetForTests();
-    Public::loadTheme(new QzmTheme(std::make_unique<StartModeLoginFake>()));
+    Public::loadTheme(std::make_unique<QzmTheme>(std::make_unique<StartModeLoginFake>()));
     Public::DEVICE_OS = Public::OS_DESKTOP.get();
     Public::currentSize = Public::MEDIUM.get();
     m_folders = std::make_unique<TempFolders>();

@@ -485,9 +485,10 @@ void TestPopups::gradientOfThemeColours()
 {
     QFETCH(QList<quint32>, colors);
     QFETCH(QList<double>, ratios);
-    auto *theme = new ThemeFake;
+    auto owned = std::make_unique<ThemeFake>();
+    ThemeFake *theme = owned.get();
     theme->colors = colors;
-    Public::loadTheme(theme);
+    Public::loadTheme(std::move(owned));
     QWidget host;
     host.resize(200, 300);
     ViewBackGroundStyle skin(&host);
@@ -516,12 +517,13 @@ void TestPopups::themePictureLiesBetweenGradientAndContent()
     red.fill(Qt::red);
     const QString file = dir.filePath(QStringLiteral("bg.png"));
     QVERIFY(red.save(file));
-    auto *theme = new ThemeFake;
+    auto owned = std::make_unique<ThemeFake>();
+    ThemeFake *theme = owned.get();
     theme->picture = file;
     theme->colors = {0x0000FF};
     theme->attributes = {{QStringLiteral("width"), 60}, {QStringLiteral("alpha"), 0.5},
                          {QStringLiteral("noSuchProperty"), 1}};
-    Public::loadTheme(theme);
+    Public::loadTheme(std::move(owned));
     QWidget host;
     host.resize(200, 100);
     ViewBackGroundStyle skin(&host);

@@ -137,7 +137,7 @@ QString Public::prepareLink(const QString &link)
     return out.replace(QLatin1Char(' '), QLatin1String("%20"));
 }
 
-void Public::loadTheme(ITheme *theme) { themeSlot().reset(theme); }
+void Public::loadTheme(std::unique_ptr<ITheme> theme) { themeSlot() = std::move(theme); }
 
 ITheme *Public::getTheme() { return themeSlot().get(); }
 

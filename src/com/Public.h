@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <limits>
+#include <memory>
 
 class Catalog;
 class CatalogContentView;
@@ -123,7 +124,8 @@ public:
     static void centerPopup(QWidget *popup, double width, double height);
     static QString prepareLink(const QString &link);
 
-    static void loadTheme(ITheme *theme);
+    // The theme of the run; the one before it goes.
+    static void loadTheme(std::unique_ptr<ITheme> theme);
     static ITheme *getTheme();
 
     static QString getTranslation(const QString &key);
