@@ -14,6 +14,7 @@
 #include "com/util/RowText.h"
 #include "platform/Folders.h"
 #include "platform/SecretStore.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,6 +9,7 @@
 // direct writes.
 #include "com/databases/sqlite/DataBaseHelper.h"
 #include "platform/Folders.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QCoreApplication>
 #include <QDir>

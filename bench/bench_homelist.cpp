@@ -30,6 +30,7 @@
 #include "views/StartViews.h"
 #include "views/ViewNavigator.h"
 #include "views/qorvanePlayerCatalogsHomeView.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -23,6 +23,7 @@
 #include "views/CatalogContentView.h"
 #include "views/CatalogLauncher.h"
 #include "views/ViewNavigator.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QApplication>
 #include <QDir>

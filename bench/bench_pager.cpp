@@ -24,6 +24,7 @@
 #include "platform/Stage.h"
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QApplication>
 #include <QDir>

@@ -11,6 +11,7 @@
 #include "com/config/PassManager.h"
 #include "platform/SecretStore.h"
 #include "qzm_build_settings.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QCoreApplication>
 #include <QDir>

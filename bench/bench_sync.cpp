@@ -16,6 +16,7 @@
 #include "com/descargas/Downloader.h"
 #include "platform/Folders.h"
 #include "platform/SecretStore.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

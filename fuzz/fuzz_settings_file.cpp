@@ -9,6 +9,7 @@
 #include "com/util/XmlElement.h"
 #include "platform/Folders.h"
 #include "platform/SecretStore.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -120,12 +120,12 @@ void QZM::preInit(std::unique_ptr<ITheme> theme)
     QPointer<QWidget> host = m_window.get();
     platform::WebView::setFactory([host]() -> std::unique_ptr<platform::WebView> {
         if (!host)
-            return std::make_unique<platform::WebViewFake>();
+            return std::make_unique<platform::WebViewNull>(QStringLiteral("the main window is gone"));
         return std::make_unique<platform::WebViewDesktop>(host);
     });
     platform::PdfView::setFactory([host]() -> std::unique_ptr<platform::PdfView> {
         if (!host)
-            return std::make_unique<platform::PdfViewFake>();
+            return std::make_unique<platform::PdfViewNull>(QStringLiteral("the main window is gone"));
         return std::make_unique<platform::PdfViewDesktop>(host);
     });
 

@@ -9,6 +9,7 @@
 #include "extensions/events/VideoAndroidExtensionEvent.h"
 #include "platform/NativeExtensions.h"
 #include "qzm_build_settings.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QTest>
 #include <cmath>

@@ -23,6 +23,7 @@
 #include "views/ViewNavigator.h"
 #include "views/qorvanePlayerCatalogsHomeView.h"
 #include "views/qorvaneSyncMobConfiguracion.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QDir>
 #include <QComboBox>

@@ -9,6 +9,7 @@
 #include "platform/SecretStore.h"
 #include "support/RowFixtures.h"
 #include "support/TestSupport.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QDir>
 #include <QTest>

@@ -30,6 +30,7 @@
 #include "support/SyncProbe.h"
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QDir>
 #include <QJsonObject>

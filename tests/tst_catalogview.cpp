@@ -33,6 +33,7 @@
 
 #include "components/ImageCoverGroup.h"
 #include "components/MultimediaGroup.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QDir>
 #include <QFile>

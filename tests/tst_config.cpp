@@ -4,6 +4,7 @@
 #include "platform/SecretStore.h"
 #include "qzm_build_settings.h"
 #include "support/TestSupport.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QDir>
 #include <QFile>

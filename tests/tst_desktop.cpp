@@ -7,6 +7,7 @@
 #include "qzm_build_settings.h"
 #include "platform/Folders.h"
 #include "support/TestSupport.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QDir>
 #include <QFile>

@@ -39,6 +39,7 @@
 #include "views/qorvanePlayerCatalogsHomeView.h"
 #include "views/qorvaneSyncMobConfiguracion.h"
 #include "qzm_build_settings.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QDir>
 #include <QHBoxLayout>

@@ -27,6 +27,7 @@
 #include "support/TestSupport.h"
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QDir>
 #include <QGraphicsScene>

@@ -20,6 +20,7 @@
 #include "support/PageArea.h"
 #include "support/PageFixture.h"
 #include "support/TestSupport.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QGraphicsScene>
 #include <QRegularExpression>

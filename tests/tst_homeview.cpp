@@ -34,6 +34,7 @@
 #include "views/ViewNavigator.h"
 #include "views/qorvanePlayerCatalogsHomeView.h"
 #include "views/qorvaneSyncMobConfiguracion.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -890,7 +891,7 @@ void TestHomeView::facebookEntry()
     auto client = std::make_unique<platform::FacebookClientFake>();
     platform::FacebookClientFake *fb = client.get();
     platform::FacebookClient::install(std::move(client));
-    platform::WebView::setFactory(nullptr);
+    platform::WebViewFake::installFactory();
     HomeView *v = start();
     QVERIFY(v);
     click(v->botonSettings());

@@ -10,6 +10,7 @@
 #include "platform/Stage.h"
 #include "platform/WebView.h"
 #include "support/TestSupport.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QDir>
 #include <QLabel>
@@ -104,7 +105,7 @@ void TestFacebookPopUp::init()
     auto client = std::make_unique<FacebookClientFake>();
     m_client = client.get();
     platform::FacebookClient::install(std::move(client));
-    platform::WebView::setFactory(nullptr);
+    platform::WebViewFake::installFactory();
     auto stage = std::make_unique<platform::StageFake>();
     m_stage = stage.get();
     platform::Stage::install(std::move(stage));

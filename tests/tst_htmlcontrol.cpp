@@ -19,6 +19,7 @@
 #include "support/PageArea.h"
 #include "support/PageFixture.h"
 #include "support/TestSupport.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QDir>
 #include <QGraphicsScene>
@@ -130,8 +131,8 @@ void TestHtmlControl::init()
     Public::heightScreenReference = 800;
     Public::widthDeviceScreen = 1280;
     Public::heightDeviceScreen = 800;
-    platform::WebView::setFactory({});
-    platform::PdfView::setFactory({});
+    platform::WebViewFake::installFactory();
+    platform::PdfViewFake::installFactory();
 }
 
 void TestHtmlControl::cleanup()

@@ -22,6 +22,7 @@
 #include "views/ViewNavigator.h"
 #include "views/qorvanePlayerCatalogsHomeView.h"
 #include "views/qorvaneSyncMobConfiguracion.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -4,6 +4,7 @@
 #include "platform/widgets/StageDesktop.h"
 #include "support/NavigatorWindow.h"
 #include "views/ViewNavigator.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -11,6 +11,7 @@
 #include "platform/MovieLoader.h"
 #include "support/PageFixture.h"
 #include "support/TestSupport.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QFile>
 #include <QGraphicsScene>

@@ -24,6 +24,7 @@
 #include "support/PageFixture.h"
 #include "support/RowFixtures.h"
 #include "util/MultimediaReadyEvent.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>

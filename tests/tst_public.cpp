@@ -9,6 +9,7 @@
 #include "qzm_build_settings.h"
 #include "support/AccountFixture.h"
 #include "support/TestSupport.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QDir>
 #include <QGraphicsRectItem>

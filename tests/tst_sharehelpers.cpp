@@ -34,6 +34,7 @@
 #include "support/TestSupport.h"
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QClipboard>
 #include <QDir>

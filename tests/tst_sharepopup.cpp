@@ -13,6 +13,7 @@
 #include "platform/Stage.h"
 #include "platform/WebView.h"
 #include "support/TestSupport.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QTest>
 

@@ -4,6 +4,7 @@
 #include "platform/NativeExtensions.h"
 #include "platform/UrlOpener.h"
 #include "qzm_build_settings.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QTest>
 #include <QUrlQuery>

@@ -13,6 +13,7 @@
 #include "views/ViewNavigator.h"
 
 #include "com/util/SingleInstance.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QDirIterator>
 #include <QLocalSocket>

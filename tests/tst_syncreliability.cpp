@@ -17,6 +17,7 @@
 #include "support/SyncFixture.h"
 #include "support/SyncProbe.h"
 #include "support/TestSupport.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QCoreApplication>
 #include <QDir>

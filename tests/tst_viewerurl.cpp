@@ -5,6 +5,7 @@
 #include "platform/WebView.h"
 #include "platform/widgets/WebViewDesktop.h"
 #include "support/TestSupport.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -55,7 +56,7 @@ void TestViewerUrl::init()
 {
     m_folders = std::make_unique<TempFolders>();
     QVERIFY(writeFileBytes(m_folders->folders().applicationFolder() + QStringLiteral("/viewer.html"), kPage));
-    platform::WebView::setFactory({});
+    platform::WebViewFake::installFactory();
 }
 
 void TestViewerUrl::cleanup()

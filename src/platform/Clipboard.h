@@ -27,23 +27,4 @@ public:
     QString text() const override;
 };
 
-// Keeps the text; records each call ("clear", "setText:<text>").
-class ClipboardFake : public Clipboard {
-public:
-    void clear() override
-    {
-        calls << QStringLiteral("clear");
-        content.clear();
-    }
-    void setText(const QString &text) override
-    {
-        calls << QStringLiteral("setText:") + text;
-        content = text;
-    }
-    QString text() const override { return content; }
-
-    QString content;
-    QStringList calls;
-};
-
 } // namespace platform

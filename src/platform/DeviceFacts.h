@@ -40,26 +40,4 @@ public:
     QString appId() const override;
 };
 
-// Plain values set by the test.
-class DeviceFactsFake : public DeviceFacts {
-public:
-    QString kindValue = QStringLiteral("OS_DESKTOP");
-    QString manufacturerValue = QStringLiteral("Linux desktop (WINDOWS class)");
-    QString capabilitiesValue;
-    int deviceDpiValue = 96;
-    int applicationDpiValue = 96;
-    QSize resolution{1280, 1024};
-    QString version = QStringLiteral("1.0.0");
-    QString id = QStringLiteral("com.qorvane.player");
-
-    QString kind() const override { return kindValue; }
-    QString manufacturer() const override { return manufacturerValue; }
-    QString capabilities() const override { return capabilitiesValue; }
-    int deviceDpi() const override { return deviceDpiValue; }
-    int applicationDpi() const override { return applicationDpiValue; }
-    QSize screenResolution() const override { return resolution; }
-    QString appVersion() const override { return version; }
-    QString appId() const override { return id; }
-};
-
 } // namespace platform

@@ -89,35 +89,4 @@ private:
     QMetaObject::Connection m_loginWatch;
 };
 
-// Scripted answers; records every call.
-class FacebookClientFake : public FacebookClient {
-    Q_OBJECT
-public:
-    using FacebookClient::FacebookClient;
-
-    std::optional<FacebookSession> getSession() const override { return session; }
-    void init(const QString &appId, SessionCallback callback) override;
-    void setSessionManagement(bool on) override;
-    void login(SessionCallback callback, const QStringList &permissions, WebView *webView) override;
-    void logout(BoolCallback callback, const QString &site) override;
-    void api(const QString &method, const QVariantMap &params, PostCallback callback) override;
-
-    // Answers the pending call of that kind; false when none is pending.
-    bool answerInit(const std::optional<FacebookSession> &result);
-    bool answerLogin(const std::optional<FacebookSession> &result);
-    bool answerLogout(bool result);
-
-    std::optional<FacebookSession> session;
-    QStringList calls;
-    QStringList lastPermissions;
-    QPointer<WebView> lastWebView;
-    QString lastSite;
-    bool sessionManagement = true;
-
-private:
-    SessionCallback m_init;
-    SessionCallback m_login;
-    BoolCallback m_logout;
-};
-
 } // namespace platform

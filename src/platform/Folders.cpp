@@ -36,13 +36,4 @@ QString FoldersDesktop::documents() const
 
 QString FoldersDesktop::applicationFolder() const { return QCoreApplication::applicationDirPath(); }
 
-FoldersFake::FoldersFake(const QString &root)
-    : m_storage(root + QStringLiteral("/storage")), m_documents(root + QStringLiteral("/documents")),
-      m_app(root + QStringLiteral("/app"))
-{
-    QDir().mkpath(m_storage);
-    QDir().mkpath(m_documents);
-    QDir().mkpath(m_app);
-}
-
 } // namespace platform

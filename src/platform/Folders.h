@@ -28,19 +28,4 @@ public:
     QString applicationFolder() const override;
 };
 
-class FoldersFake : public Folders {
-public:
-    // Lays storage/, documents/ and app/ under root unless set one by one.
-    explicit FoldersFake(const QString &root);
-    QString applicationStorage() const override { return m_storage; }
-    QString documents() const override { return m_documents; }
-    QString applicationFolder() const override { return m_app; }
-    void setApplicationStorage(const QString &p) { m_storage = p; }
-    void setDocuments(const QString &p) { m_documents = p; }
-    void setApplicationFolder(const QString &p) { m_app = p; }
-
-private:
-    QString m_storage, m_documents, m_app;
-};
-
 } // namespace platform

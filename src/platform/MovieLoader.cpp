@@ -176,36 +176,4 @@ void MovieLoaderDesktop::unloadAndStop()
     m_header = {};
 }
 
-QList<QPointer<MovieLoaderFake>> &MovieLoaderFake::made()
-{
-    static QList<QPointer<MovieLoaderFake>> list;
-    return list;
-}
-
-void MovieLoaderFake::load(const QString &source)
-{
-    m_source = source;
-    loads << source;
-}
-
-void MovieLoaderFake::unloadAndStop()
-{
-    ++unloads;
-    m_loaded = false;
-    m_source.clear();
-}
-
-void MovieLoaderFake::finish(const MovieHeader &header)
-{
-    m_header = header;
-    m_loaded = true;
-    emit progress(header.fileSize, header.fileSize);
-    emit complete();
-}
-
-void MovieLoaderFake::fail(const QString &message)
-{
-    emit ioError(message);
-}
-
 } // namespace platform

@@ -72,30 +72,4 @@ private:
     quint64 m_ticket = 0;
 };
 
-// Records what is asked of it; the test answers with finish() or fail().
-class MovieLoaderFake : public MovieLoader {
-    Q_OBJECT
-public:
-    explicit MovieLoaderFake(QObject *parent = nullptr) : MovieLoader(parent) { made().append(this); }
-    void load(const QString &source) override;
-    void unloadAndStop() override;
-    QString source() const override { return m_source; }
-    bool isLoaded() const override { return m_loaded; }
-    MovieHeader header() const override { return m_header; }
-
-    void finish(const MovieHeader &header);
-    void fail(const QString &message);
-
-    QStringList loads;
-    int unloads = 0;
-
-    // every fake made since the last clear, for the test to answer
-    static QList<QPointer<MovieLoaderFake>> &made();
-
-private:
-    QString m_source;
-    MovieHeader m_header;
-    bool m_loaded = false;
-};
-
 } // namespace platform

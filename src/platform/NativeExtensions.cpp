@@ -44,28 +44,4 @@ std::unique_ptr<ExtensionContext> NativeExtensionsDesktop::createContext(const Q
     return nullptr;
 }
 
-QList<QObject *> NativeExtensionsFake::contexts() const
-{
-    QList<QObject *> out;
-    for (const auto &c : m_contexts)
-        if (c)
-            out << c.data();
-    return out;
-}
-
-std::unique_ptr<ExtensionContext> NativeExtensionsFake::createContext(const QString &extensionId, const QString &)
-{
-    if (missing.contains(extensionId))
-        return nullptr;
-    auto ctx = std::make_unique<Context>(extensionId, this);
-    m_contexts << QPointer<QObject>(ctx.get());
-    return ctx;
-}
-
-QVariant NativeExtensionsFake::Context::call(const QString &function, const QVariantList &args)
-{
-    m_owner->calls.append({extensionId(), function, args});
-    return m_owner->answers.value(function);
-}
-
 } // namespace platform

@@ -47,40 +47,4 @@ public:
                                                     const QString &contextType = {}) override;
 };
 
-// Records every call of every context it made; the test may script answers
-// and emit status events through the contexts it gets back from contexts().
-class NativeExtensionsFake : public NativeExtensions {
-public:
-    struct Call {
-        QString extensionId;
-        QString function;
-        QVariantList args;
-    };
-    class Context;
-
-    // ids for which createContext answers nullptr
-    QStringList missing;
-    // answers by function name
-    QVariantMap answers;
-    QList<Call> calls;
-    QList<QObject *> contexts() const;
-
-    std::unique_ptr<ExtensionContext> createContext(const QString &extensionId,
-                                                    const QString &contextType = {}) override;
-
-private:
-    QList<QPointer<QObject>> m_contexts;
-};
-
-class NativeExtensionsFake::Context : public ExtensionContext {
-    Q_OBJECT
-public:
-    Context(const QString &id, NativeExtensionsFake *owner) : ExtensionContext(id), m_owner(owner) {}
-    QVariant call(const QString &function, const QVariantList &args = {}) override;
-    void emitStatus(const QString &code, const QString &level = {}) { emit status(code, level); }
-
-private:
-    NativeExtensionsFake *m_owner;
-};
-
 } // namespace platform

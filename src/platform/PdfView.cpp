@@ -14,12 +14,6 @@ PdfView::Factory &factorySlot()
     static PdfView::Factory factory;
     return factory;
 }
-
-QList<PdfViewFake *> &fakes()
-{
-    static QList<PdfViewFake *> list;
-    return list;
-}
 } // namespace
 
 bool PdfView::isAllowed(const QUrl &file)
@@ -32,46 +26,28 @@ std::unique_ptr<PdfView> PdfView::create()
 {
     if (const Factory &f = factorySlot())
         return f();
-    return std::make_unique<PdfViewFake>();
+    return std::make_unique<PdfViewNull>(QStringLiteral("no window to show it in"));
 }
 
 void PdfView::setFactory(Factory factory) { factorySlot() = std::move(factory); }
 
-PdfViewFake::~PdfViewFake() { fakes().removeAll(this); }
+PdfViewNull::PdfViewNull(const QString &reason, QObject *parent) : PdfView(parent), m_reason(reason) {}
 
-void PdfViewFake::attach()
+void PdfViewNull::attach()
 {
-    if (!fakes().contains(this))
-        fakes().append(this);
-    ++attaches;
+    if (!m_attached)
+        qCWarning(lcPdfView) << "PDF view not shown:" << m_reason;
     m_attached = true;
 }
 
-void PdfViewFake::detach()
-{
-    ++detaches;
-    m_attached = false;
-}
-
-bool PdfViewFake::load(const QUrl &file)
+bool PdfViewNull::load(const QUrl &file)
 {
     if (!isAllowed(file)) {
         qCWarning(lcPdfView) << "file refused" << file.scheme();
         return false;
     }
-    loaded.append(file);
     m_location = file;
     return true;
 }
-
-int PdfViewFake::attachedCount()
-{
-    int n = 0;
-    for (const PdfViewFake *f : fakes())
-        n += f->isAttached() ? 1 : 0;
-    return n;
-}
-
-QList<PdfViewFake *> PdfViewFake::all() { return fakes(); }
 
 } // namespace platform

@@ -31,37 +31,30 @@ public:
     // Local files inside the product folder.
     static bool isAllowed(const QUrl &file);
 
-    // A new view from the installed factory; a PdfViewFake when none is installed.
+    // A new view from the installed factory; a PdfViewNull when none is installed.
     static std::unique_ptr<PdfView> create();
     using Factory = std::function<std::unique_ptr<PdfView>()>;
     static void setFactory(Factory factory);
 };
 
-// Records what its owner does.
-class PdfViewFake : public PdfView {
+// Shows nothing and tells why in the log when it is put on the stage; keeps
+// the file it is given, so its owner goes on as with a real view.
+class PdfViewNull : public PdfView {
     Q_OBJECT
 public:
-    using PdfView::PdfView;
-    ~PdfViewFake() override;
+    explicit PdfViewNull(const QString &reason, QObject *parent = nullptr);
 
     void attach() override;
-    void detach() override;
+    void detach() override { m_attached = false; }
     bool isAttached() const override { return m_attached; }
     void setViewport(const QRectF &viewport) override { m_viewport = viewport; }
     QRectF viewport() const override { return m_viewport; }
     bool load(const QUrl &file) override;
     QUrl location() const override { return m_location; }
-    int pageCount() const override { return m_location.isEmpty() ? 0 : 1; }
-
-    QList<QUrl> loaded;
-    int attaches = 0;
-    int detaches = 0;
-
-    // Fakes alive and attached, for tests that check nothing stays on the stage.
-    static int attachedCount();
-    static QList<PdfViewFake *> all();
+    int pageCount() const override { return 0; }
 
 private:
+    QString m_reason;
     bool m_attached = false;
     QRectF m_viewport;
     QUrl m_location;

@@ -49,37 +49,4 @@ void ProcessLauncher::install(std::unique_ptr<ProcessLauncher> launcher) { slot(
 
 std::unique_ptr<Process> ProcessLauncherDesktop::createProcess() { return std::make_unique<DesktopProcess>(); }
 
-std::unique_ptr<Process> ProcessLauncherFake::createProcess()
-{
-    auto p = std::make_unique<FakeProcess>(this);
-    m_processes << QPointer<Process>(p.get());
-    return p;
-}
-
-ProcessLauncherFake::FakeProcess *ProcessLauncherFake::lastProcess() const
-{
-    for (auto it = m_processes.crbegin(); it != m_processes.crend(); ++it)
-        if (*it)
-            return static_cast<FakeProcess *>(it->data());
-    return nullptr;
-}
-
-void ProcessLauncherFake::FakeProcess::start(const QString &program, const QStringList &arguments)
-{
-    m_owner->starts.append({program, arguments});
-    if (m_owner->failNextStart) {
-        const StartError e = *m_owner->failNextStart;
-        m_owner->failNextStart.reset();
-        emit startFailed(e);
-        return;
-    }
-    m_running = true;
-}
-
-void ProcessLauncherFake::FakeProcess::finish(int exitCode)
-{
-    m_running = false;
-    emit exited(exitCode);
-}
-
 } // namespace platform

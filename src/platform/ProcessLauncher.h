@@ -46,40 +46,4 @@ public:
     std::unique_ptr<Process> createProcess() override;
 };
 
-// Records starts; the test ends a run with finish(exitCode) or makes starts fail.
-class ProcessLauncherFake : public ProcessLauncher {
-public:
-    struct Start {
-        QString program;
-        QStringList arguments;
-    };
-    class FakeProcess;
-
-    bool supported = true;
-    // when set, the next start fails with this error
-    std::optional<Process::StartError> failNextStart;
-    QList<Start> starts;
-
-    bool isSupported() const override { return supported; }
-    std::unique_ptr<Process> createProcess() override;
-    // the most recently created process that is still alive
-    FakeProcess *lastProcess() const;
-
-private:
-    QList<QPointer<Process>> m_processes;
-};
-
-class ProcessLauncherFake::FakeProcess : public Process {
-    Q_OBJECT
-public:
-    explicit FakeProcess(ProcessLauncherFake *owner) : m_owner(owner) {}
-    void start(const QString &program, const QStringList &arguments) override;
-    bool isRunning() const override { return m_running; }
-    void finish(int exitCode);
-
-private:
-    ProcessLauncherFake *m_owner;
-    bool m_running = false;
-};
-
 } // namespace platform

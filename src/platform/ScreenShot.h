@@ -25,20 +25,4 @@ public:
     [[nodiscard]] bool writePng(const QImage &image, const QString &nativePath) override;
 };
 
-// Records every call; writes the file like the desktop unless told to fail.
-class ScreenShotFake : public ScreenShot {
-public:
-    struct Call {
-        QSize size;
-        QString path;
-    };
-    bool fail = false;
-    QList<Call> calls;
-    [[nodiscard]] bool writePng(const QImage &image, const QString &nativePath) override
-    {
-        calls << Call{image.size(), nativePath};
-        return !fail && ScreenShotDesktop().writePng(image, nativePath);
-    }
-};
-
 } // namespace platform

@@ -109,45 +109,4 @@ private:
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
-// Memory store for tests; records every call as "read:key", "write:key",
-// "remove:key" (values are never recorded). Reads answer on the next turn of
-// the event loop by default; a test can hold them back and answer them later
-// (answerHeld), never answer them, or make them fail.
-class SecretStoreFake : public SecretStore {
-public:
-    enum class ReadMode { Answer, Hold, Fail };
-
-    ~SecretStoreFake() override;
-    SecretReadReply *read(const QString &key) override;
-    // answers on the next turn of the event loop: stored unless the store fails
-    SecretWriteReply *write(const QString &key, const QString &value) override;
-    void remove(const QString &key) override;
-
-    // Fail also makes writes and removals do nothing (a write answers that
-    // nothing was stored), like a store that cannot be reached.
-    void setReadMode(ReadMode mode) { m_mode = mode; }
-    void setAvailable(bool available) { m_mode = available ? ReadMode::Answer : ReadMode::Fail; }
-    // Answers every held read from the values as they are now.
-    void answerHeld();
-    int heldReads() const { return int(m_held.size()); }
-
-    bool contains(const QString &key) const { return m_values.contains(key); }
-    QString value(const QString &key) const { return m_values.value(key); }
-    void setValue(const QString &key, const QString &value) { m_values.insert(key, value); }
-    QStringList calls() const { return m_calls; }
-    void clearCalls() { m_calls.clear(); }
-
-private:
-    struct Held {
-        QString key;
-        QPointer<SecretReadReply> reply;
-    };
-    void answer(SecretReadReply *reply, const QString &key);
-
-    ReadMode m_mode = ReadMode::Answer;
-    QHash<QString, QString> m_values;
-    QStringList m_calls;
-    QList<Held> m_held;
-};
-
 } // namespace platform

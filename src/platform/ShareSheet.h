@@ -32,23 +32,4 @@ public:
     void shareText(const QString &message, const QString &link, const QString &title) override;
 };
 
-// Records every share.
-class ShareSheetFake : public ShareSheet {
-public:
-    struct Call {
-        QString function; // "shareImage" or "shareText"
-        QStringList args;
-    };
-    bool isAvailable() const override { return true; }
-    void shareImage(const QString &nativePath, const QString &title) override
-    {
-        calls << Call{QStringLiteral("shareImage"), {nativePath, title}};
-    }
-    void shareText(const QString &message, const QString &link, const QString &title) override
-    {
-        calls << Call{QStringLiteral("shareText"), {message, link, title}};
-    }
-    QList<Call> calls;
-};
-
 } // namespace platform

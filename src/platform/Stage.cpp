@@ -20,32 +20,4 @@ Stage *Stage::instance() { return slot().get(); }
 
 void Stage::install(std::unique_ptr<Stage> stage) { slot() = std::move(stage); }
 
-void StageFake::setFullScreen(bool on)
-{
-    if (fullScreen == on)
-        return;
-    fullScreen = on;
-    emit fullScreenChanged(on);
-}
-
-void StageFake::turnTo(const QString &newTurn, const QSizeF &newSize)
-{
-    const QString before = turn;
-    emit orientationChanging(before, newTurn);
-    turn = newTurn;
-    device = newTurn;
-    size = newSize;
-    emit resized();
-    emit orientationChanged(before, newTurn);
-}
-
-bool StageFake::pressKey(DeviceKeyEvent::Key key)
-{
-    DeviceKeyEvent event(key);
-    emit deviceKeyDown(&event);
-    if (!event.isDefaultPrevented())
-        keysToDefault << key;
-    return event.isDefaultPrevented();
-}
-
 } // namespace platform

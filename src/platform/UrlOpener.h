@@ -23,17 +23,4 @@ public:
     [[nodiscard]] bool openUrl(const QUrl &url) override;
 };
 
-// Records every address; answers `handled`.
-class UrlOpenerFake : public UrlOpener {
-public:
-    bool handled = true;
-    QList<QUrl> opened;
-
-    [[nodiscard]] bool openUrl(const QUrl &url) override
-    {
-        opened << url;
-        return handled;
-    }
-};
-
 } // namespace platform

@@ -16,12 +16,6 @@ WebView::Factory &factorySlot()
     static WebView::Factory factory;
     return factory;
 }
-
-QList<WebViewFake *> &fakes()
-{
-    static QList<WebViewFake *> list;
-    return list;
-}
 } // namespace
 
 bool WebView::isAllowed(const QUrl &url)
@@ -40,53 +34,28 @@ std::unique_ptr<WebView> WebView::create()
 {
     if (const Factory &f = factorySlot())
         return f();
-    return std::make_unique<WebViewFake>();
+    return std::make_unique<WebViewNull>(QStringLiteral("no window to show it in"));
 }
 
 void WebView::setFactory(Factory factory) { factorySlot() = std::move(factory); }
 
-WebViewFake::~WebViewFake() { fakes().removeAll(this); }
+WebViewNull::WebViewNull(const QString &reason, QObject *parent) : WebView(parent), m_reason(reason) {}
 
-void WebViewFake::attach()
+void WebViewNull::attach()
 {
-    if (!fakes().contains(this))
-        fakes().append(this);
-    ++attaches;
+    if (!m_attached)
+        qCWarning(lcWebView) << "web view not shown:" << m_reason;
     m_attached = true;
 }
 
-void WebViewFake::detach()
-{
-    ++detaches;
-    m_attached = false;
-}
-
-bool WebViewFake::load(const QUrl &url)
+bool WebViewNull::load(const QUrl &url)
 {
     if (!isAllowed(url)) {
         qCWarning(lcWebView) << "address refused" << url.scheme();
         return false;
     }
-    loaded.append(url);
     m_location = url;
     return true;
 }
-
-void WebViewFake::navigate(const QUrl &url)
-{
-    m_location = url;
-    emit locationChanged(url);
-    emit loadComplete(true);
-}
-
-int WebViewFake::attachedCount()
-{
-    int n = 0;
-    for (const WebViewFake *f : fakes())
-        n += f->isAttached() ? 1 : 0;
-    return n;
-}
-
-QList<WebViewFake *> WebViewFake::all() { return fakes(); }
 
 } // namespace platform

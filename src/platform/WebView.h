@@ -32,7 +32,7 @@ public:
     // http and https addresses, and local files inside the product folder.
     static bool isAllowed(const QUrl &url);
 
-    // A new view from the installed factory; a WebViewFake when none is installed.
+    // A new view from the installed factory; a WebViewNull when none is installed.
     static std::unique_ptr<WebView> create();
     using Factory = std::function<std::unique_ptr<WebView>()>;
     static void setFactory(Factory factory);
@@ -43,35 +43,24 @@ signals:
     void loadComplete(bool ok);
 };
 
-// Records what its owner does; a test moves it to an address with navigate().
-class WebViewFake : public WebView {
+// Shows nothing and tells why in the log when it is put on the stage; keeps
+// the address it is given, so its owner goes on as with a real view.
+class WebViewNull : public WebView {
     Q_OBJECT
 public:
-    using WebView::WebView;
-    ~WebViewFake() override;
+    explicit WebViewNull(const QString &reason, QObject *parent = nullptr);
 
     void attach() override;
-    void detach() override;
+    void detach() override { m_attached = false; }
     bool isAttached() const override { return m_attached; }
     void setViewport(const QRectF &viewport) override { m_viewport = viewport; }
     QRectF viewport() const override { return m_viewport; }
     bool load(const QUrl &url) override;
-    void reload() override { ++reloads; }
+    void reload() override {}
     QUrl location() const override { return m_location; }
 
-    // As the page would: arrives at the address.
-    void navigate(const QUrl &url);
-
-    QList<QUrl> loaded;
-    int reloads = 0;
-    int attaches = 0;
-    int detaches = 0;
-
-    // Fakes alive and attached, for tests that check nothing stays on the stage.
-    static int attachedCount();
-    static QList<WebViewFake *> all();
-
 private:
+    QString m_reason;
     bool m_attached = false;
     QRectF m_viewport;
     QUrl m_location;

@@ -2,6 +2,7 @@
 
 #include "com/config/Configuracion.h"
 #include "platform/SecretStore.h"
+#include "support/fakes/PlatformFakes.h"
 
 AccountFixture::AccountFixture(const QString &user, const QString &password, quint16 port,
                                const QString &accessType, const QString &web)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/TestSupport.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QString>
 #include <memory>

@@ -3,6 +3,7 @@
 #include "com/Public.h"
 #include "components/ComponentFactory.h"
 #include "platform/DeviceFacts.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QRectF>
 #include <QXmlStreamReader>

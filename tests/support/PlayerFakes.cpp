@@ -8,6 +8,7 @@
 #include "platform/SecretStore.h"
 #include "platform/Stage.h"
 #include "util/UpdatesTimerHelper.h"
+#include "support/fakes/PlatformFakes.h"
 
 QString StartModeLoginFake::getName() const { return Constants::STARTMODE_LOGIN; }
 

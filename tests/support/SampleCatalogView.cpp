@@ -13,6 +13,7 @@
 #include "support/RowFixtures.h"
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>

@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "platform/Folders.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QDir>
 #include <QFile>

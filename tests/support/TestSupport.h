@@ -1,10 +1,10 @@
 #pragma once
 
+#include "support/fakes/PlatformFakes.h"
+
 #include <QByteArray>
 #include <QTemporaryDir>
 #include <QString>
-
-namespace platform { class FoldersFake; }
 
 // Whole contents of a file; empty when it cannot be read.
 QByteArray readFileBytes(const QString &path);
