@@ -15,6 +15,7 @@
 #include "platform/Stage.h"
 #include "platform/WebView.h"
 #include "platform/widgets/PdfPageView.h"
+#include "views/CatalogOrientation.h"
 #include "views/ViewFade.h"
 
 #include <QGraphicsOpacityEffect>
@@ -93,27 +94,8 @@ void DocumentContentView::preinitializeHandler()
 
 void DocumentContentView::setCatalogOrientation()
 {
-    platform::Stage *stage = platform::Stage::instance();
-    if (!stage)
-        return;
-    using S = platform::Stage;
-    if (m_firstOpen) {
-        Catalog *c = Public::catalogCurrent.get();
-        const bool horizontal = c && c->orientation() == QLatin1String("H");
-        stage->setOrientationLock(horizontal ? S::ORIENTATION_LANDSCAPE : S::ORIENTATION_PORTRAIT);
-    }
-    const QString stageTurn = stage->stageTurn();
-    const QString deviceTurn = stage->deviceTurn();
-    if (stageTurn == deviceTurn) {
-        if (stageTurn == S::TURN_ROTATED_LEFT)
-            stage->setStageTurn(S::TURN_ROTATED_RIGHT);
-        else if (stageTurn == S::TURN_ROTATED_RIGHT)
-            stage->setStageTurn(S::TURN_ROTATED_LEFT);
-    } else if (deviceTurn == S::TURN_DEFAULT && stageTurn == S::TURN_UPSIDE_DOWN) {
-        stage->setStageTurn(S::TURN_DEFAULT);
-    } else if (deviceTurn == S::TURN_UPSIDE_DOWN && stageTurn == S::TURN_DEFAULT) {
-        stage->setStageTurn(S::TURN_UPSIDE_DOWN);
-    }
+    // the aspect ratio is locked at the first opening only
+    ::setCatalogOrientation(Public::catalogCurrent.get(), m_firstOpen);
 }
 
 void DocumentContentView::creationCompleteHandler()
