@@ -14,7 +14,7 @@
 #include "components/share/IOSShareHelper.h"
 #include "platform/Stage.h"
 #include "platform/WebView.h"
-#include "platform/widgets/PdfPageView.h"
+#include "platform/widgets/PdfPlugin.h"
 #include "views/CatalogOrientation.h"
 #include "views/ViewFade.h"
 
@@ -22,8 +22,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLoggingCategory>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -153,27 +151,28 @@ void DocumentContentView::fadeInEnd()
         m_viewerUrl->makeViewer();
         m_viewerUrl->refresh();
     } else if (isDesktop()) {
-        m_pdfDocument = new QPdfDocument(this);
+        m_pdf = platform::createPdfSurface(m_targetGroup);
         const QString file = !nativePath.isEmpty() ? nativePath : QUrl(source).toLocalFile();
-        if (m_pdfDocument->load(file) != QPdfDocument::Error::None)
+        if (!m_pdf)
+            qCWarning(lcDocumentView) << "no PDF engine: the document is not shown";
+        else if (!m_pdf->load(file))
             qCWarning(lcDocumentView) << "the document could not be read";
-        m_pdfView = new platform::PdfPageView(m_targetGroup);
-        m_pdfView->setObjectName(QStringLiteral("pdfView"));
-        m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
-        m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-        m_pdfView->setDocument(m_pdfDocument);
-        m_pdfView->show();
-        placeDocument();
-        m_pdfView->setFocus(Qt::OtherFocusReason);
+        if (QWidget *view = pdfView()) {
+            view->show();
+            placeDocument();
+            view->setFocus(Qt::OtherFocusReason);
+        }
     }
     emit documentShown();
 }
 
+QWidget *DocumentContentView::pdfView() const { return m_pdf ? m_pdf->widget() : nullptr; }
+
 void DocumentContentView::placeDocument()
 {
     m_targetGroup->setGeometry(rect());
-    if (m_pdfView)
-        m_pdfView->setGeometry(m_targetGroup->rect());
+    if (QWidget *view = pdfView())
+        view->setGeometry(m_targetGroup->rect());
     if (m_viewerUrl && window()) {
         m_viewerUrl->setPos(mapTo(window(), QPoint(0, 0)));
         m_viewerUrl->setSize(width(), height());
@@ -210,10 +209,10 @@ void DocumentContentView::exit()
         m_viewerUrl->remove(false);
         m_viewerUrl.reset();
     }
+    m_pdf.reset();
     const auto children = m_targetGroup->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (QWidget *w : children)
         w->deleteLater();
-    m_pdfView = nullptr;
     fade(false, [this] { fadeOutEnd(); });
 }
 
