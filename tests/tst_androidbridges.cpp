@@ -10,6 +10,7 @@
 #include "platform/NativeExtensions.h"
 #include "qzm_build_settings.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QTest>
 #include <cmath>
@@ -61,17 +62,19 @@ private slots:
     void otherCodesAreEvents();
 
 private:
+    std::unique_ptr<PlayerState> m_state;
     NativeExtensionsFake *m_ext = nullptr;
 };
 
 void TestAndroidBridges::init()
 {
+    m_state = std::make_unique<PlayerState>();
     auto ext = std::make_unique<NativeExtensionsFake>();
     m_ext = ext.get();
     platform::NativeExtensions::install(std::move(ext));
 }
 
-void TestAndroidBridges::cleanup() { platform::NativeExtensions::install(nullptr); }
+void TestAndroidBridges::cleanup() { m_state.reset(); }
 
 void TestAndroidBridges::videoCallOrder()
 {

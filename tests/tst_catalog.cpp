@@ -3,6 +3,7 @@
 #include "com/Resource.h"
 #include "com/util/RowText.h"
 #include "platform/Folders.h"
+#include "support/PlayerState.h"
 #include "support/RowFixtures.h"
 #include "support/TestSupport.h"
 
@@ -145,7 +146,7 @@ void TestCatalog::loadCatalogInfo()
 {
     QFETCH(QString, settings);
     QFETCH(QString, orientation);
-    TempFolders folders;
+    PlayerState folders;
 
     Catalog c;
     c.loadCatalogInfo(indexRow(rowXml({{u"TEXTO6"_s, u"Spring"_s},
@@ -174,7 +175,7 @@ void TestCatalog::loadCatalogInfo()
 
 void TestCatalog::indexColumnsAndNotifications()
 {
-    TempFolders folders;
+    PlayerState folders;
     Catalog c;
     QSignalSpy nombre(&c, &Catalog::nombreChanged);
     QSignalSpy sincronizado(&c, &Catalog::sincronizadoChanged);
@@ -202,7 +203,7 @@ void TestCatalog::indexColumnsAndNotifications()
 
 void TestCatalog::coverFileAndUnsafeName()
 {
-    TempFolders folders;
+    PlayerState folders;
     const QString uploads = folders.folders().documents() + u"/Qorvane/uploads"_s;
     QVERIFY(QDir().mkpath(uploads));
     QFile f(uploads + u"/200_my cover.jpg"_s);

@@ -10,6 +10,7 @@
 #include "support/RowFixtures.h"
 #include "support/TestSupport.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QTest>
@@ -109,10 +110,8 @@ class TestCatalogStructure : public QObject {
 private slots:
     void init()
     {
-        m_folders = std::make_unique<TempFolders>();
+        m_folders = std::make_unique<PlayerState>();
         QVERIFY(QDir().mkpath(m_folders->folders().documents() + u"/Qorvane"_s));
-        platform::SecretStore::install(std::make_unique<platform::SecretStoreFake>());
-        Configuracion::resetForTests();
         Configuracion::cargar(m_folders->folders().documents() + u"/Qorvane"_s, QString());
         Configuracion::configurarDatos(u"eva"_s, Configuracion::getServers().first(), u"pw"_s, false, QString(),
                                        false);
@@ -120,8 +119,6 @@ private slots:
     }
     void cleanup()
     {
-        Configuracion::resetForTests();
-        platform::SecretStore::install(nullptr);
         m_folders.reset();
     }
 
@@ -148,7 +145,7 @@ private slots:
     void subCatalogGuard();
 
 private:
-    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<PlayerState> m_folders;
 };
 
 void TestCatalogStructure::pagesOrderedAndNumbered()

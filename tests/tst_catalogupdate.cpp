@@ -31,6 +31,7 @@
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -108,6 +109,7 @@ private:
     CatalogContentView *openCatalog();
     void startUpdate(CatalogContentView *view);
 
+    std::unique_ptr<PlayerState> m_state;
     QTemporaryDir m_dir;
     QString m_first, m_changed, m_badPassword, m_busy, m_withoutCatalog;
     std::unique_ptr<CatalogServer> m_server;
@@ -140,15 +142,12 @@ void TestCatalogUpdate::initTestCase()
 
 void TestCatalogUpdate::init()
 {
-    Public::resetForTests();
-    ComponentFactory::resetMakers();
-    StatisticsHelper::resetForTests();
+    m_state = std::make_unique<PlayerState>();
     Public::DEVICE_OS = Public::OS_DESKTOP.get();
     Public::tipoAcceso = Constants::STARTMODE_LOGIN;
     Public::widthDeviceScreen = 1024;
     Public::heightDeviceScreen = 768;
     platform::Stage::install(std::make_unique<platform::StageFake>());
-    platform::NativeExtensions::install(std::make_unique<platform::NativeExtensionsFake>());
     m_server = std::make_unique<CatalogServer>(m_first);
     QVERIFY2(m_server->isRunning(), qPrintable(m_server->startError()));
     m_account = std::make_unique<AccountFixture>(u"ana"_s, u"secreto"_s, m_server->port());
@@ -166,13 +165,9 @@ void TestCatalogUpdate::cleanup()
     m_nav = nullptr;
     m_catalog = nullptr;
     Public::catalogsArr = QList<Catalog *>();
-    StatisticsHelper::resetForTests();
-    ComponentFactory::resetMakers();
     m_account.reset();
     m_server.reset();
-    platform::Stage::install(nullptr);
-    platform::NativeExtensions::install(nullptr);
-    Public::resetForTests();
+    m_state.reset();
 }
 
 template <typename Task> bool TestCatalogUpdate::run(const std::function<void(Task &)> &operation)

@@ -34,6 +34,7 @@
 #include "components/ImageCoverGroup.h"
 #include "components/MultimediaGroup.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,7 +154,7 @@ private:
     void swipeTo(CatalogContentView *view, int n);
     void settle(CatalogContentView *view);
 
-    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<PlayerState> m_folders;
     std::unique_ptr<Catalog> m_catalog;
     std::unique_ptr<QWidget> m_window;
     ViewNavigator *m_nav = nullptr;
@@ -164,11 +165,7 @@ private:
 
 void TestCatalogView::init()
 {
-    m_folders = std::make_unique<TempFolders>();
-    Public::resetForTests();
-    Configuracion::resetForTests();
-    ComponentFactory::resetMakers();
-    StatisticsHelper::resetForTests();
+    m_folders = std::make_unique<PlayerState>();
     m_clock = 0;
     // each recording call one second after the one before
     StatisticsHelper::setClock([this] {
@@ -200,11 +197,6 @@ void TestCatalogView::cleanup()
 {
     m_window.reset();
     m_catalog.reset();
-    StatisticsHelper::setClock({});
-    StatisticsHelper::resetForTests();
-    ComponentFactory::resetMakers();
-    Public::resetForTests();
-    Configuracion::resetForTests();
     m_folders.reset();
 }
 

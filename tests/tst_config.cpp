@@ -5,6 +5,7 @@
 #include "qzm_build_settings.h"
 #include "support/TestSupport.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,26 +88,23 @@ private slots:
 private:
     QString answer(const QString &preload = QString());
     std::optional<bool> loadPass();
-    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<PlayerState> m_folders;
     SecretStoreFake *m_secrets = nullptr;
     QString m_path;
 };
 
 void TestConfig::init()
 {
-    m_folders = std::make_unique<TempFolders>();
+    m_folders = std::make_unique<PlayerState>();
     auto fake = std::make_unique<SecretStoreFake>();
     m_secrets = fake.get();
     SecretStore::install(std::move(fake));
-    Configuracion::resetForTests();
     Configuracion::setBuiltInServersForTests(kBuiltIn);
     m_path = Configuracion::filePath();
 }
 
 void TestConfig::cleanup()
 {
-    Configuracion::resetForTests();
-    SecretStore::install(nullptr);
     m_folders.reset();
 }
 

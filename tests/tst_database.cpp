@@ -1,6 +1,7 @@
 #include "com/databases/sqlite/DataBaseHelper.h"
 #include "platform/Folders.h"
 #include "support/TestSupport.h"
+#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QtTest>
@@ -185,7 +186,7 @@ private:
     // The only content row of the file, stored by account with the flags given.
     void storeOneRow(const QString &account, const QString &idScheduler, bool descargado, bool showing);
 
-    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<PlayerState> m_folders;
 };
 
 std::unique_ptr<DataBaseHelper> TestDataBase::open(const QString &account)
@@ -231,7 +232,7 @@ void TestDataBase::storeOneRow(const QString &account, const QString &idSchedule
 
 void TestDataBase::init()
 {
-    m_folders = std::make_unique<TempFolders>();
+    m_folders = std::make_unique<PlayerState>();
     QVERIFY(QDir(m_folders->folders().documents()).mkpath(QStringLiteral("Qorvane")));
 }
 

@@ -8,6 +8,7 @@
 #include "platform/Folders.h"
 #include "support/TestSupport.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,24 +66,20 @@ private slots:
 
 private:
     void makeProgram();
-    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<PlayerState> m_folders;
     platform::ProcessLauncherFake *m_launcher = nullptr;
 };
 
 void TestDesktop::init()
 {
-    m_folders = std::make_unique<TempFolders>();
+    m_folders = std::make_unique<PlayerState>();
     auto launcher = std::make_unique<platform::ProcessLauncherFake>();
     m_launcher = launcher.get();
     platform::ProcessLauncher::install(std::move(launcher));
-    Updater::resetForTests();
 }
 
 void TestDesktop::cleanup()
 {
-    Updater::resetForTests();
-    platform::ProcessLauncher::install(nullptr);
-    platform::Stage::install(nullptr);
     m_folders.reset();
 }
 

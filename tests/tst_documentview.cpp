@@ -41,6 +41,7 @@
 #include "views/qorvaneSyncMobConfiguracion.h"
 #include "qzm_build_settings.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -117,7 +118,7 @@ private:
     void homeWithDownloadedDocument(HomeView *&home);
     DocumentContentView *pushDocument(const QString &type, const QString &os);
 
-    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<PlayerState> m_folders;
     std::unique_ptr<Catalog> m_catalog;
     std::unique_ptr<CatalogServer> m_server;
     std::unique_ptr<QWidget> m_window;
@@ -129,11 +130,7 @@ private:
 
 void TestDocumentView::init()
 {
-    Public::resetForTests();
-    Configuracion::resetForTests();
-    ComponentFactory::resetMakers();
-    StatisticsHelper::resetForTests();
-    m_folders = std::make_unique<TempFolders>();
+    m_folders = std::make_unique<PlayerState>();
     Public::DEVICE_OS = Public::OS_DESKTOP.get();
     Public::widthDeviceScreen = 1024;
     Public::heightDeviceScreen = 768;
@@ -143,7 +140,6 @@ void TestDocumentView::init()
     auto native = std::make_unique<platform::NativeExtensionsFake>();
     m_native = native.get();
     platform::NativeExtensions::install(std::move(native));
-    platform::SecretStore::install(std::make_unique<platform::SecretStoreFake>());
     // inside the product folder, where the web view may load files
     const QString uploads = RowText::productFolder() + u"/uploads"_s;
     QVERIFY(QDir().mkpath(uploads));
@@ -160,14 +156,6 @@ void TestDocumentView::cleanup()
     m_nav = nullptr;
     m_catalog.reset();
     m_server.reset();
-    UpdatesTimerHelper::disposeChecker();
-    StatisticsHelper::resetForTests();
-    ComponentFactory::resetMakers();
-    Configuracion::resetForTests();
-    platform::SecretStore::install(nullptr);
-    platform::Stage::install(nullptr);
-    platform::NativeExtensions::install(nullptr);
-    Public::resetForTests();
     m_folders.reset();
 }
 

@@ -28,6 +28,7 @@
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QGraphicsScene>
@@ -75,6 +76,7 @@ private slots:
     void desktopMailRefusesAddress();
 
 private:
+    std::unique_ptr<PlayerState> m_state;
     platform::NativeExtensionsFake *m_ext = nullptr;
     platform::UrlOpenerFake *m_opener = nullptr;
     QString m_os;
@@ -82,6 +84,7 @@ private:
 
 void TestGoToMail::init()
 {
+    m_state = std::make_unique<PlayerState>();
     auto ext = std::make_unique<platform::NativeExtensionsFake>();
     m_ext = ext.get();
     platform::NativeExtensions::install(std::move(ext));
@@ -95,8 +98,7 @@ void TestGoToMail::init()
 void TestGoToMail::cleanup()
 {
     Public::DEVICE_OS = m_os;
-    platform::NativeExtensions::install(nullptr);
-    platform::UrlOpener::install(nullptr);
+    m_state.reset();
 }
 
 void TestGoToMail::samplePageOfButtons()
@@ -171,10 +173,6 @@ void TestGoToMail::sampleJumpThroughCatalogView()
 {
     TempFolders folders;
     QVERIFY(copySamplePages(folders.folders().documents(), QStringLiteral("p201_")));
-    Public::resetForTests();
-    Configuracion::resetForTests();
-    ComponentFactory::resetMakers();
-    StatisticsHelper::resetForTests();
     installDesktopDevice();
 
     Catalog catalog;
@@ -211,11 +209,6 @@ void TestGoToMail::sampleJumpThroughCatalogView()
         QCOMPARE(catalog.pageCurrent()->idContent(), QStringLiteral("503"));
     }
     Public::catalogCurrent = QPointer<Catalog>();
-    StatisticsHelper::resetForTests();
-    ComponentFactory::resetMakers();
-    Configuracion::resetForTests();
-    platform::Stage::install(nullptr);
-    platform::DeviceFacts::install(nullptr);
 }
 
 void TestGoToMail::iconSquare_data()

@@ -21,6 +21,7 @@
 #include "support/PageFixture.h"
 #include "support/TestSupport.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QGraphicsScene>
 #include <QRegularExpression>
@@ -117,15 +118,14 @@ private slots:
     void touchOnNativeVideoReachesClosePicture();
 
 private:
-    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<PlayerState> m_folders;
     std::unique_ptr<PageFixture> m_fixture;
     platform::NativeExtensionsFake *m_ext = nullptr;
 };
 
 void TestGroupButton::init()
 {
-    m_folders = std::make_unique<TempFolders>();
-    Configuracion::resetForTests();
+    m_folders = std::make_unique<PlayerState>();
     Configuracion::cargar(m_folders->folders().documents(), QString());
     Configuracion::setSendStatistics(QStringLiteral("1"));
     m_fixture = std::make_unique<PageFixture>();
@@ -142,9 +142,7 @@ void TestGroupButton::init()
 
 void TestGroupButton::cleanup()
 {
-    platform::NativeExtensions::install(nullptr);
     m_fixture.reset();
-    Configuracion::resetForTests();
     m_folders.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -18,6 +18,7 @@
 #include "support/NavigatorWindow.h"
 #include "support/CatalogServer.h"
 #include "support/PlayerFakes.h"
+#include "support/PlayerState.h"
 #include "support/SyncFixture.h"
 #include "support/TestSupport.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
@@ -140,7 +141,7 @@ private:
     QTemporaryDir m_fixtureA;
     QTemporaryDir m_fixtureB;
     std::unique_ptr<CatalogServer> m_server;
-    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<PlayerState> m_folders;
     std::unique_ptr<QWidget> m_window;
     ViewNavigator *m_nav = nullptr;
 };
@@ -175,16 +176,13 @@ void TestHomeList::initTestCase() {
 }
 
 void TestHomeList::init() {
-    Public::resetForTests();
+    m_folders = std::make_unique<PlayerState>();
     Public::loadTheme(std::make_unique<QzmTheme>(std::make_unique<StartModeLoginFake>()));
     Public::tipoAcceso = Constants::STARTMODE_LOGIN;
     Public::DEVICE_OS = Public::OS_DESKTOP.get();
     Public::currentSize = Public::MEDIUM.get();
-    m_folders = std::make_unique<TempFolders>();
     m_folders->folders().setApplicationFolder(QStringLiteral(QZM_BIN_DIR));
-    platform::SecretStore::install(std::make_unique<platform::SecretStoreFake>());
     platform::Stage::install(std::make_unique<platform::StageFake>());
-    PassManager::resetForTests();
     PictureCache::clear();
     registerStartViews();
     ViewerProbe::pushes = 0;
@@ -196,12 +194,7 @@ void TestHomeList::cleanup() {
     m_window.reset();
     m_nav = nullptr;
     m_server.reset();
-    UpdatesTimerHelper::disposeChecker();
-    Configuracion::resetForTests();
-    platform::SecretStore::install(nullptr);
-    platform::Stage::install(nullptr);
     m_folders.reset();
-    Public::resetForTests();
 }
 
 void TestHomeList::makeWindow() {

@@ -35,6 +35,7 @@
 #include "views/qorvanePlayerCatalogsHomeView.h"
 #include "views/qorvaneSyncMobConfiguracion.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -153,7 +154,7 @@ private:
     QTemporaryDir m_fixtureBad;
     QTemporaryDir m_fixtureBusy;
     std::unique_ptr<CatalogServer> m_server;
-    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<PlayerState> m_folders;
     std::unique_ptr<QWidget> m_window;
     ViewNavigator *m_nav = nullptr;
     platform::StageFake *m_stage = nullptr;
@@ -193,23 +194,20 @@ void TestHomeView::initTestCase()
 
 void TestHomeView::init()
 {
-    Public::resetForTests();
+    m_folders = std::make_unique<PlayerState>();
     Public::loadTheme(std::make_unique<QzmTheme>(std::make_unique<StartModeLoginFake>()));
     Public::tipoAcceso = Constants::STARTMODE_LOGIN;
     Public::DEVICE_OS = Public::OS_DESKTOP.get();
     Public::currentSize = Public::MEDIUM.get();
     Public::appVersion = u"2.5.1"_s;
-    m_folders = std::make_unique<TempFolders>();
     // the application folder ships the fallback covers
     const QString images = QDir(m_folders->folders().applicationFolder()).filePath(u"images"_s);
     QDir().mkpath(images);
     for (const QString &f : {u"defaultCover_H.jpg"_s, u"defaultCover_V.jpg"_s})
         QFile::copy(QStringLiteral(QZM_BIN_DIR "/images/") + f, QDir(images).filePath(f));
-    platform::SecretStore::install(std::make_unique<platform::SecretStoreFake>());
     auto stage = std::make_unique<platform::StageFake>();
     m_stage = stage.get();
     platform::Stage::install(std::move(stage));
-    PassManager::resetForTests();
     registerStartViews();
     ViewerProbe::pushes = 0;
     ViewNavigator::registerView(HomeView::CATALOG_VIEW, [] { return new ViewerProbe; });
@@ -222,12 +220,7 @@ void TestHomeView::cleanup()
     m_window.reset();
     m_nav = nullptr;
     m_server.reset();
-    UpdatesTimerHelper::disposeChecker();
-    Configuracion::resetForTests();
-    platform::SecretStore::install(nullptr);
-    platform::Stage::install(nullptr);
     m_folders.reset();
-    Public::resetForTests();
 }
 
 void TestHomeView::startServer(const QString &dir)

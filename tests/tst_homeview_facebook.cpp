@@ -11,6 +11,7 @@
 #include "platform/WebView.h"
 #include "support/TestSupport.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QLabel>
@@ -88,7 +89,7 @@ private slots:
 private:
     FacebookSessionPopUp *open();
 
-    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<PlayerState> m_folders;
     std::unique_ptr<QWidget> m_window;
     QWidget *m_owner = nullptr;
     FacebookClientFake *m_client = nullptr;
@@ -99,13 +100,11 @@ private:
 
 void TestFacebookPopUp::init()
 {
-    Public::resetForTests();
+    m_folders = std::make_unique<PlayerState>();
     Public::DEVICE_OS = Public::OS_DESKTOP.get();
-    m_folders = std::make_unique<TempFolders>();
     auto client = std::make_unique<FacebookClientFake>();
     m_client = client.get();
     platform::FacebookClient::install(std::move(client));
-    platform::WebViewFake::installFactory();
     auto stage = std::make_unique<platform::StageFake>();
     m_stage = stage.get();
     platform::Stage::install(std::move(stage));
@@ -122,11 +121,8 @@ void TestFacebookPopUp::init()
 void TestFacebookPopUp::cleanup()
 {
     m_window.reset();
-    platform::FacebookClient::install(nullptr);
-    platform::Stage::install(nullptr);
     FacebookSessionPopUp::setAndroidDataRootForTests(QString());
     m_folders.reset();
-    Public::resetForTests();
     QCOMPARE(WebViewFake::attachedCount(), 0);
 }
 

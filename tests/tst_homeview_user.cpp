@@ -28,6 +28,7 @@
 #include "views/qorvanePlayerCatalogsHomeView.h"
 #include "views/qorvaneSyncMobConfiguracion.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -95,7 +96,7 @@ private:
 
     QTemporaryDir m_fixture;
     std::unique_ptr<CatalogServer> m_server;
-    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<PlayerState> m_folders;
     std::unique_ptr<QWidget> m_window;
     ViewNavigator *m_nav = nullptr;
     platform::StageFake *m_stage = nullptr;
@@ -114,21 +115,17 @@ void TestHomeViewUser::initTestCase()
 
 void TestHomeViewUser::init()
 {
-    Public::resetForTests();
+    m_folders = std::make_unique<PlayerState>();
     Public::loadTheme(std::make_unique<QzmTheme>(std::make_unique<StartModeLoginFake>()));
     Public::tipoAcceso = Constants::STARTMODE_LOGIN;
     Public::DEVICE_OS = Public::OS_DESKTOP.get();
     Public::currentSize = Public::MEDIUM.get();
-    m_folders = std::make_unique<TempFolders>();
-    platform::SecretStore::install(std::make_unique<platform::SecretStoreFake>());
     auto stage = std::make_unique<platform::StageFake>();
     m_stage = stage.get();
     platform::Stage::install(std::move(stage));
-    PassManager::resetForTests();
     registerStartViews();
     m_server = std::make_unique<CatalogServer>(m_fixture.path());
     QVERIFY2(m_server->isRunning(), qPrintable(m_server->startError()));
-    Configuracion::resetForTests();
     Configuracion::setBuiltInServersForTests(u"Local|127.0.0.1|%1|JVT|webQzm"_s.arg(m_server->port()));
 }
 
@@ -137,13 +134,7 @@ void TestHomeViewUser::cleanup()
     m_window.reset();
     m_nav = nullptr;
     m_server.reset();
-    UpdatesTimerHelper::disposeChecker();
-    Configuracion::resetForTests();
-    platform::SecretStore::install(nullptr);
-    platform::Stage::install(nullptr);
-    platform::DeviceFacts::install(nullptr);
     m_folders.reset();
-    Public::resetForTests();
 }
 
 void TestHomeViewUser::typeAccount(LoginView *v, const QString &user, const QString &password)

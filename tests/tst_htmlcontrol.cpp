@@ -21,6 +21,7 @@
 #include "support/PageFixture.h"
 #include "support/TestSupport.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QGraphicsScene>
@@ -117,14 +118,13 @@ private:
             .toString();
     }
 
-    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<PlayerState> m_folders;
     std::unique_ptr<PageFixture> m_fixture;
 };
 
 void TestHtmlControl::init()
 {
-    m_folders = std::make_unique<TempFolders>();
-    Configuracion::resetForTests();
+    m_folders = std::make_unique<PlayerState>();
     Configuracion::cargar(m_folders->folders().documents(), QString());
     m_fixture = std::make_unique<PageFixture>();
     m_fixture->catalog->setCatalogWidth(1000);
@@ -133,16 +133,12 @@ void TestHtmlControl::init()
     Public::heightScreenReference = 800;
     Public::widthDeviceScreen = 1280;
     Public::heightDeviceScreen = 800;
-    platform::WebViewFake::installFactory();
-    platform::PdfViewFake::installFactory();
 }
 
 void TestHtmlControl::cleanup()
 {
     QCOMPARE(overlaysOnStage(), 0);
-    platform::PdfView::setFactory({});
     m_fixture.reset();
-    Configuracion::resetForTests();
     m_folders.reset();
 }
 

@@ -8,6 +8,7 @@
 #include "com/Resource.h"
 #include "support/RowFixtures.h"
 #include "support/TestSupport.h"
+#include "support/PlayerState.h"
 
 #include <QAbstractItemModelTester>
 #include <QPointer>
@@ -49,10 +50,10 @@ void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::Deferr
 class TestLifetimes : public QObject {
     Q_OBJECT
 private slots:
-    void init() { Public::resetForTests(); }
+    void init() { m_state = std::make_unique<PlayerState>(); }
     void cleanup()
     {
-        Public::resetForTests();
+        m_state.reset();
         flushDeletes();
     }
 
@@ -62,6 +63,9 @@ private slots:
     void replacementKeepsSharedEntriesAndDeletesTheRestLater();
     void sortTellsOfTheNewOrder();
     void entryDeletedElsewhereLeavesTheList();
+
+private:
+    std::unique_ptr<PlayerState> m_state;
 };
 
 void TestLifetimes::clearedPagesGoAfterTheCallUnderWay()

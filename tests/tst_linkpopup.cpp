@@ -34,6 +34,7 @@
 #include "support/SampleCatalogView.h"
 #include "support/TestSupport.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QGraphicsScene>
@@ -142,15 +143,14 @@ private slots:
     void popupOverTheCatalogView();
 
 private:
-    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<PlayerState> m_folders;
     std::unique_ptr<PageFixture> m_fixture;
     platform::NativeExtensionsFake *m_ext = nullptr;
 };
 
 void TestLinkPopup::init()
 {
-    m_folders = std::make_unique<TempFolders>();
-    Configuracion::resetForTests();
+    m_folders = std::make_unique<PlayerState>();
     Configuracion::cargar(m_folders->folders().documents(), QString());
     m_fixture = std::make_unique<PageFixture>();
     // a catalog authored 1000 x 800 in a page frame of 1000 x 800 on a screen of 1280 x 800
@@ -167,9 +167,7 @@ void TestLinkPopup::init()
 
 void TestLinkPopup::cleanup()
 {
-    platform::NativeExtensions::install(nullptr);
     m_fixture.reset();
-    Configuracion::resetForTests();
     m_folders.reset();
 }
 
@@ -629,9 +627,6 @@ void TestLinkPopup::popupOverTheCatalogView()
 {
     QVERIFY(copySampleFiles(m_folders->folders().documents(), {QStringLiteral("p201_"), QStringLiteral("r201_")}));
     m_fixture.reset();
-    Public::resetForTests();
-    ComponentFactory::resetMakers();
-    StatisticsHelper::resetForTests();
     installDesktopDevice();
 
     Catalog catalog;
@@ -670,9 +665,6 @@ void TestLinkPopup::popupOverTheCatalogView()
         QTRY_VERIFY(!popup->isOpen());
     }
     Public::catalogCurrent = QPointer<Catalog>();
-    StatisticsHelper::resetForTests();
-    ComponentFactory::resetMakers();
-    platform::Stage::install(nullptr);
 }
 
 QTEST_MAIN(TestLinkPopup)

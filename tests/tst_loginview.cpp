@@ -23,6 +23,7 @@
 #include "views/qorvanePlayerCatalogsHomeView.h"
 #include "views/qorvaneSyncMobConfiguracion.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -102,7 +103,7 @@ private:
 
     QTemporaryDir m_fixtureDir;
     std::unique_ptr<CatalogServer> m_server;
-    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<PlayerState> m_folders;
     std::unique_ptr<QWidget> m_window;
     ViewNavigator *m_nav = nullptr;
     platform::StageFake *m_stage = nullptr;
@@ -132,18 +133,16 @@ void TestLoginView::initTestCase()
 
 void TestLoginView::init()
 {
-    Public::resetForTests();
+    m_folders = std::make_unique<PlayerState>();
     Public::loadTheme(std::make_unique<QzmTheme>(std::make_unique<StartModeLoginFake>()));
     Public::DEVICE_OS = Public::OS_DESKTOP.get();
     Public::currentSize = Public::MEDIUM.get();
-    m_folders = std::make_unique<TempFolders>();
     auto secrets = std::make_unique<platform::SecretStoreFake>();
     m_secrets = secrets.get();
     platform::SecretStore::install(std::move(secrets));
     auto stage = std::make_unique<platform::StageFake>();
     m_stage = stage.get();
     platform::Stage::install(std::move(stage));
-    PassManager::resetForTests();
     startServer();
     useServerAt(m_server->port());
     registerStartViews();
@@ -154,12 +153,7 @@ void TestLoginView::cleanup()
     m_window.reset();
     m_nav = nullptr;
     m_server.reset();
-    UpdatesTimerHelper::disposeChecker();
-    Configuracion::resetForTests();
-    platform::SecretStore::install(nullptr);
-    platform::Stage::install(nullptr);
     m_folders.reset();
-    Public::resetForTests();
 }
 
 void TestLoginView::startServer()

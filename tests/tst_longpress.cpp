@@ -35,6 +35,7 @@
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -125,7 +126,7 @@ private:
     SharePopup *holdUntilChooser();
     Page *openSamplePage(const QString &pageId, bool notScroll);
 
-    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<PlayerState> m_folders;
     std::unique_ptr<Catalog> m_catalog;
     std::unique_ptr<QWidget> m_window;
     ViewNavigator *m_nav = nullptr;
@@ -138,12 +139,8 @@ private:
 
 void TestLongPress::init()
 {
-    m_folders = std::make_unique<TempFolders>();
-    Public::resetForTests();
-    Configuracion::resetForTests();
-    ComponentFactory::resetMakers();
+    m_folders = std::make_unique<PlayerState>();
     installDesktopDevice();
-    platform::NativeExtensions::install(std::make_unique<platform::NativeExtensionsFake>());
     auto facebook = std::make_unique<OrderFacebook>();
     m_facebook = facebook.get();
     m_facebook->session = platform::FacebookSession{QStringLiteral("1"), QStringLiteral("Eva"), QStringLiteral("Luna"), QStringLiteral("t")};
@@ -154,7 +151,6 @@ void TestLongPress::init()
     auto opener = std::make_unique<OrderOpener>();
     m_opener = opener.get();
     platform::UrlOpener::install(std::move(opener));
-    platform::SecretStore::install(std::make_unique<platform::SecretStoreFake>());
     Configuracion::setBuiltInServersForTests(QStringLiteral("L|srv|8080|cat|webQzm"));
     QVERIFY(QDir().mkpath(m_folders->folders().documents() + QStringLiteral("/Qorvane")));
     Configuracion::cargar(m_folders->folders().documents() + QStringLiteral("/Qorvane"), QString());
@@ -181,13 +177,6 @@ void TestLongPress::cleanup()
     m_view = nullptr;
     m_window.reset();
     m_catalog.reset();
-    platform::FacebookClient::install(nullptr);
-    platform::Clipboard::install(nullptr);
-    platform::UrlOpener::install(nullptr);
-    platform::SecretStore::install(nullptr);
-    ComponentFactory::resetMakers();
-    Public::resetForTests();
-    Configuracion::resetForTests();
     m_folders.reset();
 }
 

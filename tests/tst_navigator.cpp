@@ -5,6 +5,7 @@
 #include "support/NavigatorWindow.h"
 #include "views/ViewNavigator.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,7 +52,8 @@ using Key = platform::DeviceKeyEvent::Key;
 class TestNavigator : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { platform::Stage::install(nullptr); }
+    void init() { m_state = std::make_unique<PlayerState>(); }
+    void cleanup() { m_state.reset(); }
 
     void slideDrawsOverTheNewViewAndEnds_data();
     void slideDrawsOverTheNewViewAndEnds();
@@ -66,6 +68,9 @@ private slots:
     void viewChangesTheStackFromItsOwnCalls_data();
     void viewChangesTheStackFromItsOwnCalls();
     void destructionPolicySetAtRunTime();
+
+private:
+    std::unique_ptr<PlayerState> m_state;
 };
 
 void TestNavigator::slideDrawsOverTheNewViewAndEnds_data()

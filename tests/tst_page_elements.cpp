@@ -12,6 +12,7 @@
 #include "support/PageFixture.h"
 #include "support/TestSupport.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QFile>
 #include <QGraphicsScene>
@@ -95,14 +96,16 @@ class TestPageElements : public QObject {
 private slots:
     void init()
     {
+        m_state = std::make_unique<PlayerState>();
         m_fixture = std::make_unique<PageFixture>();
         platform::MovieLoaderFake::made().clear();
     }
     void cleanup()
     {
         GraphicsBitmap::decodeAhead({});
-        platform::MovieLoader::setFactory({});
         m_fixture.reset();
+        m_folders.reset();
+        m_state.reset();
     }
 
     void labelSettings_data();
@@ -123,6 +126,7 @@ private slots:
 private:
     std::unique_ptr<PageFixture> m_fixture;
     std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<PlayerState> m_state;
 };
 
 void TestPageElements::labelSettings_data()

@@ -25,6 +25,7 @@
 #include "support/RowFixtures.h"
 #include "util/MultimediaReadyEvent.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -96,15 +97,16 @@ class TestPagePainter : public QObject {
 private slots:
     void init()
     {
+        m_state = std::make_unique<PlayerState>();
         m_fixture = std::make_unique<PageFixture>();
         platform::MovieLoader::setFactory([] { return std::make_unique<platform::MovieLoaderFake>(); });
     }
     void cleanup()
     {
-        platform::MovieLoader::setFactory({});
         m_fixture.reset();
         // components released during the test go now
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_state.reset();
     }
 
     void componentByTypeModeAndDevice_data();
@@ -129,6 +131,7 @@ private slots:
     void removeAllPopUpsClosesEveryLinkButtonsPopup();
 
 private:
+    std::unique_ptr<PlayerState> m_state;
     std::unique_ptr<PageFixture> m_fixture;
 };
 

@@ -25,6 +25,7 @@
 #include "support/StatisticsSupport.h"
 #include "support/TestSupport.h"
 #include "util/MultimediaReadyEvent.h"
+#include "support/PlayerState.h"
 
 #include <QDirIterator>
 #include <QGraphicsScene>
@@ -85,9 +86,8 @@ class TestPageSlot : public QObject {
 private slots:
     void init()
     {
-        m_folders = std::make_unique<TempFolders>();
+        m_folders = std::make_unique<PlayerState>();
         m_fixture = std::make_unique<PageFixture>();
-        StatisticsHelper::resetForTests();
         m_scene = std::make_unique<QGraphicsScene>(0, 0, 512, 384);
         m_slot = new PageRendererGroup;
         m_slot->setSize(512, 384);
@@ -97,10 +97,8 @@ private slots:
     void cleanup()
     {
         m_scene.reset();
-        StatisticsHelper::resetForTests();
         // components released during the test go now
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        platform::MovieLoader::setFactory({});
         m_fixture.reset();
         m_folders.reset();
     }
@@ -116,7 +114,7 @@ private slots:
     void samplePageScreenshot();
 
 private:
-    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<PlayerState> m_folders;
     std::unique_ptr<PageFixture> m_fixture;
     std::unique_ptr<QGraphicsScene> m_scene;
     PageRendererGroup *m_slot = nullptr;

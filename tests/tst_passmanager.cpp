@@ -1,5 +1,6 @@
 #include "com/config/PassManager.h"
 #include "support/TestSupport.h"
+#include "support/PlayerState.h"
 
 #include <QFile>
 #include <QPasswordDigestor>
@@ -65,18 +66,17 @@ private slots:
     void callsRunInTheirOrder();
 
 private:
-    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<PlayerState> m_folders;
 };
 
 void TestPassManager::init()
 {
-    m_folders = std::make_unique<TempFolders>();
+    m_folders = std::make_unique<PlayerState>();
     PassManager::setLegacyKeyForTests(kLegacyKey);
 }
 
 void TestPassManager::cleanup()
 {
-    PassManager::resetForTests();
     m_folders.reset();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Stage.h"
 #include "platform/widgets/StageDesktop.h"
 #include "support/NavigatorWindow.h"
+#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QLabel>
@@ -100,7 +101,8 @@ QPushButton *buttonOf(QWidget *popup)
 class TestPopups : public QObject {
     Q_OBJECT
 private slots:
-    void init() { Public::resetForTests(); }
+    void init() { m_state = std::make_unique<PlayerState>(); }
+    void cleanup() { m_state.reset(); }
 
     void alertMode_data();
     void alertMode();
@@ -120,6 +122,9 @@ private slots:
     void gradientOfThemeColours();
     void themePictureLiesBetweenGradientAndContent();
     void progressPopupScreenshot();
+
+private:
+    std::unique_ptr<PlayerState> m_state;
 };
 
 void TestPopups::alertMode_data()

@@ -10,6 +10,7 @@
 #include "support/AccountFixture.h"
 #include "support/TestSupport.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QGraphicsRectItem>
@@ -23,8 +24,13 @@ class TestPublic : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { Public::resetForTests(); }
-    void cleanup() { qDeleteAll(m_catalogs); m_catalogs.clear(); }
+    void init() { m_state = std::make_unique<PlayerState>(); }
+    void cleanup()
+    {
+        qDeleteAll(m_catalogs);
+        m_catalogs.clear();
+        m_state.reset();
+    }
 
     void classifiesDeviceKind_data();
     void classifiesDeviceKind();
@@ -69,6 +75,7 @@ private:
         return c;
     }
     QList<Catalog *> m_catalogs;
+    std::unique_ptr<PlayerState> m_state;
 };
 
 void TestPublic::classifiesDeviceKind_data()

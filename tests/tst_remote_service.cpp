@@ -5,6 +5,7 @@
 #include "com/service/JvtSrv.h"
 #include "support/AccountFixture.h"
 #include "support/CatalogServer.h"
+#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -84,12 +85,14 @@ private:
     // Waits for the end and a little longer, so that a second outcome would show.
     void settle(Outcomes &out, int extraMs);
 
+    std::unique_ptr<PlayerState> m_state;
     std::unique_ptr<CatalogServer> m_server;
     std::unique_ptr<AccountFixture> m_account;
 };
 
 void TestRemoteService::init()
 {
+    m_state = std::make_unique<PlayerState>();
     m_server = std::make_unique<CatalogServer>(kFixture);
     QVERIFY2(m_server->isRunning(), qPrintable(m_server->startError()));
     m_account = std::make_unique<AccountFixture>(u"ana"_s, u"secreto"_s, m_server->port());
@@ -99,6 +102,7 @@ void TestRemoteService::cleanup()
 {
     m_account.reset();
     m_server.reset();
+    m_state.reset();
 }
 
 QStringList TestRemoteService::amfPosts()

@@ -35,6 +35,7 @@
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -166,7 +167,7 @@ private:
     QObject *pressed(const QString &view, const QString &type, const QString &file, const QString &url);
     QString sent(const QString &channel, const QString &mode, QObject *view);
 
-    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<PlayerState> m_folders;
     std::unique_ptr<Catalog> m_catalog;
     std::unique_ptr<QWidget> m_window;
     ViewNavigator *m_nav = nullptr;
@@ -183,10 +184,7 @@ private:
 
 void TestShareHelpers::init()
 {
-    m_folders = std::make_unique<TempFolders>();
-    Public::resetForTests();
-    Configuracion::resetForTests();
-    ComponentFactory::resetMakers();
+    m_folders = std::make_unique<PlayerState>();
     installDesktopDevice();
     auto native = std::make_unique<platform::NativeExtensionsFake>();
     m_native = native.get();
@@ -203,7 +201,6 @@ void TestShareHelpers::init()
     auto shot = std::make_unique<platform::ScreenShotFake>();
     m_screenShot = shot.get();
     platform::ScreenShot::install(std::move(shot));
-    platform::SecretStore::install(std::make_unique<platform::SecretStoreFake>());
     configure(QStringLiteral("8080"));
 
     Public::widthDeviceScreen = 1024;
@@ -240,13 +237,6 @@ void TestShareHelpers::cleanup()
     m_view = nullptr;
     m_window.reset();
     m_catalog.reset();
-    for (auto install : {+[] { platform::FacebookClient::install(nullptr); }, +[] { platform::Clipboard::install(nullptr); },
-                         +[] { platform::ShareSheet::install(nullptr); }, +[] { platform::ScreenShot::install(nullptr); },
-                         +[] { platform::SecretStore::install(nullptr); }, +[] { platform::UrlOpener::install(nullptr); }})
-        install();
-    ComponentFactory::resetMakers();
-    Public::resetForTests();
-    Configuracion::resetForTests();
     m_folders.reset();
 }
 

@@ -14,6 +14,7 @@
 #include "platform/WebView.h"
 #include "support/TestSupport.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QTest>
 
@@ -80,6 +81,7 @@ private:
     SharePopup *make();
     void click(QWidget *w);
 
+    std::unique_ptr<PlayerState> m_state;
     std::unique_ptr<QWidget> m_window;
     platform::FacebookClientFake *m_facebook = nullptr;
     platform::StageFake *m_stage = nullptr;
@@ -87,7 +89,7 @@ private:
 
 void TestSharePopup::init()
 {
-    Public::resetForTests();
+    m_state = std::make_unique<PlayerState>();
     Public::DEVICE_OS = Public::OS_DESKTOP.get();
     auto facebook = std::make_unique<platform::FacebookClientFake>();
     m_facebook = facebook.get();
@@ -96,7 +98,6 @@ void TestSharePopup::init()
     stage->size = QSizeF(960, 640);
     m_stage = stage.get();
     platform::Stage::install(std::move(stage));
-    platform::WebView::setFactory([] { return std::make_unique<platform::WebViewFake>(); });
     m_window = std::make_unique<QWidget>();
     m_window->resize(960, 640);
     m_window->show();
@@ -106,9 +107,7 @@ void TestSharePopup::init()
 void TestSharePopup::cleanup()
 {
     m_window.reset();
-    platform::WebView::setFactory({});
-    platform::FacebookClient::install(nullptr);
-    Public::resetForTests();
+    m_state.reset();
 }
 
 SharePopup *TestSharePopup::make()

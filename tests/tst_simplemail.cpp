@@ -5,6 +5,7 @@
 #include "platform/UrlOpener.h"
 #include "qzm_build_settings.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QTest>
 #include <QUrlQuery>
@@ -29,12 +30,14 @@ private slots:
     void openMailGoesThroughOpener();
 
 private:
+    std::unique_ptr<PlayerState> m_state;
     platform::NativeExtensionsFake *m_ext = nullptr;
     platform::UrlOpenerFake *m_opener = nullptr;
 };
 
 void TestSimpleMail::init()
 {
+    m_state = std::make_unique<PlayerState>();
     auto ext = std::make_unique<platform::NativeExtensionsFake>();
     m_ext = ext.get();
     platform::NativeExtensions::install(std::move(ext));
@@ -45,8 +48,7 @@ void TestSimpleMail::init()
 
 void TestSimpleMail::cleanup()
 {
-    platform::NativeExtensions::install(nullptr);
-    platform::UrlOpener::install(nullptr);
+    m_state.reset();
 }
 
 void TestSimpleMail::androidSendSimpleMail_data()

@@ -14,6 +14,7 @@
 
 #include "com/util/SingleInstance.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QDirIterator>
 #include <QLocalSocket>
@@ -132,27 +133,21 @@ private slots:
     void staleLockIsTakenOver();
 
 private:
-    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<PlayerState> m_folders;
     platform::DeviceFactsFake *m_facts = nullptr;
 };
 
 void TestStartup::init()
 {
-    Public::resetForTests();
-    m_folders = std::make_unique<TempFolders>();
+    m_folders = std::make_unique<PlayerState>();
     auto facts = std::make_unique<platform::DeviceFactsFake>();
     m_facts = facts.get();
     platform::DeviceFacts::install(std::move(facts));
-    platform::ProcessLauncher::install(std::make_unique<platform::ProcessLauncherFake>());
 }
 
 void TestStartup::cleanup()
 {
-    platform::DeviceFacts::install(nullptr);
-    platform::ProcessLauncher::install(nullptr);
-    platform::Stage::install(nullptr);
     m_folders.reset();
-    Public::resetForTests();
 }
 
 void TestStartup::parseDeviceDpi_data()

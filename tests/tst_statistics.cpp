@@ -1,6 +1,7 @@
 #include "com/statistics/StatisticsHelper.h"
 #include "support/StatisticsSupport.h"
 #include "support/TestSupport.h"
+#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,22 +54,19 @@ private slots:
     void failedWriteDropsBatchAndStaysUsable();
 
 private:
-    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<PlayerState> m_folders;
     QDateTime m_now;
 };
 
 void TestStatistics::init()
 {
-    m_folders = std::make_unique<TempFolders>();
+    m_folders = std::make_unique<PlayerState>();
     m_now = kStart;
-    StatisticsHelper::resetForTests();
     StatisticsHelper::setClock([this] { return m_now; });
 }
 
 void TestStatistics::cleanup()
 {
-    StatisticsHelper::setClock({});
-    StatisticsHelper::resetForTests();
     m_folders.reset();
 }
 

@@ -3,6 +3,7 @@
 #include "support/AccountFixture.h"
 #include "support/CatalogServer.h"
 #include "support/StatisticsSupport.h"
+#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +42,7 @@ private:
     // Folds one batch with a single press, named after the given minute.
     QString storeBatch(const QString &catalog, int minute, int presses = 1);
 
+    std::unique_ptr<PlayerState> m_state;
     std::unique_ptr<CatalogServer> m_server;
     std::unique_ptr<AccountFixture> m_account;
     QDateTime m_now;
@@ -54,20 +56,19 @@ void TestStatisticsSend::initTestCase()
 
 void TestStatisticsSend::init()
 {
+    m_state = std::make_unique<PlayerState>();
     QVERIFY(m_server->reset());
     QFile::remove(m_server->statsFile());
     m_account = std::make_unique<AccountFixture>("demo", "pw", m_server->port());
-    StatisticsHelper::resetForTests();
     StatisticsHelper::setClock([this] { return m_now; });
 }
 
 void TestStatisticsSend::cleanup()
 {
-    StatisticsHelper::setClock({});
     StatisticsHelper::setSendGuardInterval(45000);
     StatisticsHelper::setRequestTimeout(10000);
-    StatisticsHelper::resetForTests();
     m_account.reset();
+    m_state.reset();
 }
 
 QString TestStatisticsSend::storeBatch(const QString &catalog, int minute, int presses)

@@ -5,6 +5,7 @@
 #include "com/core/IndexSyncHelper.h"
 #include "support/AccountFixture.h"
 #include "support/CatalogServer.h"
+#include "support/PlayerState.h"
 #include "support/SyncFixture.h"
 #include "support/SyncProbe.h"
 #include "support/TestSupport.h"
@@ -112,18 +113,20 @@ private:
     void syncCatalog(const Catalog &c);
 
     QTemporaryDir m_dir;
+    std::unique_ptr<PlayerState> m_state;
     std::unique_ptr<CatalogServer> m_server;
     std::unique_ptr<AccountFixture> m_account;
     std::vector<std::unique_ptr<TaskObject>> m_tasks;
 };
 
-void TestSync::init() {}
+void TestSync::init() { m_state = std::make_unique<PlayerState>(); }
 
 void TestSync::cleanup()
 {
     m_tasks.clear();
     m_account.reset();
     m_server.reset();
+    m_state.reset();
 }
 
 void TestSync::serve(const SyncFixture &fixture, const QString &user, const QString &password)

@@ -8,6 +8,7 @@
 #include "util/StaticEventDispatcher.h"
 #include "util/UpdatesTimerEvent.h"
 #include "util/UpdatesTimerHelper.h"
+#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -52,6 +53,7 @@ private slots:
     void statisticsStep();
 
 private:
+    std::unique_ptr<PlayerState> m_state;
     std::unique_ptr<CatalogServer> m_server;
     std::unique_ptr<AccountFixture> m_account;
     QObject m_listener;
@@ -77,21 +79,20 @@ void TestUpdatesChecker::initTestCase()
 
 void TestUpdatesChecker::init()
 {
+    m_state = std::make_unique<PlayerState>();
     QVERIFY(m_server->reset());
     m_account = std::make_unique<AccountFixture>("demo", "pw", m_server->port());
     Configuracion::setSendStatistics("0");
-    StatisticsHelper::resetForTests();
     m_signatures.clear();
     m_stopOnAnnouncement = true;
 }
 
 void TestUpdatesChecker::cleanup()
 {
-    UpdatesTimerHelper::disposeChecker();
     UpdatesTimerHelper::setBusyGuardInterval(45000);
     UpdatesTimerHelper::setCatalogViewResolver({});
-    StatisticsHelper::resetForTests();
     m_account.reset();
+    m_state.reset();
 }
 
 void TestUpdatesChecker::queryObjectAnswers_data()

@@ -6,6 +6,7 @@
 #include "platform/widgets/WebViewDesktop.h"
 #include "support/TestSupport.h"
 #include "support/fakes/PlatformFakes.h"
+#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -49,14 +50,13 @@ private slots:
     void desktopViewOverTheWindow();
 
 private:
-    std::unique_ptr<TempFolders> m_folders;
+    std::unique_ptr<PlayerState> m_folders;
 };
 
 void TestViewerUrl::init()
 {
-    m_folders = std::make_unique<TempFolders>();
+    m_folders = std::make_unique<PlayerState>();
     QVERIFY(writeFileBytes(m_folders->folders().applicationFolder() + QStringLiteral("/viewer.html"), kPage));
-    platform::WebViewFake::installFactory();
 }
 
 void TestViewerUrl::cleanup()

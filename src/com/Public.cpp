@@ -194,10 +194,15 @@ void Public::resetForTests()
     posicionActual = QString();
     appVersion = QString();
     appId = QString();
+    galleryWidth = 720;
+    galleryHeight = 480;
     cacheSize = 3;
+    updatesCheckTime = 300000;
+    filesPerIteration = 3;
     zoomEnabled = false;
     groupClicEnabled = true;
     indiceAjusteScroller = 0;
+    defaultAppQuality = QStringLiteral("medium");
     idioma = 2;
     themeSlot().reset();
     backupHolder() = BackupExclusionHolder();

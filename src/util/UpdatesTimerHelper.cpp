@@ -42,7 +42,8 @@ public:
     }
 
     bool processing = false;
-    static inline int guardInterval = 45000;
+    static constexpr int defaultGuardInterval = 45000;
+    static inline int guardInterval = defaultGuardInterval;
     static inline std::function<UpdatesTimerHelper::CatalogView *()> viewResolver;
 
 private:
@@ -152,6 +153,12 @@ bool UpdatesTimerHelper::isProcessing() { return checker() && checker()->process
 void UpdatesTimerHelper::setBusyGuardInterval(int ms) { Checker::guardInterval = ms; }
 
 int UpdatesTimerHelper::busyGuardInterval() { return Checker::guardInterval; }
+
+void UpdatesTimerHelper::resetForTests()
+{
+    disposeChecker();
+    Checker::guardInterval = Checker::defaultGuardInterval;
+}
 
 void UpdatesTimerHelper::setCatalogViewResolver(std::function<CatalogView *()> resolver)
 {

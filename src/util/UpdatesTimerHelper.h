@@ -36,4 +36,7 @@ public:
     // Gives the active catalog view (currentCataogContentView of Public) or
     // nullptr; set once by the application object.
     static void setCatalogViewResolver(std::function<CatalogView *()> resolver);
+
+    // Stops the checker and puts the busy guard back to its default (tests).
+    static void resetForTests();
 };

@@ -56,6 +56,8 @@ void ViewNavigator::registerView(const QString &name, Factory factory) { registr
 
 bool ViewNavigator::isRegistered(const QString &name) { return registry().contains(name); }
 
+void ViewNavigator::resetRegistryForTests() { registry().clear(); }
+
 qsizetype ViewNavigator::indexOf(quint64 id) const
 {
     for (qsizetype i = 0; i < m_stack.size(); ++i)

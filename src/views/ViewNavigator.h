@@ -84,6 +84,8 @@ public:
     // Views known by their system names.
     static void registerView(const QString &name, Factory factory);
     static bool isRegistered(const QString &name);
+    // Forgets every registered view (tests).
+    static void resetRegistryForTests();
 
     // The view on top once the push is done (the pushed one, unless it pushed
     // or popped from its own creation or activation); nullptr for an unknown

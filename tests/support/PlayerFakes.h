@@ -1,7 +1,7 @@
 #pragma once
 
 #include "com/initializer/IStartMode.h"
-#include "support/TestSupport.h"
+#include "support/PlayerState.h"
 
 #include <QString>
 #include <memory>
@@ -13,15 +13,14 @@ public:
     void applyMode() override;
 };
 
-// What a started player needs around it: temporary folders and fakes of the
-// device facts, the secret store and the stage, on a fresh public state.
+// What a started player needs around it: the global state at its start and
+// a stage fake.
 class PlayerFakes {
 public:
     void install();
-    // Also stops the updates checker and resets the configuration.
     void remove();
 
-    std::unique_ptr<TempFolders> folders;
+    std::unique_ptr<PlayerState> folders;
 };
 
 // Built-in servers: "Local" at this port of 127.0.0.1, after an unreachable one.

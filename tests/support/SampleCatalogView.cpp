@@ -120,13 +120,8 @@ void showCatalogView(QWidget &window, CatalogContentView *&view)
 
 void SampleCatalogView::init()
 {
-    folders = std::make_unique<TempFolders>();
-    Public::resetForTests();
-    Configuracion::resetForTests();
-    ComponentFactory::resetMakers();
-    StatisticsHelper::resetForTests();
+    folders = std::make_unique<PlayerState>();
     installDesktopDevice();
-    platform::NativeExtensions::install(std::make_unique<platform::NativeExtensionsFake>());
     window = std::make_unique<QWidget>();
     window->resize(1024, 768);
     nav = new ViewNavigator(window.get());
@@ -144,11 +139,6 @@ void SampleCatalogView::cleanup()
     view = nullptr;
     page = nullptr;
     catalog.reset();
-    StatisticsHelper::resetForTests();
-    ComponentFactory::resetMakers();
-    Public::resetForTests();
-    Configuracion::resetForTests();
-    platform::NativeExtensions::install(nullptr);
     folders.reset();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "com/Catalog.h"
-#include "support/TestSupport.h"
+#include "support/PlayerState.h"
 
 #include <QString>
 #include <QWidget>
@@ -47,7 +47,7 @@ public:
     // QTest::currentTestFailed() afterwards).
     void openPage(const QString &number, const QString &name, const QString &pageId);
 
-    std::unique_ptr<TempFolders> folders;
+    std::unique_ptr<PlayerState> folders;
     std::unique_ptr<Catalog> catalog;
     std::unique_ptr<QWidget> window;
     ViewNavigator *nav = nullptr;

@@ -263,8 +263,10 @@ public:
         m_running = false;
     }
 
-    static inline int guardInterval = 45000;
-    static inline int requestTimeout = 10000;
+    static constexpr int defaultGuardInterval = 45000;
+    static constexpr int defaultRequestTimeout = 10000;
+    static inline int guardInterval = defaultGuardInterval;
+    static inline int requestTimeout = defaultRequestTimeout;
 
 private:
     explicit StatisticsSender(QObject *parent) : QObject(parent)
@@ -434,6 +436,9 @@ void StatisticsHelper::resetForTests()
 {
     eventos().clear();
     StatisticsSender::instance()->reset();
+    clockSlot() = {};
+    StatisticsSender::guardInterval = StatisticsSender::defaultGuardInterval;
+    StatisticsSender::requestTimeout = StatisticsSender::defaultRequestTimeout;
 }
 
 std::optional<QList<XmlElement>> StatisticsHelper::readRows(const QByteArray &bytes)

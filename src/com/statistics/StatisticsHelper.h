@@ -55,6 +55,7 @@ public:
     // function restores the system clock.
     static void setClock(std::function<QDateTime()> clock);
 
-    // Forgets the queue and any running pass.
+    // Forgets the queue and any running pass, and puts the clock and the
+    // intervals back to their defaults.
     static void resetForTests();
 };
