@@ -4,7 +4,6 @@
 #include "com/Constants.h"
 #include "com/Page.h"
 #include "com/Public.h"
-#include "com/config/Configuracion.h"
 #include "com/core/BubblingEvent.h"
 #include "com/share/events/ItemSelectEvent.h"
 #include "com/statistics/StatisticsHelper.h"
@@ -13,7 +12,6 @@
 #include "components/MultimediaGroup.h"
 #include "util/MultimediaReadyEvent.h"
 
-#include <QDateTime>
 #include <QEasingCurve>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
@@ -196,19 +194,9 @@ void PageRendererGroup::notificarPaginaVisible(bool pageChanged)
         m_page->notificarPaginaVisible(pageChanged);
 }
 
-QVariantMap PageRendererGroup::pageRecord() const
+StatisticsRecord PageRendererGroup::pageRecord() const
 {
-    const Catalog *catalog = Public::catalogCurrent.get();
-    QVariantMap o;
-    o.insert(QStringLiteral("date"), QDateTime::currentDateTime());
-    o.insert(QStringLiteral("idContent"), m_page ? m_page->idContent() : QString());
-    o.insert(QStringLiteral("idPlaylist"), catalog ? catalog->idScheduler() : QString());
-    o.insert(QStringLiteral("pathContent"), m_page ? m_page->fileName() : QString());
-    o.insert(QStringLiteral("nombreCatalog"), catalog ? catalog->nombre() : QString());
-    o.insert(QStringLiteral("nombrePage"), m_page ? m_page->nombre() : QString());
-    o.insert(QStringLiteral("ordenPage"), numeroPagina);
-    o.insert(QStringLiteral("nombreStation"), Configuracion::getTerminal());
-    return o;
+    return StatisticsRecord::forPage(Public::catalogCurrent.get(), m_page, numeroPagina);
 }
 
 void PageRendererGroup::statisticsOpenPage()
@@ -223,17 +211,11 @@ void PageRendererGroup::statisticsClosePage()
 
 void PageRendererGroup::notification(BubblingEvent &event)
 {
-    if (!m_page)
+    auto *click = dynamic_cast<MultimediaItemNotificationEvent *>(&event);
+    if (!m_page || !click)
         return;
-    QVariantMap record = event.payload().toMap();
-    if (auto *n = dynamic_cast<MultimediaItemNotificationEvent *>(&event))
-        record = n->statisticEvent;
-    record.insert(QStringLiteral("nombrePage"), m_page->nombre());
-    record.insert(QStringLiteral("ordenPage"), m_page->numeroPagina());
-    if (auto *n = dynamic_cast<MultimediaItemNotificationEvent *>(&event))
-        n->statisticEvent = record;
-    event.setPayload(record);
-    StatisticsHelper::clickItem(record);
+    click->statisticEvent.setPage(m_page->nombre(), m_page->numeroPagina());
+    StatisticsHelper::clickItem(click->statisticEvent);
 }
 
 bool PageRendererGroup::isZooming() const

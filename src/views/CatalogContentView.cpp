@@ -1093,17 +1093,7 @@ void CatalogContentView::documentFullScreenRequest()
 
 // ---------------------------------------------------------------- statistics
 
-QVariantMap CatalogContentView::catalogRecord() const
-{
-    QVariantMap o;
-    o.insert(QStringLiteral("date"), QDateTime::currentDateTime());
-    o.insert(QStringLiteral("idContent"), m_catalog ? m_catalog->idCatalogo() : QString());
-    o.insert(QStringLiteral("idPlaylist"), m_catalog ? m_catalog->idScheduler() : QString());
-    o.insert(QStringLiteral("pathContent"), m_catalog ? m_catalog->fileName() : QString());
-    o.insert(QStringLiteral("nombreCatalog"), m_catalog ? m_catalog->nombre() : QString());
-    o.insert(QStringLiteral("nombreStation"), Configuracion::getTerminal());
-    return o;
-}
+StatisticsRecord CatalogContentView::catalogRecord() const { return StatisticsRecord::forCatalog(m_catalog); }
 
 void CatalogContentView::notificarInicioEstadistico()
 {

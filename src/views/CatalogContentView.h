@@ -28,6 +28,7 @@ class QKeyEvent;
 class QLabel;
 class QListView;
 class QPropertyAnimation;
+struct StatisticsRecord;
 class QStandardItemModel;
 class QToolButton;
 class SharePopup;
@@ -195,7 +196,7 @@ private:
     void restorePaging();
     void setPaging(bool on);
     void selectIndex(int index);
-    QVariantMap catalogRecord() const;
+    StatisticsRecord catalogRecord() const;
     void sendStatistics();
 
     // in-viewer update
