@@ -44,20 +44,38 @@ private:
 };
 
 namespace {
-// The background under the page picture.
+// The background under the page picture; not drawn where an opaque picture
+// covers it whole.
 class PageBackground : public PageComponent {
 public:
-    using PageComponent::PageComponent;
+    PageBackground(PageRendererGroup *slot, QGraphicsItem *parent) : PageComponent(parent), m_slot(slot) {}
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
-        painter->fillRect(boundingRect(), QColor(236, 236, 232));
+        if (!coveredByPicture())
+            painter->fillRect(boundingRect(), QColor(236, 236, 232));
     }
+
+private:
+    bool coveredByPicture() const
+    {
+        ImageCoverGroup *cover = m_slot->cover();
+        GraphicsBitmap *picture = cover ? cover->picture() : nullptr;
+        if (!picture || !picture->coversWhole())
+            return false;
+        const QTransform own = sceneTransform();
+        const QTransform theirs = picture->sceneTransform();
+        if (own.type() > QTransform::TxScale || theirs.type() > QTransform::TxScale)
+            return false;
+        return theirs.mapRect(picture->boundingRect()).contains(own.mapRect(boundingRect()));
+    }
+
+    PageRendererGroup *m_slot;
 };
 } // namespace
 
 PageRendererGroup::PageRendererGroup(QGraphicsItem *parent)
     : PageComponent(parent), m_estado(Constants::PAGESTATE_NOT_INITIALIZED), m_zoomScroll(new PageComponent(this)),
-      m_zoomGroup(new PageComponent(m_zoomScroll)), m_grupoFondo(new PageBackground(m_zoomGroup)),
+      m_zoomGroup(new PageComponent(m_zoomScroll)), m_grupoFondo(new PageBackground(this, m_zoomGroup)),
       m_grupoCover(new PageCoverPressGroup(this, m_zoomGroup)), m_grupoMultimedia(new MultimediaGroup(m_zoomGroup)),
       m_zoomIn(new QParallelAnimationGroup(this)), m_zoomOut(new QParallelAnimationGroup(this)),
       m_scaleIn(new QPropertyAnimation(m_zoomGroup, "scale", m_zoomIn)),
@@ -67,6 +85,9 @@ PageRendererGroup::PageRendererGroup(QGraphicsItem *parent)
       m_animateScrollPosition(new QPropertyAnimation(m_zoomGroup, "pos", m_zoomOut))
 {
     setObjectName(QStringLiteral("PageRendererGroup"));
+    // everything of the page lies in the zoom scroller, which clips to the
+    // slot: a slot out of sight is skipped whole when the pager paints
+    setFlag(ItemContainsChildrenInShape);
     m_zoomScroll->setFlag(ItemClipsChildrenToShape);
     m_grupoFondo->setAcceptedMouseButtons(Qt::NoButton);
     m_grupoCover->setObjectName(QStringLiteral("grupoCover"));

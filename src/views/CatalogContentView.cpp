@@ -10,13 +10,6 @@
 #include "com/Resource.h"
 #include "com/config/Configuracion.h"
 #include "com/core/BubblingEvent.h"
-#include "com/core/CatalogUpdaterHelper.h"
-#include "com/RowDocument.h"
-#include "com/descargas/events/DownloadCancelEvent.h"
-#include "com/util/RowText.h"
-#include "com/util/SafePath.h"
-#include "com/util/SettingsElement.h"
-#include "components/UpdateCatalogPopUp.h"
 #include "com/initializer/ITheme.h"
 #include "com/nativeutils/NativeUtilsInterface.h"
 #include "com/renderer/ImageIndexItemRenderer.h"
@@ -32,11 +25,11 @@
 #include "components/PopUpContainer.h"
 #include "components/ViewBackGroundStyle.h"
 #include "platform/Stage.h"
+#include "views/CatalogOrientation.h"
 #include "views/ViewFade.h"
 
 #include <QApplication>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
@@ -57,10 +50,6 @@
 Q_LOGGING_CATEGORY(lcCatalogView, "views.CatalogContentView")
 
 namespace {
-const QString SLIDER_TOUCH_BEGIN = QStringLiteral("SLIDER__TOUCH_BEGIN");
-const QString SLIDER_TOUCH_END = QStringLiteral("SLIDER__TOUCH_END");
-const QString GROUP_CONTAINER_CLICKED = QStringLiteral("groupContainerClicked");
-
 bool isDesktop() { return Public::DEVICE_OS.get() == Public::OS_DESKTOP.get(); }
 bool isAndroid() { return Public::DEVICE_OS.get() == Public::OS_ANDROID.get(); }
 bool isIos() { return Public::DEVICE_OS.get() == Public::OS_IOS.get(); }
@@ -81,14 +70,11 @@ CatalogContentView::CatalogContentView(QWidget *parent) : NavigatorView(parent)
 {
     setObjectName(NAME);
     installGraphicsBubbling();
-    m_pressDelayer.setSingleShot(true);
-    m_pressDelayer.setInterval(400);
-    m_pressTimer.setSingleShot(true);
-    m_pressTimer.setInterval(650);
     m_followTimer.setSingleShot(true);
     connect(&m_followTimer, &QTimer::timeout, this, &CatalogContentView::followWindow);
     m_catalog = Public::catalogCurrent.get();
-    initLongPress();
+    m_updateFlow = new CatalogUpdateFlow(*this);
+    m_longPress = new CatalogLongPress(*this);
     // created fully transparent; it fades in after the first layout
     auto *opacity = new QGraphicsOpacityEffect(this);
     opacity->setOpacity(0);
@@ -111,23 +97,18 @@ CatalogContentView::CatalogContentView(QWidget *parent) : NavigatorView(parent)
 
     listenPager();
 
-    UpdatesTimerHelper::setCatalogViewResolver(
-        []() -> UpdatesTimerHelper::CatalogView * { return Public::currentCataogContentView.data(); });
-
     creationCompleteHandler();
 }
 
 CatalogContentView::~CatalogContentView()
 {
     ++m_generation;
-    delete m_rebuild;
-    m_rebuild = nullptr;
+    m_rebuild.reset();
     GraphicsBitmap::decodeAhead({});
     GraphicsBitmap::holdWhileWanted({});
     qApp->removeEventFilter(this);
     if (Public::currentCataogContentView == this)
         Public::currentCataogContentView = nullptr;
-    UpdatesTimerHelper::setCatalogViewResolver({});
     // removal from the display
     Public::pageIndex = 0;
     if (m_indexModel)
@@ -176,27 +157,8 @@ void CatalogContentView::preinitializeHandler()
 
 void CatalogContentView::setCatalogOrientation()
 {
-    platform::Stage *stage = platform::Stage::instance();
-    if (!stage)
-        return;
-    if (m_firstOpen) {
-        const bool horizontal = m_catalog && m_catalog->orientation() == QLatin1String("H");
-        stage->setOrientationLock(horizontal ? platform::Stage::ORIENTATION_LANDSCAPE
-                                             : platform::Stage::ORIENTATION_PORTRAIT);
-    }
-    using S = platform::Stage;
-    const QString stageTurn = stage->stageTurn();
-    const QString deviceTurn = stage->deviceTurn();
-    if (stageTurn == deviceTurn) {
-        if (stageTurn == S::TURN_ROTATED_LEFT)
-            stage->setStageTurn(S::TURN_ROTATED_RIGHT);
-        else if (stageTurn == S::TURN_ROTATED_RIGHT)
-            stage->setStageTurn(S::TURN_ROTATED_LEFT);
-    } else if (deviceTurn == S::TURN_DEFAULT && stageTurn == S::TURN_UPSIDE_DOWN) {
-        stage->setStageTurn(S::TURN_DEFAULT);
-    } else if (deviceTurn == S::TURN_UPSIDE_DOWN && stageTurn == S::TURN_DEFAULT) {
-        stage->setStageTurn(S::TURN_UPSIDE_DOWN);
-    }
+    // the aspect ratio is locked at the first opening only
+    ::setCatalogOrientation(m_catalog, m_firstOpen);
 }
 
 void CatalogContentView::creationCompleteHandler()
@@ -356,8 +318,7 @@ void CatalogContentView::relayoutPages()
     if (PageRendererGroup *visible = slotAt(m_nroPaginaVisible))
         visible->closeHTMLGroupResources();
     ++m_generation;
-    delete m_rebuild;
-    m_rebuild = nullptr;
+    m_rebuild.reset();
     m_announcementPending = false;
     // every built page is built again at the new scale
     for (PageRendererGroup *slot : std::as_const(m_arrayElementos))
@@ -435,9 +396,9 @@ void CatalogContentView::inicializarPaginas()
     if (!pages.isEmpty())
         procesarCambioPagina(2);
     EventListeners::listen(row, GoToButton::GO_TO_PAGE, this, [this](BubblingEvent &e) { onGoToButtonClick(e); });
-    EventListeners::listen(row, GROUP_CONTAINER_CLICKED, this, [this](BubblingEvent &) { m_groupClicked = true; });
-    EventListeners::listen(row, SLIDER_TOUCH_BEGIN, this, [this](BubblingEvent &) { setPaging(false); });
-    EventListeners::listen(row, SLIDER_TOUCH_END, this, [this](BubblingEvent &) { restorePaging(); });
+    EventListeners::listen(row, GroupButtonContainer::GROUP_CONTAINER_CLICKED, this, [this](BubblingEvent &) { m_groupClicked = true; });
+    EventListeners::listen(row, Constants::SLIDER__TOUCH_BEGIN, this, [this](BubblingEvent &) { setPaging(false); });
+    EventListeners::listen(row, Constants::SLIDER__TOUCH_END, this, [this](BubblingEvent &) { restorePaging(); });
     EventListeners::listen(row, PageRendererGroup::ZOOM_EFFECT_END, this, [this](BubblingEvent &) {
         PageRendererGroup *slot = slotAt(m_nroPaginaActual);
         if (slot && slot->zoomState() == Constants::ZOOM_STATE_OUT)
@@ -502,12 +463,9 @@ void CatalogContentView::selectIndex(int index)
 void CatalogContentView::changeOnScrollBar(bool started)
 {
     if (started) {
-        m_preventSharePopup = true;
         // the swipe has taken the press from the page item under it: the
         // long press ends as on a release
-        m_pressDelayer.stop();
-        if (m_pressTimer.isActive())
-            cancelLongPress();
+        m_longPress->scrollStarted();
         return;
     }
     procesarCambioPagina(std::abs(m_nroPaginaCentralCache - m_nroPaginaActual));
@@ -537,18 +495,17 @@ void CatalogContentView::procesarCambioPagina(int cantidadScroll)
     decodePicturesAhead(m_catalog, m_nroPaginaActual - 1);
     // a newer settle supersedes any rebuild or announcement still under way
     ++m_generation;
-    delete m_rebuild;
-    m_rebuild = nullptr;
+    m_rebuild.reset();
     if (cantidadScroll <= 1) {
         m_nroPaginaVisible = m_nroPaginaActual;
         scheduleAnnouncement();
         return;
     }
-    auto *r = new Rebuild;
+    m_rebuild = std::make_unique<Rebuild>();
+    Rebuild *r = m_rebuild.get();
     r->generation = m_generation;
     r->centre = std::clamp(m_nroPaginaActual - 1, 0, int(m_arrayElementos.size()) - 1);
     pageWindow(r->centre, r->from, r->to);
-    m_rebuild = r;
     PageRendererGroup *centre = m_arrayElementos.at(r->centre);
     if (centre->estado() != Constants::PAGESTATE_INITIALIZED) {
         r->waitingFor = centre;
@@ -611,7 +568,7 @@ void CatalogContentView::slotBuilt(PageRendererGroup *slot)
 
 void CatalogContentView::advanceRebuild()
 {
-    Rebuild *r = m_rebuild;
+    Rebuild *r = m_rebuild.get();
     if (!r)
         return;
     const quint64 generation = r->generation;
@@ -620,7 +577,7 @@ void CatalogContentView::advanceRebuild()
             PageRendererGroup *slot = m_arrayElementos.at(i);
             if ((i < r->from || i > r->to) && slot->estado() == Constants::PAGESTATE_INITIALIZED) {
                 slot->removeAllResourcesAndCovers();
-                if (m_rebuild != r || m_generation != generation)
+                if (m_rebuild.get() != r || m_generation != generation)
                     return; // a listener started something newer
             }
         }
@@ -638,8 +595,7 @@ void CatalogContentView::advanceRebuild()
     }
     m_nroPaginaVisible = m_nroPaginaActual;
     m_nroPaginaCentralCache = m_nroPaginaActual;
-    delete m_rebuild;
-    m_rebuild = nullptr;
+    m_rebuild.reset();
     scheduleAnnouncement();
 }
 
@@ -919,7 +875,7 @@ void CatalogContentView::activate()
         });
     }
     Public::currentCataogContentView = this;
-    listenLongPress(!Configuracion::getNotShare() && !(m_catalog && m_catalog->notShare()));
+    m_longPress->listenLongPress(!Configuracion::getNotShare() && !(m_catalog && m_catalog->notShare()));
     if (ViewNavigator *nav = navigator())
         nav->setActionBarVisible(false, false);
     if (!m_firstOpen && isIos())
@@ -939,9 +895,9 @@ void CatalogContentView::deactivate()
     }
     m_downInBarSector = false;
     // a long press under way ends here: no chooser opens over the next view
-    m_pressDelayer.stop();
-    m_pressTimer.stop();
-    listenLongPress(false);
+    m_longPress->pressDelayer().stop();
+    m_longPress->pressTimer().stop();
+    m_longPress->listenLongPress(false);
     if (Configuracion::getSendStatistics() && !m_arrayElementos.isEmpty() && m_isOpenStatistics) {
         notificarCierreEstadistico();
         sendStatistics();
@@ -953,7 +909,7 @@ bool CatalogContentView::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()
         && pageKeyPressed(static_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event)))
         return true;
-    if (event->type() == QEvent::MouseMove && m_listeningMoves && window() && watched == window()->windowHandle())
+    if (event->type() == QEvent::MouseMove && m_longPress->isListeningMoves() && window() && watched == window()->windowHandle())
         mainContainer_mouseMoveHandler();
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
         // the stage's own report of the press, in window coordinates
@@ -1010,8 +966,7 @@ void CatalogContentView::volverAlHome()
 void CatalogContentView::stopAndCloseCurrentCatalog(bool removeScroller)
 {
     ++m_generation;
-    delete m_rebuild;
-    m_rebuild = nullptr;
+    m_rebuild.reset();
     m_announcementPending = false;
     for (PageRendererGroup *slot : std::as_const(m_arrayElementos))
         if (slot->estado() == Constants::PAGESTATE_INITIALIZED)
@@ -1023,8 +978,8 @@ void CatalogContentView::stopAndCloseCurrentCatalog(bool removeScroller)
         m_listaScroller->setHorizontalScrolling(false);
         disconnect(m_listaScroller, nullptr, this, nullptr);
         PageComponent *row = m_listaScroller->row();
-        for (const QString &type : {GoToButton::GO_TO_PAGE, GROUP_CONTAINER_CLICKED, PageRendererGroup::ZOOM_EFFECT_END,
-                                    SLIDER_TOUCH_BEGIN, SLIDER_TOUCH_END})
+        for (const QString &type : {GoToButton::GO_TO_PAGE, GroupButtonContainer::GROUP_CONTAINER_CLICKED, PageRendererGroup::ZOOM_EFFECT_END,
+                                    Constants::SLIDER__TOUCH_BEGIN, Constants::SLIDER__TOUCH_END})
             EventListeners::unlisten(row, type, this);
     }
     m_waitingLayout = false;
@@ -1120,239 +1075,12 @@ void CatalogContentView::closeAndOpenStatistics()
 
 void CatalogContentView::sendStatistics() { StatisticsHelper::openSendFiles(int(Public::filesPerIteration)); }
 
-// ---------------------------------------------------------------- in-viewer update
-
-void CatalogContentView::updateCurrentCatalogClick()
-{
-    if (m_uPopUp || m_leaving || !m_catalog)
-        return;
-    auto *popup = new UpdateCatalogPopUp;
-    popup->setTittle(QStringLiteral("Looking for Updates"));
-    popup->resize(qRound(434 * Public::scaleH), qRound(247 * Public::scaleV));
-    popup->setBotonCancelarVisible(true);
-    m_uPopUp = popup;
-    m_updateLinks << connect(popup, &PopUpContainer::opened, this, &CatalogContentView::onUpdateCatalogPopUpOpen,
-                             Qt::SingleShotConnection);
-    EventListeners::listen(popup, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this,
-                           [this](BubblingEvent &) { updatesCatalogCancelRequestHandler(); });
-    popup->setCantidadDescargadosPopUp(0);
-    popup->setCantidadDescargasPopUp(0);
-    popup->setPorcentajeDescargado(0);
-    popup->open(this, true);
-    popup->centerOnOwner();
-}
-
-void CatalogContentView::onUpdateCatalogPopUpOpen()
-{
-    if (!m_uPopUp)
-        return;
-    if (Configuracion::getSendStatistics() && !m_arrayElementos.isEmpty() && m_isOpenStatistics) {
-        notificarCierreEstadistico();
-        sendStatistics();
-    }
-    hideBarra();
-    connect(m_uPopUp, &PopUpContainer::closed, this, &CatalogContentView::onUpdateCatalogPopUpClose,
-            Qt::SingleShotConnection);
-    if (PageRendererGroup *visible = slotAt(m_nroPaginaVisible))
-        visible->closeHTMLGroupResources();
-    auto *helper = new CatalogUpdaterHelper(this);
-    m_syncHelper = helper;
-    m_updateLinks << connect(helper, &TaskObject::operationComplete, this, &CatalogContentView::downloadSingleCatalogOK)
-                  << connect(helper, &TaskObject::operationError, this, &CatalogContentView::downloadSingleCatalogERROR);
-    const QString idScheduler = m_catalog ? m_catalog->idScheduler() : QString();
-    const bool single = Public::tipoAcceso == Constants::STARTMODE_CATALOG;
-    helper->downloadSingleCatalog(idScheduler, single ? idScheduler : QStringLiteral("-1"));
-}
-
-void CatalogContentView::dropUpdateLinks()
-{
-    for (const QMetaObject::Connection &c : std::as_const(m_updateLinks))
-        disconnect(c);
-    m_updateLinks.clear();
-}
-
-void CatalogContentView::downloadSingleCatalogOK(const SyncOperationResultEvent &event)
-{
-    dropUpdateLinks();
-    if (!m_uPopUp)
-        return;
-    const QVariantList items = event.result.value_or(QVariantList());
-    if (items.isEmpty()) {
-        m_uPopUp->setAlertMode(QStringLiteral("Error Updating Catalog!"));
-        return;
-    }
-    const QVariantMap item = items.first().toMap();
-    // the signatures are texts of numbers: "7" and "7.0" name one version
-    const QString local = m_catalog ? m_catalog->firmaCatalogo() : QString();
-    if (TaskObject::valueKey(local) == TaskObject::valueKey(item.value(QStringLiteral("firmacatalogo")).toString())) {
-        m_uPopUp->close();
-        return;
-    }
-    m_targetUpdateCatalog = item;
-    CatalogUpdaterHelper *helper = m_syncHelper;
-    m_updateLinks << connect(helper, &TaskObject::operationComplete, this, &CatalogContentView::updateSingleCatalogOK)
-                  << connect(helper, &TaskObject::operationError, this, &CatalogContentView::updatedSingleCatalogERROR)
-                  << connect(helper, &TaskObject::downloadInfoUpdate, this,
-                             &CatalogContentView::onUpdatePorcentajeDescarga);
-    helper->descargarActualizarCatalogo(item);
-}
-
-void CatalogContentView::downloadSingleCatalogERROR(const SyncOperationErrorEvent &event)
-{
-    dropUpdateLinks();
-    updateFailed(event.errorType);
-}
-
-void CatalogContentView::onUpdatePorcentajeDescarga(const DownloadInformationUpdateEvent &event)
-{
-    if (!m_uPopUp)
-        return;
-    m_uPopUp->setCantidadDescargasVisible(true);
-    m_uPopUp->setPorcentajeDescargado(event.porcentajeDescargado);
-    m_uPopUp->setCantidadDescargasPopUp(event.cantidadDescargas);
-    m_uPopUp->setCantidadDescargadosPopUp(event.cantidadDescargados);
-    m_uPopUp->setTotalArchivosDescargados(event.totalArchivosDescargados);
-    m_uPopUp->setTotalArchivosPorDescargar(event.totalArchivosPorDescargar);
-}
-
-void CatalogContentView::updatedSingleCatalogERROR(const SyncOperationErrorEvent &event)
-{
-    dropUpdateLinks();
-    updateFailed(event.errorType);
-}
-
-void CatalogContentView::updateFailed(const QString &errorType)
-{
-    if (!m_uPopUp)
-        return;
-    if (errorType == SyncOperationErrorEvent::ERROR_CREDENTIALS_ERROR) {
-        m_uPopUp->setAlertMode(QStringLiteral("Invalid Credentials!"));
-    } else if (errorType == SyncOperationErrorEvent::ERROR_SESSION_ERROR) {
-        m_uPopUp->setAlertMode(QStringLiteral("The account is being used in another device!"), QStringLiteral("OK"));
-        m_forceBackHome = true;
-        // no page stays behind the alert
-        stopAndCloseCurrentCatalog();
-    } else {
-        m_uPopUp->setAlertMode(QStringLiteral("Error Updating Catalog!"));
-    }
-}
-
-void CatalogContentView::updateSingleCatalogOK(const SyncOperationResultEvent &event)
-{
-    if (m_uPopUp)
-        m_uPopUp->setBotonCancelarVisible(false);
-    dropUpdateLinks();
-    if (isIos() && event.result)
-        Public::setFilesToNoBackUp(event.fileNames());
-    const QVariantMap item = m_targetUpdateCatalog;
-    if (Public::tipoAcceso == Constants::STARTMODE_CATALOG)
-        Configuracion::setFirmaServicio(item.value(QStringLiteral("firmacatalogo")).toString());
-    refreshCatalogEntry(item);
-
-    stopAndCloseCurrentCatalog(false);
-    if (m_listaScroller)
-        m_listaScroller->setScrollPosition(0);
-    RowDocument::Row header;
-    RowDocument::Row::read(item.value(QStringLiteral("row")).toString(), &header);
-    const SettingsElement settings = SettingsElement::fromEncoded(header.value(RowDocument::CATALOG_SETTINGS).toString());
-    if (m_catalog) {
-        m_catalog->setNotShare(settings.value(QStringLiteral("notShare")) == QLatin1String("1"));
-        m_catalog->setNotScroll(settings.value(QStringLiteral("notScroll")) == QLatin1String("1"));
-        if (!m_catalog->loadCatalogStructure()) {
-            qCWarning(lcCatalogView) << "the updated catalog could not be read again";
-            // no empty pager: the alert of a failed opening, then back
-            stopAndCloseCurrentCatalog();
-            m_leaveAfterAlert = true;
-            if (m_uPopUp)
-                m_uPopUp->setAlertMode(QStringLiteral("The catalog could not be opened."), QStringLiteral("OK"));
-            return;
-        }
-    }
-    // the teardown let go of the pager's signals; take them again
-    if (m_listaScroller)
-        listenPager();
-    playCurrentCatalog();
-    QTimer::singleShot(0, this, &CatalogContentView::finalizarActualizacionCatalogo);
-}
-
-void CatalogContentView::refreshCatalogEntry(const QVariantMap &item)
-{
-    const QString id = item.value(QStringLiteral("idscheduler")).toString();
-    Catalog *entry = nullptr;
-    for (Catalog *c : Public::catalogsArr.get())
-        if (c && TaskObject::valueKey(c->idScheduler()) == TaskObject::valueKey(id)) {
-            entry = c;
-            break;
-        }
-    if (!entry)
-        return;
-    RowDocument::Row header;
-    RowDocument::Row::read(item.value(QStringLiteral("row")).toString(), &header);
-    entry->setSincronizado(true);
-    entry->setActualizaciones(false);
-    entry->setOculto(false);
-    entry->setFavorito(false);
-    entry->setRating(0);
-    entry->setNombre(header.value(RowDocument::TEXTO6).toString());
-    entry->setDescripcion(header.value(RowDocument::TEXTO7).toString());
-    // a cover that is unnamed or not in place shows the default cover, as for a new catalog
-    const QString cover = header.value(RowDocument::FILENAME).toString();
-    const QString coverPath =
-        cover.isEmpty() ? QString() : SafePath::resolve(RowText::productFolder() + QStringLiteral("/uploads"), cover);
-    if (!coverPath.isEmpty() && QFileInfo::exists(coverPath))
-        entry->setPathContent(RowText::fileUrl(coverPath));
-    else
-        entry->setPathContent(entry->orientation() == QLatin1String("H") ? Catalog::DEFAULT_COVER_H
-                                                                          : Catalog::DEFAULT_COVER_V);
-    entry->setFirmaCatalogo(item.value(QStringLiteral("firmacatalogo")).toString());
-}
-
-void CatalogContentView::finalizarActualizacionCatalogo()
+void CatalogContentView::stopWaitingForLayout()
 {
     if (m_waitingLayout && m_listaScroller) {
         m_waitingLayout = false;
         disconnect(m_listaScroller, &CatalogPager::layoutCompleted, this, &CatalogContentView::onScrollerUpdateComplete);
     }
-    if (m_uPopUp)
-        m_uPopUp->close();
-    emit catalogUpdated();
-}
-
-void CatalogContentView::updatesCatalogCancelRequestHandler()
-{
-    // no answer may reach the view while the popup is closing
-    dropUpdateLinks();
-    if (m_syncHelper)
-        m_syncHelper->cancelarDescargasPendientes();
-    if (m_uPopUp)
-        m_uPopUp->close();
-}
-
-void CatalogContentView::onUpdateCatalogPopUpClose()
-{
-    dropUpdateLinks();
-    if (CatalogUpdaterHelper *helper = m_syncHelper) {
-        m_syncHelper = nullptr;
-        helper->cancelarDescargasPendientes();
-        helper->dispose();
-        helper->deleteLater();
-    }
-    if (m_uPopUp)
-        EventListeners::unlisten(m_uPopUp, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this);
-    m_uPopUp = nullptr;
-    m_targetUpdateCatalog.clear();
-    if (m_forceBackHome) {
-        irAHome();
-        return;
-    }
-    if (m_leaveAfterAlert) {
-        m_leaveAfterAlert = false;
-        m_leaving = true;
-        showHome();
-        return;
-    }
-    if (Configuracion::getSendStatistics() && !m_isOpenStatistics)
-        notificarInicioEstadistico();
 }
 
 void CatalogContentView::irAHome()

@@ -3,7 +3,9 @@
 #include "com/core/CatalogUpdaterHelper.h"
 #include "components/UpdateCatalogPopUp.h"
 #include "util/UpdatesTimerHelper.h"
+#include "views/CatalogLongPress.h"
 #include "views/CatalogPager.h"
+#include "views/CatalogUpdateFlow.h"
 #include "views/ViewNavigator.h"
 
 #include <QList>
@@ -11,14 +13,10 @@
 #include <QSizeF>
 #include <QString>
 #include <QTimer>
+#include <memory>
 
 class BubblingEvent;
 class Catalog;
-class CatalogUpdaterHelper;
-class DownloadInformationUpdateEvent;
-class SyncOperationErrorEvent;
-class SyncOperationResultEvent;
-class UpdateCatalogPopUp;
 class IndexListDelegate;
 class PageComponent;
 class PageRendererGroup;
@@ -111,20 +109,20 @@ public:
 
     // The long press: the wait before the press animation (400 ms) and the
     // animation's run before the share chooser opens (650 ms).
-    QTimer &pressDelayer() { return m_pressDelayer; }
-    QTimer &pressTimer() { return m_pressTimer; }
+    QTimer &pressDelayer() { return m_longPress->pressDelayer(); }
+    QTimer &pressTimer() { return m_longPress->pressTimer(); }
     // a scroll of the pager began after the press under way
-    bool preventSharePopup() const { return m_preventSharePopup; }
-    void setPreventSharePopup(bool on) { m_preventSharePopup = on; }
+    bool preventSharePopup() const { return m_longPress->preventSharePopup(); }
+    void setPreventSharePopup(bool on) { m_longPress->setPreventSharePopup(on); }
 
     // The long press on the page and its items, and the share chooser it
     // opens. While sharing is forbidden (the server's switch or the
     // catalog's) the view hears no presses.
-    bool isListeningPresses() const { return m_listeningPresses; }
-    QWidget *touchLoader() const { return m_touchLoader; }
-    QObject *longClickReference() const { return m_longClickReference; }
-    int moveMouseCount() const { return m_moveMouseCount; }
-    SharePopup *sPopUp() const;
+    bool isListeningPresses() const { return m_longPress->isListeningPresses(); }
+    QWidget *touchLoader() const { return m_longPress->touchLoader(); }
+    QObject *longClickReference() const { return m_longPress->longClickReference(); }
+    int moveMouseCount() const { return m_longPress->moveMouseCount(); }
+    SharePopup *sPopUp() const { return m_longPress->sPopUp(); }
 
     // The fades' lengths in ms (tests lower them; 0 ends at once).
     int fadeDuration = 300;
@@ -136,10 +134,10 @@ public:
 
     // In-viewer update of the open catalog: the update popup, the header
     // check, the update with its progress and the rebuild from the first page.
-    void updateCurrentCatalogClick();
-    UpdateCatalogPopUp *uPopUp() const { return m_uPopUp; }
-    CatalogUpdaterHelper *syncHelper() const { return m_syncHelper; }
-    bool forceBackHome() const { return m_forceBackHome; }
+    void updateCurrentCatalogClick() { m_updateFlow->updateCurrentCatalogClick(); }
+    UpdateCatalogPopUp *uPopUp() const { return m_updateFlow->uPopUp(); }
+    CatalogUpdaterHelper *syncHelper() const { return m_updateFlow->syncHelper(); }
+    bool forceBackHome() const { return m_updateFlow->forceBackHome(); }
 
 signals:
     // the in-viewer update has rebuilt the pages
@@ -154,6 +152,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    friend class CatalogLongPress;
+    friend class CatalogUpdateFlow;
     struct Rebuild;
 
     void preinitializeHandler();
@@ -199,19 +199,9 @@ private:
     StatisticsRecord catalogRecord() const;
     void sendStatistics();
 
-    // in-viewer update
-    void onUpdateCatalogPopUpOpen();
-    void downloadSingleCatalogOK(const SyncOperationResultEvent &event);
-    void downloadSingleCatalogERROR(const SyncOperationErrorEvent &event);
-    void onUpdatePorcentajeDescarga(const DownloadInformationUpdateEvent &event);
-    void updateSingleCatalogOK(const SyncOperationResultEvent &event);
-    void updatedSingleCatalogERROR(const SyncOperationErrorEvent &event);
-    void updateFailed(const QString &errorType);
-    void refreshCatalogEntry(const QVariantMap &item);
-    void finalizarActualizacionCatalogo();
-    void updatesCatalogCancelRequestHandler();
-    void onUpdateCatalogPopUpClose();
-    void dropUpdateLinks();
+    // the first layout of the pager is no longer awaited
+    void stopWaitingForLayout();
+    // back to the navigator's first view
     void irAHome();
 
     QPointer<Catalog> m_catalog;
@@ -229,45 +219,31 @@ private:
     bool m_downInBarSector = false;
     bool m_botonVolverVisible = true;
     bool m_isOpenStatistics = false;
-    bool m_preventSharePopup = false;
     bool m_leaving = false;
     bool m_waitingLayout = false;
     bool m_listeningStage = false;
     bool m_listeningDocument = false;
     QMetaObject::Connection m_fullScreenConnection;
-    QTimer m_pressDelayer;
-    QTimer m_pressTimer;
 
-    // long press and share chooser
-    void initLongPress();
-    void listenLongPress(bool on);
-    void itemPage_MouseDown(BubblingEvent &event);
-    void itemPage_MouseUp(BubblingEvent &event);
-    void handleTouch();
-    void mainContainer_mouseMoveHandler();
-    void pressTimerHandler();
-    void cancelLongPress();
-    void listenShareAnswers(bool on);
-    void closeSharePopup();
-    void cancelSharePopup();
-    void facebookShareHandler(BubblingEvent &event);
-    void mailShareHandler(BubblingEvent &event);
-    void androidShareHandler(BubblingEvent &event);
-    void copyShareHandler(BubblingEvent &event);
-    void twitterShareHandler(BubblingEvent &event);
-    bool m_listeningPresses = false;
-    bool m_listeningMoves = false;
-    int m_moveMouseCount = 0;
-    QPointF m_touchPoint;
-    QPointer<QObject> m_touchTarget;
-    QPointer<QObject> m_longClickReference;
-    QPointer<SharePopup> m_sPopUp;
-    QWidget *m_touchLoader = nullptr;
+    // long press and share chooser: the handlers of the view's events, done
+    // by the long press
+    void itemPage_MouseDown(BubblingEvent &event) { m_longPress->itemPage_MouseDown(event); }
+    void itemPage_MouseUp(BubblingEvent &event) { m_longPress->itemPage_MouseUp(event); }
+    void handleTouch() { m_longPress->handleTouch(); }
+    void mainContainer_mouseMoveHandler() { m_longPress->mainContainer_mouseMoveHandler(); }
+    void pressTimerHandler() { m_longPress->pressTimerHandler(); }
+    void cancelSharePopup(BubblingEvent &) { m_longPress->cancelSharePopup(); }
+    void facebookShareHandler(BubblingEvent &event) { m_longPress->facebookShareHandler(event); }
+    void mailShareHandler(BubblingEvent &event) { m_longPress->mailShareHandler(event); }
+    void androidShareHandler(BubblingEvent &event) { m_longPress->androidShareHandler(event); }
+    void copyShareHandler(BubblingEvent &event) { m_longPress->copyShareHandler(event); }
+    void twitterShareHandler(BubblingEvent &event) { m_longPress->twitterShareHandler(event); }
+    CatalogLongPress *m_longPress = nullptr;
 
     // each rebuild and announcement carries the generation it belongs to; a
     // newer settle or a teardown makes older steps drop out
     quint64 m_generation = 0;
-    Rebuild *m_rebuild = nullptr;
+    std::unique_ptr<Rebuild> m_rebuild;
     bool m_announcementPending = false;
 
     QWidget *m_background = nullptr;
@@ -287,13 +263,7 @@ private:
     QPointer<QPropertyAnimation> m_barFade;
     QPointer<QPropertyAnimation> m_viewFade;
 
-    QPointer<UpdateCatalogPopUp> m_uPopUp;
-    QPointer<CatalogUpdaterHelper> m_syncHelper;
-    QVariantMap m_targetUpdateCatalog;
-    bool m_forceBackHome = false;
-    // the updated catalog could not be read again: the view is left once
-    // the alert is dismissed
-    bool m_leaveAfterAlert = false;
+    CatalogUpdateFlow *m_updateFlow = nullptr;
 
     QTimer m_followTimer;
     // the view's size the pages were last laid out for; empty until the
@@ -302,5 +272,4 @@ private:
     // the visible page was built anew in place: its announcement opens what
     // opens by itself, as after a page change
     bool m_rebuiltInPlace = false;
-    QList<QMetaObject::Connection> m_updateLinks;
 };
