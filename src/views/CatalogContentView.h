@@ -3,7 +3,9 @@
 #include "com/core/CatalogUpdaterHelper.h"
 #include "components/UpdateCatalogPopUp.h"
 #include "util/UpdatesTimerHelper.h"
+#include "views/CatalogIndexBar.h"
 #include "views/CatalogLongPress.h"
+#include "views/CatalogPageWindow.h"
 #include "views/CatalogPager.h"
 #include "views/CatalogUpdateFlow.h"
 #include "views/ViewNavigator.h"
@@ -17,17 +19,12 @@
 
 class BubblingEvent;
 class Catalog;
-class IndexListDelegate;
 class PageComponent;
 class PageRendererGroup;
-class QGraphicsOpacityEffect;
 class QGraphicsScene;
 class QKeyEvent;
-class QLabel;
 class QListView;
-class QPropertyAnimation;
 struct StatisticsRecord;
-class QStandardItemModel;
 class QToolButton;
 class SharePopup;
 
@@ -77,20 +74,20 @@ public:
     static void decodePicturesAhead(const Catalog *catalog, int pageIndex);
 
     // Jumps to the slot index at once and settles with a rebuild.
-    void jumpToIndex(int index);
+    void jumpToIndex(int index) { m_pageWindow->jumpToIndex(index); }
 
     // state, for the layout and for tests
-    const QList<PageRendererGroup *> &arrayElementos() const { return m_arrayElementos; }
+    const QList<PageRendererGroup *> &arrayElementos() const { return m_pageWindow->arrayElementos(); }
     // the slot of page n (from 1); nullptr when absent or out of range
-    PageRendererGroup *slotAt(int pageNumber) const;
-    bool isSlotBuilt(int pageNumber) const;
-    int nroPaginaActual() const { return m_nroPaginaActual; }
-    int nroPaginaVisible() const { return m_nroPaginaVisible; }
-    int nroPaginaCentralCache() const { return m_nroPaginaCentralCache; }
+    PageRendererGroup *slotAt(int pageNumber) const { return m_pageWindow->slotAt(pageNumber); }
+    bool isSlotBuilt(int pageNumber) const { return m_pageWindow->isSlotBuilt(pageNumber); }
+    int nroPaginaActual() const { return m_pageWindow->nroPaginaActual(); }
+    int nroPaginaVisible() const { return m_pageWindow->nroPaginaVisible(); }
+    int nroPaginaCentralCache() const { return m_pageWindow->nroPaginaCentralCache(); }
     QString horizontalScrollingEnabled() const { return m_horizontalScrollingEnabled; }
     QString verticalScrollEnabled() const { return QStringLiteral("off"); }
     bool isSettling() const;
-    bool barShowing() const { return m_barShowing; }
+    bool barShowing() const { return m_grupoBarra->barShowing(); }
     bool botonVolverVisible() const { return m_botonVolverVisible; }
     bool firstOpen() const { return m_firstOpen; }
     bool isLeaving() const { return m_leaving; }
@@ -100,11 +97,11 @@ public:
     CatalogPager *listaScroller() const { return m_listaScroller; }
     QWidget *scrollerContainer() const { return m_scrollerContainer; }
     QWidget *scrollBlocker() const { return m_scrollBlocker; }
-    QWidget *grupoBarra() const { return m_grupoBarra; }
-    QWidget *barraSkin() const { return m_barraSkin; }
-    QListView *listIndex() const { return m_listIndex; }
-    QToolButton *backButton() const { return m_backButton; }
-    QToolButton *updateButton() const { return m_updateButton; }
+    CatalogIndexBar *grupoBarra() const { return m_grupoBarra; }
+    QWidget *barraSkin() const { return m_grupoBarra->barraSkin(); }
+    QListView *listIndex() const { return m_grupoBarra->listIndex(); }
+    QToolButton *backButton() const { return m_grupoBarra->backButton(); }
+    QToolButton *updateButton() const { return m_grupoBarra->updateButton(); }
     QWidget *backgroun() const { return m_backgroun; }
 
     // The long press: the wait before the press animation (400 ms) and the
@@ -153,8 +150,8 @@ protected:
 
 private:
     friend class CatalogLongPress;
+    friend class CatalogPageWindow;
     friend class CatalogUpdateFlow;
-    struct Rebuild;
 
     void preinitializeHandler();
     void setCatalogOrientation();
@@ -166,18 +163,20 @@ private:
     void relayoutPages();
 
     void scrollerPositionChange(double position);
-    void calcularPaginaActual(double position);
+    void calcularPaginaActual(double position) { m_pageWindow->calcularPaginaActual(position); }
     void changeOnScrollBar(bool started);
     void onScrollerUpdateComplete();
-    void procesarCambioPagina(int cantidadScroll);
-    void advanceRebuild();
-    void slotBuilt(PageRendererGroup *slot);
-    void scheduleAnnouncement();
-    void notificarPaginVisible();
-    void cambioPaginaForzado();
-    void pageWindow(int centreIndex, int &from, int &to) const;
+    void procesarCambioPagina(int cantidadScroll) { m_pageWindow->procesarCambioPagina(cantidadScroll); }
+    void notificarPaginVisible() { m_pageWindow->notificarPaginVisible(); }
+    void cambioPaginaForzado() { m_pageWindow->cambioPaginaForzado(); }
+    // the cover over the pager while the page window settles
+    void showScrollBlocker();
 
     void onGoToButtonClick(BubblingEvent &event);
+    void onGroupContainerClicked();
+    void onSliderTouchBegin();
+    void onSliderTouchEnd();
+    void onZoomEffectEnd();
     void listenPager();
     // the desktop's keys on the page: arrows and page keys turn a page, Home
     // and End go to the first and last page, Escape closes a group overlay
@@ -187,7 +186,6 @@ private:
     void listaGrupo_doubleClickHandler(const QPointF &scenePos);
     void listIndex_clickHandler();
     void hideBarraAndGo();
-    void fadeBar(bool in, std::function<void()> done);
     void fadeView(bool in, std::function<void()> done);
     void volverAlHome();
     void documentFullScreenRequest();
@@ -206,16 +204,9 @@ private:
 
     QPointer<Catalog> m_catalog;
     QSizeF m_pageArea;
-    QList<PageRendererGroup *> m_arrayElementos;
-    int m_nroPaginaActual = 0;
-    int m_nroPaginaVisible = 0;
-    int m_nroPaginaCentralCache = 0;
-    int m_nroPaginaAnterior = 0;
-    double m_listaScrollerWidth = 0;
     QString m_horizontalScrollingEnabled = HORIZONTAL_ON;
     bool m_groupClicked = false;
     bool m_firstOpen = true;
-    bool m_barShowing = false;
     bool m_downInBarSector = false;
     bool m_botonVolverVisible = true;
     bool m_isOpenStatistics = false;
@@ -240,27 +231,14 @@ private:
     void twitterShareHandler(BubblingEvent &event) { m_longPress->twitterShareHandler(event); }
     CatalogLongPress *m_longPress = nullptr;
 
-    // each rebuild and announcement carries the generation it belongs to; a
-    // newer settle or a teardown makes older steps drop out
-    quint64 m_generation = 0;
-    std::unique_ptr<Rebuild> m_rebuild;
-    bool m_announcementPending = false;
+    CatalogPageWindow *m_pageWindow = nullptr;
 
     QWidget *m_background = nullptr;
     QWidget *m_backgroun = nullptr;
     QWidget *m_scrollerContainer = nullptr;
     QPointer<CatalogPager> m_listaScroller;
     QWidget *m_scrollBlocker = nullptr;
-    QWidget *m_grupoBarra = nullptr;
-    QWidget *m_barraSkin = nullptr;
-    QLabel *m_barLabel = nullptr;
-    QToolButton *m_backButton = nullptr;
-    QToolButton *m_updateButton = nullptr;
-    QListView *m_listIndex = nullptr;
-    QStandardItemModel *m_indexModel = nullptr;
-    IndexListDelegate *m_indexDelegate = nullptr;
-    QGraphicsOpacityEffect *m_barOpacity = nullptr;
-    QPointer<QPropertyAnimation> m_barFade;
+    CatalogIndexBar *m_grupoBarra = nullptr;
     QPointer<QPropertyAnimation> m_viewFade;
 
     CatalogUpdateFlow *m_updateFlow = nullptr;
@@ -269,7 +247,4 @@ private:
     // the view's size the pages were last laid out for; empty until the
     // first layout
     QSize m_followedSize;
-    // the visible page was built anew in place: its announcement opens what
-    // opens by itself, as after a page change
-    bool m_rebuiltInPlace = false;
 };
