@@ -367,13 +367,23 @@ void TestCatalogView::openingBuildsTheWindowAroundPageOne()
     QVERIFY(view);
     WindowLog log(view);
     // closed once the pager is laid out, before the pages have painted
+    // (seen at the moment it closes)
+    QSignalSpy announced(view, &CatalogContentView::pageAnnounced);
+    QObject context;
+    struct AtClose {
+        qsizetype built = -1;
+        int page = 0;
+        bool settling = false;
+    } atClose;
+    auto note = [&] { atClose = {log.events.size(), view->nroPaginaActual(), view->isSettling()}; };
+    QVERIFY(building && building->isOpen());
+    connect(building.data(), &PopUpContainer::closed, &context, note);
     QTRY_VERIFY(!Public::buildingCatalogPopUp);
     QVERIFY(!building || !building->isOpen());
-    QVERIFY(log.events.size() < 4);
-    QCOMPARE(view->nroPaginaActual(), 1);
-    QVERIFY(view->isSettling());
-    QSignalSpy announced(view, &CatalogContentView::pageAnnounced);
-    QVERIFY(announced.wait());
+    QVERIFY2(atClose.built >= 0 && atClose.built < 4, qPrintable(QString::number(atClose.built)));
+    QCOMPARE(atClose.page, 1);
+    QVERIFY(atClose.settling);
+    QVERIFY(!announced.isEmpty() || announced.wait());
     QCOMPARE(log.take(), QStringLiteral("+1 +2 +3 +4"));
     QCOMPARE(builtPages(view), QStringLiteral("1,2,3,4"));
     QCOMPARE(view->nroPaginaVisible(), 1);
