@@ -364,10 +364,14 @@ void TestCatalogView::openingBuildsTheWindowAroundPageOne()
         m_nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
     QVERIFY(view);
     WindowLog log(view);
-    // closed once the pager is laid out, before the pages have painted
+    // closed once the pager is laid out, before the pages have painted: the
+    // pages built are counted when it closes, not when the poll sees it
+    qsizetype builtWhenClosed = -1;
+    QObject context;
+    connect(building.data(), &PopUpContainer::closed, &context, [&] { builtWhenClosed = log.events.size(); });
     QTRY_VERIFY(!Public::buildingCatalogPopUp);
     QVERIFY(!building || !building->isOpen());
-    QVERIFY(log.events.size() < 4);
+    QVERIFY2(builtWhenClosed >= 0 && builtWhenClosed < 4, qPrintable(QString::number(builtWhenClosed)));
     QCOMPARE(view->nroPaginaActual(), 1);
     QVERIFY(view->isSettling());
     QSignalSpy announced(view, &CatalogContentView::pageAnnounced);
