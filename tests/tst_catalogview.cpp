@@ -367,15 +367,19 @@ void TestCatalogView::openingBuildsTheWindowAroundPageOne()
     // closed once the pager is laid out, before the pages have painted: the
     // pages built are counted when it closes, not when the poll sees it
     qsizetype builtWhenClosed = -1;
+    bool settlingWhenClosed = false;
     QObject context;
-    connect(building.data(), &PopUpContainer::closed, &context, [&] { builtWhenClosed = log.events.size(); });
+    connect(building.data(), &PopUpContainer::closed, &context, [&] {
+        builtWhenClosed = log.events.size();
+        settlingWhenClosed = view->isSettling();
+    });
+    QSignalSpy announced(view, &CatalogContentView::pageAnnounced);
     QTRY_VERIFY(!Public::buildingCatalogPopUp);
     QVERIFY(!building || !building->isOpen());
     QVERIFY2(builtWhenClosed >= 0 && builtWhenClosed < 4, qPrintable(QString::number(builtWhenClosed)));
+    QVERIFY(settlingWhenClosed);
     QCOMPARE(view->nroPaginaActual(), 1);
-    QVERIFY(view->isSettling());
-    QSignalSpy announced(view, &CatalogContentView::pageAnnounced);
-    QVERIFY(announced.wait());
+    QVERIFY(!announced.isEmpty() || announced.wait());
     QCOMPARE(log.take(), QStringLiteral("+1 +2 +3 +4"));
     QCOMPARE(builtPages(view), QStringLiteral("1,2,3,4"));
     QCOMPARE(view->nroPaginaVisible(), 1);
