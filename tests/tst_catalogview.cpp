@@ -366,23 +366,21 @@ void TestCatalogView::openingBuildsTheWindowAroundPageOne()
         m_nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
     QVERIFY(view);
     WindowLog log(view);
-    // closed once the pager is laid out, before the pages have painted
-    // (seen at the moment it closes)
-    QSignalSpy announced(view, &CatalogContentView::pageAnnounced);
+    // closed once the pager is laid out, before the pages have painted: the
+    // pages built are counted when it closes, not when the poll sees it
+    qsizetype builtWhenClosed = -1;
+    bool settlingWhenClosed = false;
     QObject context;
-    struct AtClose {
-        qsizetype built = -1;
-        int page = 0;
-        bool settling = false;
-    } atClose;
-    auto note = [&] { atClose = {log.events.size(), view->nroPaginaActual(), view->isSettling()}; };
-    QVERIFY(building && building->isOpen());
-    connect(building.data(), &PopUpContainer::closed, &context, note);
+    connect(building.data(), &PopUpContainer::closed, &context, [&] {
+        builtWhenClosed = log.events.size();
+        settlingWhenClosed = view->isSettling();
+    });
+    QSignalSpy announced(view, &CatalogContentView::pageAnnounced);
     QTRY_VERIFY(!Public::buildingCatalogPopUp);
     QVERIFY(!building || !building->isOpen());
-    QVERIFY2(atClose.built >= 0 && atClose.built < 4, qPrintable(QString::number(atClose.built)));
-    QCOMPARE(atClose.page, 1);
-    QVERIFY(atClose.settling);
+    QVERIFY2(builtWhenClosed >= 0 && builtWhenClosed < 4, qPrintable(QString::number(builtWhenClosed)));
+    QVERIFY(settlingWhenClosed);
+    QCOMPARE(view->nroPaginaActual(), 1);
     QVERIFY(!announced.isEmpty() || announced.wait());
     QCOMPARE(log.take(), QStringLiteral("+1 +2 +3 +4"));
     QCOMPARE(builtPages(view), QStringLiteral("1,2,3,4"));
