@@ -132,7 +132,7 @@ void TestUpdatesChecker::queryObjectAnswers()
 
 void TestUpdatesChecker::disposedQueryObjectIsSilent()
 {
-    QVERIFY(m_server->addFault(kSignQuery, "delay", 200, 1));
+    QVERIFY(m_server->addFault(kSignQuery, "hold", 0, 1));
     BackgroundHelper helper;
     QSignalSpy complete(&helper, &BackgroundHelper::operationComplete);
     QSignalSpy error(&helper, &BackgroundHelper::operationError);
@@ -140,7 +140,7 @@ void TestUpdatesChecker::disposedQueryObjectIsSilent()
     QTRY_COMPARE(serverRequests(*m_server, kSignQuery), 1);
     helper.dispose();
     helper.getStationDownloadSign();
-    QTest::qWait(400);
+    QCOMPARE(m_server->releaseAndSettle(kSignQuery), 1);
     QCOMPARE(complete.size() + error.size(), 0);
     QCOMPARE(serverRequests(*m_server, kSignQuery), 1);
 }
@@ -165,9 +165,9 @@ void TestUpdatesChecker::firstTickAfterOnePeriod()
     UpdatesTimerHelper::initChecker(300);
     UpdatesTimerHelper::initChecker(20); // running already: keeps its period
     QVERIFY(UpdatesTimerHelper::isRunning());
-    QTest::qWait(150);
     QCOMPARE(serverRequests(*m_server, kSignQuery), 0);
 
+    // the first query goes out one whole period after the start
     QTRY_COMPARE(m_signatures.size(), 1);
     QVERIFY(clock.elapsed() >= 300);
     QCOMPARE(m_signatures.first(), signature);
@@ -222,7 +222,7 @@ void TestUpdatesChecker::queryWithoutAnswerDoesNotKeepItBusy()
 
 void TestUpdatesChecker::restartAfterStopWhileBusy()
 {
-    QVERIFY(m_server->addFault(kSignQuery, "delay", 600, 1));
+    QVERIFY(m_server->addFault(kSignQuery, "hold", 0, 1));
     UpdatesTimerHelper::initChecker(100);
     QTRY_COMPARE(serverRequests(*m_server, kSignQuery), 1);
     QVERIFY(UpdatesTimerHelper::isProcessing());
@@ -235,7 +235,7 @@ void TestUpdatesChecker::restartAfterStopWhileBusy()
     QTRY_COMPARE(m_signatures.size(), 1);
     QCOMPARE(serverRequests(*m_server, kSignQuery), 2);
     // The dropped query's answer comes to nothing.
-    QTest::qWait(700);
+    QCOMPARE(m_server->releaseAndSettle(kSignQuery), 1);
     QCOMPARE(m_signatures.size(), 1);
 }
 
