@@ -17,6 +17,8 @@
 #include "qzm_build_settings.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
 #include "themes/DumoSelkoClientes/skins/CustomActionBarSkin.h"
+#include "util/UpdatesTimerHelper.h"
+#include "views/CatalogContentView.h"
 #include "views/StartViews.h"
 #include "views/ViewNavigator.h"
 
@@ -116,6 +118,9 @@ void QZM::preInit(std::unique_ptr<ITheme> theme)
         platform::Stage::install(std::move(stage));
     }
     installGraphicsBubbling();
+    // each tick of the update checker reaches the active catalog view
+    UpdatesTimerHelper::setCatalogViewResolver(
+        []() -> UpdatesTimerHelper::CatalogView * { return Public::currentCataogContentView.data(); });
     // web views over the main window
     QPointer<QWidget> host = m_window.get();
     platform::WebView::setFactory([host]() -> std::unique_ptr<platform::WebView> {

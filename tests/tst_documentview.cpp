@@ -34,6 +34,7 @@
 #include "util/UpdatesTimerHelper.h"
 #include "views/CatalogContentView.h"
 #include "views/DocumentContentView.h"
+#include "platform/widgets/PdfPlugin.h"
 #include "views/StartViews.h"
 #include "views/ViewNavigator.h"
 #include "views/qorvanePlayerCatalogsHomeView.h"
@@ -44,8 +45,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QComboBox>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPdfWriter>
 #include <QPainter>
 #include <QPushButton>
@@ -244,7 +243,9 @@ void TestDocumentView::documentCatalogFromHomeShowsItsPdf()
     QVERIFY(view);
     QVERIFY(!Public::buildingCatalogPopUp);
     QTRY_VERIFY(view->pdfView());
-    QCOMPARE(view->pdfDocument()->status(), QPdfDocument::Status::Ready);
+    // the document opened through the PDF plugin
+    QVERIFY(view->pdfView()->inherits("QPdfView"));
+    QVERIFY(view->pdfDocument()->isReady());
     // the sample document has pages to turn
     QVERIFY(view->pdfDocument()->pageCount() >= 3);
     QVERIFY(m_nav->isActionBarVisible());

@@ -23,8 +23,6 @@
 #include <QDir>
 #include <QGraphicsScene>
 #include <QGraphicsView>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QTest>
 
 namespace {
@@ -432,12 +430,12 @@ void TestHtmlControl::screenshotOfOpenPdfPopup()
     stage.tap(link);
     QVERIFY(control->isShowing());
     QVERIFY(made);
-    QCOMPARE(made->document()->status(), QPdfDocument::Status::Ready);
-    QPdfDocument same;
-    QCOMPARE(same.load(uploads + QStringLiteral("/r201_20_ficha.pdf")), QPdfDocument::Error::None);
-    QVERIFY(same.pageCount() > 1);
-    QCOMPARE(made->pageCount(), same.pageCount());
-    QPdfView *view = made->view();
+    // the document opened through the PDF plugin
+    QVERIFY(made->isReady());
+    QVERIFY(made->pageCount() > 1);
+    QPointer<QWidget> view = made->view();
+    QVERIFY(view);
+    QVERIFY(view->inherits("QPdfView"));
     QVERIFY(view->isVisible());
     QCOMPARE(view->parentWidget(), &stage.window);
     QCOMPARE(view->geometry(), QRect(240, 100, 500, 400));

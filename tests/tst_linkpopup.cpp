@@ -490,12 +490,13 @@ void TestLinkPopup::clickRecordAndFullScreen()
     LinkResource *link = stage.paint(r, new Swatch);
 
     QStringList heard;
-    QVariantMap record;
+    std::optional<StatisticsRecord> record;
     QObject listener;
     EventListeners::listen(stage.view, MultimediaItemNotificationEvent::NOTIFICATION_EVENT, &listener,
                            [&](BubblingEvent &e) {
                                heard << e.type();
-                               record = e.payload().toMap();
+                               if (auto *click = dynamic_cast<MultimediaItemNotificationEvent *>(&e))
+                                   record = click->statisticEvent;
                            });
     EventListeners::listen(stage.view, Constants::DOCUMENT_FULLSCREEN_REQUEST, &listener,
                            [&](BubblingEvent &e) { heard << e.type(); });
@@ -508,13 +509,13 @@ void TestLinkPopup::clickRecordAndFullScreen()
         expected << Constants::DOCUMENT_FULLSCREEN_REQUEST;
     QCOMPARE(heard, expected);
     QCOMPARE(link->popup->isOpen(), fullScreen != 1);
-    if (!record.isEmpty()) {
-        QCOMPARE(record.value(QStringLiteral("idContent")).toString(), QStringLiteral("17"));
-        QCOMPARE(record.value(QStringLiteral("idPlaylist")).toString(), QStringLiteral("7201"));
-        QCOMPARE(record.value(QStringLiteral("pathContent")).toString(), QStringLiteral("uploads/ficha técnica.pdf"));
-        QCOMPARE(record.value(QStringLiteral("nombreItem")).toString(), QStringLiteral("Item 17"));
-        QCOMPARE(record.value(QStringLiteral("nombreCatalog")).toString(), QStringLiteral("Colección"));
-        QVERIFY(record.value(QStringLiteral("date")).toDateTime().isValid());
+    if (record) {
+        QCOMPARE(record->idContent, QStringLiteral("17"));
+        QCOMPARE(record->idPlaylist, QStringLiteral("7201"));
+        QCOMPARE(record->pathContent, QStringLiteral("uploads/ficha técnica.pdf"));
+        QCOMPARE(record->nombreItem, QStringLiteral("Item 17"));
+        QCOMPARE(record->nombreCatalog, QStringLiteral("Colección"));
+        QVERIFY(record->date.isValid());
     }
     const QString product = m_folders->folders().documents() + QStringLiteral("/Qorvane");
     if (fullScreen == 1) {

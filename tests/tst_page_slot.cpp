@@ -292,12 +292,12 @@ void TestPageSlot::pageStatisticsAndClickRecords()
     auto *nestedHolder = new PageComponent;
     auto *nestedItem = new PageComponent(nestedHolder);
     Public::addMediaToLayerContainer(m_slot->grupoMultimedia(), nestedHolder, QStringLiteral("1"));
-    QVariantMap record{{"idContent", "777"}, {"idPlaylist", "7201"}, {"pathContent", "uploads/x.png"},
-                       {"nombreCatalog", "Colección"}, {"nombreItem", "Foto"}, {"nombreStation", "demo"}};
+    const StatisticsRecord record{.idContent = "777", .idPlaylist = "7201", .pathContent = "uploads/x.png",
+                                  .nombreCatalog = "Colección", .nombreItem = "Foto", .nombreStation = "demo"};
     MultimediaItemNotificationEvent click(MultimediaItemNotificationEvent::NOTIFICATION_EVENT, record, true);
     EventListeners::dispatch(nestedItem, click);
-    QCOMPARE(click.statisticEvent.value("nombrePage").toString(), QStringLiteral("Portada"));
-    QCOMPARE(click.statisticEvent.value("ordenPage").toDouble(), 2.0);
+    QCOMPARE(click.statisticEvent.nombrePage, QStringLiteral("Portada"));
+    QCOMPARE(click.statisticEvent.ordenPage.value_or(-1), 2.0);
     QVERIFY(!click.isAccepted()); // it goes on bubbling
     m_slot->statisticsClosePage();
 
@@ -305,7 +305,7 @@ void TestPageSlot::pageStatisticsAndClickRecords()
     // after the teardown no record is taken
     MultimediaItemNotificationEvent late(MultimediaItemNotificationEvent::NOTIFICATION_EVENT, record, true);
     EventListeners::dispatch(m_slot, late);
-    QVERIFY(!late.statisticEvent.contains("nombrePage"));
+    QVERIFY(late.statisticEvent.nombrePage.isEmpty() && !late.statisticEvent.ordenPage);
 
     StatisticsHelper::procesarEventos();
     const QStringList files = storedStatisticsFiles();

@@ -22,17 +22,18 @@ QString rootName(const QString &path)
     return r.name().toString();
 }
 
-QVariantMap eventFor(const QString &id)
+// Dated far from the clock: the queue stamps its own time.
+StatisticsRecord eventFor(const QString &id)
 {
-    return {{QStringLiteral("date"), QStringLiteral("not a date")},
-            {QStringLiteral("idContent"), id},
-            {QStringLiteral("idPlaylist"), QStringLiteral("S1")},
-            {QStringLiteral("pathContent"), id + QStringLiteral(".jpg")},
-            {QStringLiteral("nombreCatalog"), QStringLiteral("Catalog")},
-            {QStringLiteral("nombrePage"), QStringLiteral("Page ") + id},
-            {QStringLiteral("ordenPage"), 2},
-            {QStringLiteral("nombreItem"), QStringLiteral("Item ") + id},
-            {QStringLiteral("nombreStation"), QStringLiteral("demo")}};
+    return {.date = QDateTime(QDate(1999, 1, 1), QTime(0, 0)),
+            .idContent = id,
+            .idPlaylist = QStringLiteral("S1"),
+            .pathContent = id + QStringLiteral(".jpg"),
+            .nombreCatalog = QStringLiteral("Catalog"),
+            .nombrePage = QStringLiteral("Page ") + id,
+            .ordenPage = 2,
+            .nombreItem = QStringLiteral("Item ") + id,
+            .nombreStation = QStringLiteral("demo")};
 }
 
 } // namespace
@@ -118,7 +119,7 @@ void TestStatistics::foldTable()
     for (const QString &step : steps) {
         const QStringList parts = step.split(u' ');
         m_now = kStart.addMSecs(parts[0].toLongLong());
-        const QVariantMap o = eventFor(parts[2]);
+        const StatisticsRecord o = eventFor(parts[2]);
         const QString call = parts[1];
         if (call == "openCatalog")
             StatisticsHelper::openCatalog(o);

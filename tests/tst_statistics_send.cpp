@@ -74,14 +74,14 @@ QString TestStatisticsSend::storeBatch(const QString &catalog, int minute, int p
 {
     m_now = kStart.addSecs(60 * minute);
     for (int i = 0; i < presses; ++i)
-        StatisticsHelper::clickItem({{"idContent", catalog + "-item"},
-                                     {"idPlaylist", "S-" + catalog},
-                                     {"pathContent", catalog + "/item.jpg"},
-                                     {"nombreCatalog", catalog},
-                                     {"nombrePage", "Página 1"},
-                                     {"ordenPage", 1},
-                                     {"nombreItem", "Botón & \"más\""},
-                                     {"nombreStation", "demo"}});
+        StatisticsHelper::clickItem({.idContent = catalog + "-item",
+                                     .idPlaylist = "S-" + catalog,
+                                     .pathContent = catalog + "/item.jpg",
+                                     .nombreCatalog = catalog,
+                                     .nombrePage = "Página 1",
+                                     .ordenPage = 1,
+                                     .nombreItem = "Botón & \"más\"",
+                                     .nombreStation = "demo"});
     StatisticsHelper::procesarEventos();
     return QString::number(m_now.toMSecsSinceEpoch()) + ".xml";
 }
@@ -142,14 +142,14 @@ void TestStatisticsSend::serverReceivesTheStoredRows()
 {
     // Two rows in one file travel in one request.
     m_now = kStart;
-    StatisticsHelper::openPage({{"idContent", "p1"}, {"idPlaylist", "S9"}, {"pathContent", "p1.jpg"},
-                                {"nombreCatalog", "Otoño"}, {"nombrePage", "Portada"}, {"ordenPage", 1},
-                                {"nombreStation", "demo"}});
+    StatisticsHelper::openPage({.idContent = "p1", .idPlaylist = "S9", .pathContent = "p1.jpg",
+                                .nombreCatalog = "Otoño", .nombrePage = "Portada", .ordenPage = 1,
+                                .nombreStation = "demo"});
     m_now = kStart.addMSecs(2500);
-    StatisticsHelper::closePage({{"idContent", "p1"}});
-    StatisticsHelper::clickItem({{"idContent", "i1"}, {"idPlaylist", "S9"}, {"pathContent", "i1.pdf"},
-                                 {"nombreCatalog", "Otoño"}, {"nombrePage", "Portada"}, {"ordenPage", 1},
-                                 {"nombreItem", "Folleto <A&B>"}, {"nombreStation", "demo"}});
+    StatisticsHelper::closePage({.idContent = "p1"});
+    StatisticsHelper::clickItem({.idContent = "i1", .idPlaylist = "S9", .pathContent = "i1.pdf",
+                                 .nombreCatalog = "Otoño", .nombrePage = "Portada", .ordenPage = 1,
+                                 .nombreItem = "Folleto <A&B>", .nombreStation = "demo"});
     StatisticsHelper::procesarEventos();
     const QStringList files = storedStatisticsFiles();
     QCOMPARE(files.size(), 1);

@@ -24,7 +24,7 @@ public:
     void closeAndOpenStatistics() override
     {
         ++calls;
-        StatisticsHelper::clickItem({{"idContent", "i1"}, {"nombreCatalog", "open"}});
+        StatisticsHelper::clickItem({.idContent = "i1", .nombreCatalog = "open"});
         StatisticsHelper::procesarEventos();
     }
     int calls = 0;
@@ -258,7 +258,7 @@ void TestUpdatesChecker::statisticsStep()
 
     Configuracion::setSendStatistics(statistics ? "1" : "0");
     QFile::remove(m_server->statsFile());
-    StatisticsHelper::clickItem({{"idContent", "i0"}, {"nombreCatalog", "stored"}});
+    StatisticsHelper::clickItem({.idContent = "i0", .nombreCatalog = "stored"});
     StatisticsHelper::procesarEventos();
     QTRY_COMPARE(storedStatisticsFiles().size(), 1);
     FakeCatalogView view;

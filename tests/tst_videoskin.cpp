@@ -5,17 +5,16 @@
 #include "components/ResourceButtonFace.h"
 #include "components/VideoPlayer.h"
 #include "components/VideoPlayerNoFullScreen.h"
+#include "platform/widgets/VideoPlayback.h"
 #include "support/SampleCatalogView.h"
 #include "views/CatalogContentView.h"
 
-#include <QAudioOutput>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
 
 #include <QFileInfo>
+#include <QGraphicsRectItem>
 #include <QGraphicsScene>
-#include <QGraphicsVideoItem>
-#include <QMediaPlayer>
 #include <QSlider>
 #include <QFocusEvent>
 #include <QTest>
@@ -62,21 +61,21 @@ void TestVideoSkin::skinState_data()
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<bool>("fullScreen");
     QTest::addColumn<QString>("state");
-    using P = QMediaPlayer;
-    QTest::newRow("no media") << int(P::StoppedState) << int(P::NoMedia) << false << true << false << "uninitialized";
-    QTest::newRow("loading") << int(P::StoppedState) << int(P::LoadingMedia) << false << true << false << "loading";
-    QTest::newRow("loaded") << int(P::StoppedState) << int(P::LoadedMedia) << false << true << false << "ready";
-    QTest::newRow("playing") << int(P::PlayingState) << int(P::BufferedMedia) << false << true << false << "playing";
-    QTest::newRow("paused") << int(P::PausedState) << int(P::BufferedMedia) << false << true << false << "paused";
-    QTest::newRow("stalled") << int(P::PlayingState) << int(P::StalledMedia) << false << true << false << "buffering";
-    QTest::newRow("ended") << int(P::StoppedState) << int(P::EndOfMedia) << false << true << false << "ready";
-    QTest::newRow("invalid") << int(P::StoppedState) << int(P::InvalidMedia) << false << true << false
-                             << "playbackError";
-    QTest::newRow("error") << int(P::PlayingState) << int(P::BufferedMedia) << true << true << false << "playbackError";
-    QTest::newRow("disabled") << int(P::PlayingState) << int(P::BufferedMedia) << false << false << false << "disabled";
-    QTest::newRow("playing, full screen") << int(P::PlayingState) << int(P::BufferedMedia) << false << true << true
+    using P = platform::VideoPlaybackState;
+    using S = platform::VideoMediaStatus;
+    QTest::newRow("no media") << int(P::Stopped) << int(S::NoMedia) << false << true << false << "uninitialized";
+    QTest::newRow("loading") << int(P::Stopped) << int(S::Loading) << false << true << false << "loading";
+    QTest::newRow("loaded") << int(P::Stopped) << int(S::Loaded) << false << true << false << "ready";
+    QTest::newRow("playing") << int(P::Playing) << int(S::Buffered) << false << true << false << "playing";
+    QTest::newRow("paused") << int(P::Paused) << int(S::Buffered) << false << true << false << "paused";
+    QTest::newRow("stalled") << int(P::Playing) << int(S::Stalled) << false << true << false << "buffering";
+    QTest::newRow("ended") << int(P::Stopped) << int(S::EndOfMedia) << false << true << false << "ready";
+    QTest::newRow("invalid") << int(P::Stopped) << int(S::Invalid) << false << true << false << "playbackError";
+    QTest::newRow("error") << int(P::Playing) << int(S::Buffered) << true << true << false << "playbackError";
+    QTest::newRow("disabled") << int(P::Playing) << int(S::Buffered) << false << false << false << "disabled";
+    QTest::newRow("playing, full screen") << int(P::Playing) << int(S::Buffered) << false << true << true
                                           << "playingAndFullScreen";
-    QTest::newRow("disabled, full screen") << int(P::PausedState) << int(P::LoadedMedia) << false << false << true
+    QTest::newRow("disabled, full screen") << int(P::Paused) << int(S::Loaded) << false << false << true
                                            << "disabledAndFullScreen";
 }
 
@@ -88,8 +87,8 @@ void TestVideoSkin::skinState()
     QFETCH(bool, enabled);
     QFETCH(bool, fullScreen);
     QFETCH(QString, state);
-    QCOMPARE(VideoPlayerNoFullScreen::stateFor(QMediaPlayer::PlaybackState(playback), QMediaPlayer::MediaStatus(status),
-                                               error, enabled, fullScreen),
+    QCOMPARE(VideoPlayerNoFullScreen::stateFor(platform::VideoPlaybackState(playback),
+                                               platform::VideoMediaStatus(status), error, enabled, fullScreen),
              state);
 }
 
@@ -214,9 +213,13 @@ void TestVideoSkin::playerLetterboxesItsSource()
     player->setSource(QStringLiteral("file:///nowhere/clip.mp4"));
     player->setSize(400, 300);
     scene.addItem(player);
+    // the media engine comes from its plugin
+    QVERIFY(player->player()->isAvailable());
+    QVERIFY(player->player()->videoItem());
+    QCOMPARE(player->player()->videoItem()->parentItem(), player);
     QCOMPARE(player->player()->source(), QUrl::fromLocalFile(QStringLiteral("/nowhere/clip.mp4")));
-    QCOMPARE(player->videoDisplay()->aspectRatioMode(), Qt::KeepAspectRatio);
-    QCOMPARE(player->videoDisplay()->size().width(), 400.0);
+    QCOMPARE(player->player()->aspectRatioMode(), Qt::KeepAspectRatio);
+    QCOMPARE(player->player()->videoSize().width(), 400.0);
     QVERIFY(player->skin()->playPauseButton);
 }
 
@@ -230,17 +233,16 @@ void TestVideoSkin::samplePlayerPlaysGeneratedVideo()
     player->setSize(420, 300);
     scene.addItem(player);
     player->setSource(file);
-    QMediaPlayer *media = player->player();
-    QTRY_VERIFY_WITH_TIMEOUT(media->mediaStatus() == QMediaPlayer::LoadedMedia
-                                 || media->mediaStatus() == QMediaPlayer::BufferedMedia,
-                             10000);
-    QVERIFY(media->error() == QMediaPlayer::NoError);
+    platform::VideoPlayback *media = player->player();
+    using Status = platform::VideoMediaStatus;
+    QTRY_VERIFY_WITH_TIMEOUT(media->mediaStatus() == Status::Loaded || media->mediaStatus() == Status::Buffered, 10000);
+    QVERIFY(!media->hasError());
     QTRY_COMPARE_WITH_TIMEOUT(media->duration() > 3500 && media->duration() < 4500, true, 5000);
     QVERIFY(media->hasVideo());
     media->play();
-    QTRY_COMPARE_WITH_TIMEOUT(media->playbackState(), QMediaPlayer::PlayingState, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(media->playbackState(), platform::VideoPlaybackState::Playing, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(media->position() > 0, 5000);
-    QCOMPARE(media->error(), QMediaPlayer::NoError);
+    QVERIFY(!media->hasError());
 }
 
 void TestVideoSkin::chromeColourTintsTheBarNotItsParts()
@@ -315,13 +317,15 @@ void TestVideoSkin::focusedPartIsRaised()
 
 void TestVideoSkin::muteSilencesAndKeepsTheVolume()
 {
-    QMediaPlayer player;
-    QAudioOutput out;
-    player.setAudioOutput(&out);
-    out.setVolume(0.6);
+    QGraphicsScene scene;
+    auto *host = new QGraphicsRectItem;
+    scene.addItem(host);
+    platform::VideoPlayback out(host);
+    QVERIFY(out.isAvailable());
+    out.setVolume(0.6f);
     VideoPlayerNoFullScreen skin;
     skin.resize(400, 300);
-    skin.attach(&player);
+    skin.attach(&out);
     skin.show();
     QVERIFY(QTest::qWaitForWindowExposed(&skin));
     QCOMPARE(skin.volumeBar->value(), 60);
@@ -372,23 +376,22 @@ void TestVideoSkin::popupVideoStopsWhenItsFrameGoes()
     QVERIFY(video);
     // the sample item streams from the server; this one plays the drawn clip
     video->setSource(QUrl::fromLocalFile(QString::fromUtf8(kSampleVideo)).toString());
-    QPointer<QMediaPlayer> media = video->player();
+    QPointer<platform::VideoPlayback> media = video->player();
 
     CatalogPager *pager = h.view->listaScroller();
     QGraphicsObject *face = link->face()->buttonContainer();
     QTest::mouseClick(pager->viewport(), Qt::LeftButton, {},
                       pager->mapFromScene(face->mapToScene(face->boundingRect().center())));
     QTRY_VERIFY(link->popup->isOpen());
-    QTRY_VERIFY_WITH_TIMEOUT(media->mediaStatus() == QMediaPlayer::LoadedMedia
-                                 || media->mediaStatus() == QMediaPlayer::BufferedMedia,
-                             10000);
+    using Status = platform::VideoMediaStatus;
+    QTRY_VERIFY_WITH_TIMEOUT(media->mediaStatus() == Status::Loaded || media->mediaStatus() == Status::Buffered, 10000);
     // the user's play, on the skin in the frame
     QGraphicsView *frameView = link->popup->scene()->views().constFirst();
     auto *proxy = video->skin()->graphicsProxyWidget();
     QVERIFY(proxy);
     QTest::mouseClick(frameView->viewport(), Qt::LeftButton, {},
                       inView(frameView, proxy, video->skin()->playPauseButton));
-    QTRY_COMPARE_WITH_TIMEOUT(media->playbackState(), QMediaPlayer::PlayingState, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(media->playbackState(), platform::VideoPlaybackState::Playing, 5000);
 
     if (how == QLatin1String("close")) {
         IconItem *close = link->popup->img();
@@ -407,7 +410,7 @@ void TestVideoSkin::popupVideoStopsWhenItsFrameGoes()
         h.view->imgVolver_clickHandler();
     }
     QTRY_VERIFY(!link || !link->popup->isOpen());
-    QVERIFY(!media || media->playbackState() == QMediaPlayer::StoppedState);
+    QVERIFY(!media || media->playbackState() == platform::VideoPlaybackState::Stopped);
     if (how == QLatin1String("leave"))
         QTRY_VERIFY(!media);
     h.cleanup();

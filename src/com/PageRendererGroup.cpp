@@ -4,7 +4,6 @@
 #include "com/Constants.h"
 #include "com/Page.h"
 #include "com/Public.h"
-#include "com/config/Configuracion.h"
 #include "com/core/BubblingEvent.h"
 #include "com/share/events/ItemSelectEvent.h"
 #include "com/statistics/StatisticsHelper.h"
@@ -13,7 +12,6 @@
 #include "components/MultimediaGroup.h"
 #include "util/MultimediaReadyEvent.h"
 
-#include <QDateTime>
 #include <QEasingCurve>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
@@ -46,20 +44,38 @@ private:
 };
 
 namespace {
-// The background under the page picture.
+// The background under the page picture; not drawn where an opaque picture
+// covers it whole.
 class PageBackground : public PageComponent {
 public:
-    using PageComponent::PageComponent;
+    PageBackground(PageRendererGroup *slot, QGraphicsItem *parent) : PageComponent(parent), m_slot(slot) {}
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
-        painter->fillRect(boundingRect(), QColor(236, 236, 232));
+        if (!coveredByPicture())
+            painter->fillRect(boundingRect(), QColor(236, 236, 232));
     }
+
+private:
+    bool coveredByPicture() const
+    {
+        ImageCoverGroup *cover = m_slot->cover();
+        GraphicsBitmap *picture = cover ? cover->picture() : nullptr;
+        if (!picture || !picture->coversWhole())
+            return false;
+        const QTransform own = sceneTransform();
+        const QTransform theirs = picture->sceneTransform();
+        if (own.type() > QTransform::TxScale || theirs.type() > QTransform::TxScale)
+            return false;
+        return theirs.mapRect(picture->boundingRect()).contains(own.mapRect(boundingRect()));
+    }
+
+    PageRendererGroup *m_slot;
 };
 } // namespace
 
 PageRendererGroup::PageRendererGroup(QGraphicsItem *parent)
     : PageComponent(parent), m_estado(Constants::PAGESTATE_NOT_INITIALIZED), m_zoomScroll(new PageComponent(this)),
-      m_zoomGroup(new PageComponent(m_zoomScroll)), m_grupoFondo(new PageBackground(m_zoomGroup)),
+      m_zoomGroup(new PageComponent(m_zoomScroll)), m_grupoFondo(new PageBackground(this, m_zoomGroup)),
       m_grupoCover(new PageCoverPressGroup(this, m_zoomGroup)), m_grupoMultimedia(new MultimediaGroup(m_zoomGroup)),
       m_zoomIn(new QParallelAnimationGroup(this)), m_zoomOut(new QParallelAnimationGroup(this)),
       m_scaleIn(new QPropertyAnimation(m_zoomGroup, "scale", m_zoomIn)),
@@ -69,6 +85,9 @@ PageRendererGroup::PageRendererGroup(QGraphicsItem *parent)
       m_animateScrollPosition(new QPropertyAnimation(m_zoomGroup, "pos", m_zoomOut))
 {
     setObjectName(QStringLiteral("PageRendererGroup"));
+    // everything of the page lies in the zoom scroller, which clips to the
+    // slot: a slot out of sight is skipped whole when the pager paints
+    setFlag(ItemContainsChildrenInShape);
     m_zoomScroll->setFlag(ItemClipsChildrenToShape);
     m_grupoFondo->setAcceptedMouseButtons(Qt::NoButton);
     m_grupoCover->setObjectName(QStringLiteral("grupoCover"));
@@ -196,19 +215,9 @@ void PageRendererGroup::notificarPaginaVisible(bool pageChanged)
         m_page->notificarPaginaVisible(pageChanged);
 }
 
-QVariantMap PageRendererGroup::pageRecord() const
+StatisticsRecord PageRendererGroup::pageRecord() const
 {
-    const Catalog *catalog = Public::catalogCurrent.get();
-    QVariantMap o;
-    o.insert(QStringLiteral("date"), QDateTime::currentDateTime());
-    o.insert(QStringLiteral("idContent"), m_page ? m_page->idContent() : QString());
-    o.insert(QStringLiteral("idPlaylist"), catalog ? catalog->idScheduler() : QString());
-    o.insert(QStringLiteral("pathContent"), m_page ? m_page->fileName() : QString());
-    o.insert(QStringLiteral("nombreCatalog"), catalog ? catalog->nombre() : QString());
-    o.insert(QStringLiteral("nombrePage"), m_page ? m_page->nombre() : QString());
-    o.insert(QStringLiteral("ordenPage"), numeroPagina);
-    o.insert(QStringLiteral("nombreStation"), Configuracion::getTerminal());
-    return o;
+    return StatisticsRecord::forPage(Public::catalogCurrent.get(), m_page, numeroPagina);
 }
 
 void PageRendererGroup::statisticsOpenPage()
@@ -223,17 +232,11 @@ void PageRendererGroup::statisticsClosePage()
 
 void PageRendererGroup::notification(BubblingEvent &event)
 {
-    if (!m_page)
+    auto *click = dynamic_cast<MultimediaItemNotificationEvent *>(&event);
+    if (!m_page || !click)
         return;
-    QVariantMap record = event.payload().toMap();
-    if (auto *n = dynamic_cast<MultimediaItemNotificationEvent *>(&event))
-        record = n->statisticEvent;
-    record.insert(QStringLiteral("nombrePage"), m_page->nombre());
-    record.insert(QStringLiteral("ordenPage"), m_page->numeroPagina());
-    if (auto *n = dynamic_cast<MultimediaItemNotificationEvent *>(&event))
-        n->statisticEvent = record;
-    event.setPayload(record);
-    StatisticsHelper::clickItem(record);
+    click->statisticEvent.setPage(m_page->nombre(), m_page->numeroPagina());
+    StatisticsHelper::clickItem(click->statisticEvent);
 }
 
 bool PageRendererGroup::isZooming() const

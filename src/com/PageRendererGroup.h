@@ -11,6 +11,7 @@ class ImageCoverGroup;
 class MultimediaGroup;
 class QParallelAnimationGroup;
 class QPropertyAnimation;
+struct StatisticsRecord;
 
 // One page slot of the catalog view's pager: the page picture (its cover)
 // with the page's five resource layers over it. It relays presses on the
@@ -71,7 +72,7 @@ private:
     void coverCompleted();
     void multimediaReady();
     void notification(BubblingEvent &event);
-    QVariantMap pageRecord() const;
+    StatisticsRecord pageRecord() const;
     void zoomEnded();
 
     QPointer<Page> m_page;

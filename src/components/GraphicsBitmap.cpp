@@ -267,6 +267,12 @@ void GraphicsBitmap::setSmooth(bool on)
     update();
 }
 
+bool GraphicsBitmap::coversWhole() const
+{
+    return !m_picture.isNull() && !m_picture.hasAlphaChannel() && isVisible() && !boundingRect().isEmpty()
+           && effectiveOpacity() >= 1.0;
+}
+
 void GraphicsBitmap::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     if (m_picture.isNull() || boundingRect().isEmpty())

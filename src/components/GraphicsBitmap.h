@@ -28,6 +28,9 @@ public:
     bool smooth() const { return m_smooth; }
     void setSmooth(bool on);
     bool hasPicture() const { return !m_picture.isNull(); }
+    // whether it draws every pixel of its rectangle without letting anything
+    // below show through: an opaque picture, shown at full opacity
+    bool coversWhole() const;
     // true while its picture is still being decoded ahead
     bool isLoading() const { return m_loading; }
     QImage picture() const { return m_picture.toImage(); }

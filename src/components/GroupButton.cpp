@@ -20,7 +20,6 @@
 
 #include <QAbstractGraphicsShapeItem>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
@@ -95,16 +94,9 @@ void GroupButton::img_clickHandler()
     if (!Public::groupClicEnabled)
         return;
     if (resource && Configuracion::getSendStatistics()) {
-        const Catalog *catalog = Public::catalogCurrent.get();
-        QVariantMap record;
-        record.insert(QStringLiteral("date"), QDateTime::currentDateTime());
-        record.insert(QStringLiteral("idContent"), resource->idContent());
-        record.insert(QStringLiteral("idPlaylist"), catalog ? catalog->idScheduler() : QString());
-        record.insert(QStringLiteral("pathContent"), resource->fileName());
-        record.insert(QStringLiteral("nombreCatalog"), catalog ? catalog->nombre() : QString());
-        record.insert(QStringLiteral("nombreItem"), resource->name());
-        record.insert(QStringLiteral("nombreStation"), Configuracion::getTerminal());
-        MultimediaItemNotificationEvent event(MultimediaItemNotificationEvent::NOTIFICATION_EVENT, record, true);
+        MultimediaItemNotificationEvent event(MultimediaItemNotificationEvent::NOTIFICATION_EVENT,
+                                              StatisticsRecord::forItem(Public::catalogCurrent.get(), resource),
+                                              true);
         EventListeners::dispatch(this, event);
     }
     Public::groupClicEnabled = false;

@@ -20,7 +20,6 @@
 #include "extensions/events/ExtensionTouchEvent.h"
 #include "extensions/events/VideoAndroidExtensionEvent.h"
 
-#include <QDateTime>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLoggingCategory>
@@ -67,16 +66,9 @@ void LinkResource::img_clickHandler()
     if (!resource)
         return;
     if (Configuracion::getSendStatistics()) {
-        const Catalog *catalog = Public::catalogCurrent.get();
-        QVariantMap record;
-        record.insert(QStringLiteral("date"), QDateTime::currentDateTime());
-        record.insert(QStringLiteral("idContent"), resource->idContent());
-        record.insert(QStringLiteral("idPlaylist"), catalog ? catalog->idScheduler() : QString());
-        record.insert(QStringLiteral("pathContent"), resource->fileName());
-        record.insert(QStringLiteral("nombreCatalog"), catalog ? catalog->nombre() : QString());
-        record.insert(QStringLiteral("nombreItem"), resource->name());
-        record.insert(QStringLiteral("nombreStation"), Configuracion::getTerminal());
-        MultimediaItemNotificationEvent event(MultimediaItemNotificationEvent::NOTIFICATION_EVENT, record, true);
+        MultimediaItemNotificationEvent event(MultimediaItemNotificationEvent::NOTIFICATION_EVENT,
+                                              StatisticsRecord::forItem(Public::catalogCurrent.get(), resource),
+                                              true);
         EventListeners::dispatch(this, event);
     }
     if (resource->fullScreen() == 1) {

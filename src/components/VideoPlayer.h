@@ -2,11 +2,12 @@
 
 #include "components/PageComponent.h"
 
-class QAudioOutput;
 class QGraphicsProxyWidget;
-class QGraphicsVideoItem;
-class QMediaPlayer;
 class VideoPlayerNoFullScreen;
+
+namespace platform {
+class VideoPlayback;
+}
 
 // The desktop video player of a "VIDEO" item: the picture letterboxed in the
 // element, under it the controls of its skin VideoPlayerNoFullScreen. It
@@ -22,9 +23,8 @@ public:
     // Stops the playback and its sound; a later play starts from the beginning.
     void stop();
 
-    QMediaPlayer *player() const { return m_player; }
+    platform::VideoPlayback *player() const { return m_player; }
     VideoPlayerNoFullScreen *skin() const { return m_skin; }
-    QGraphicsVideoItem *videoDisplay() const { return m_video; }
 
 protected:
     void sizeChanged() override;
@@ -32,9 +32,7 @@ protected:
 
 private:
     QString m_source;
-    QMediaPlayer *m_player;
-    QAudioOutput *m_audio;
-    QGraphicsVideoItem *m_video;
+    platform::VideoPlayback *m_player;
     VideoPlayerNoFullScreen *m_skin;
     QGraphicsProxyWidget *m_proxy;
 };

@@ -1,6 +1,7 @@
 #include "components/VideoPlayerNoFullScreen.h"
 
-#include <QAudioOutput>
+#include "platform/widgets/VideoPlayback.h"
+
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -206,25 +207,26 @@ bool VideoPlayerNoFullScreen::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-QString VideoPlayerNoFullScreen::stateFor(QMediaPlayer::PlaybackState playback, QMediaPlayer::MediaStatus status,
+QString VideoPlayerNoFullScreen::stateFor(platform::VideoPlaybackState playback, platform::VideoMediaStatus status,
                                           bool error, bool enabled, bool fullScreen)
 {
+    using Playback = platform::VideoPlaybackState;
+    using Status = platform::VideoMediaStatus;
     QString base;
     if (!enabled)
         base = QStringLiteral("disabled");
-    else if (error || status == QMediaPlayer::InvalidMedia)
+    else if (error || status == Status::Invalid)
         base = QStringLiteral("playbackError");
-    else if (status == QMediaPlayer::NoMedia)
+    else if (status == Status::NoMedia)
         base = QStringLiteral("uninitialized");
-    else if (status == QMediaPlayer::LoadingMedia)
+    else if (status == Status::Loading)
         base = QStringLiteral("loading");
-    else if (status == QMediaPlayer::StalledMedia || status == QMediaPlayer::BufferingMedia)
-        base = playback == QMediaPlayer::PlayingState && status == QMediaPlayer::BufferingMedia
-                   ? QStringLiteral("playing")
-                   : QStringLiteral("buffering");
-    else if (playback == QMediaPlayer::PlayingState)
+    else if (status == Status::Stalled || status == Status::Buffering)
+        base = playback == Playback::Playing && status == Status::Buffering ? QStringLiteral("playing")
+                                                                             : QStringLiteral("buffering");
+    else if (playback == Playback::Playing)
         base = QStringLiteral("playing");
-    else if (playback == QMediaPlayer::PausedState)
+    else if (playback == Playback::Paused)
         base = QStringLiteral("paused");
     else
         base = QStringLiteral("ready");
@@ -310,44 +312,35 @@ void VideoPlayerNoFullScreen::paintEvent(QPaintEvent *)
     p.fillRect(QRect(0, 0, width(), std::max(0, height() - kBarHeight)), Qt::black);
 }
 
-void VideoPlayerNoFullScreen::attach(QMediaPlayer *player)
+void VideoPlayerNoFullScreen::attach(platform::VideoPlayback *player)
 {
+    using platform::VideoPlayback;
     m_player = player;
     if (!player)
         return;
-    connect(player, &QMediaPlayer::playbackStateChanged, this, &VideoPlayerNoFullScreen::updateState);
-    connect(player, &QMediaPlayer::mediaStatusChanged, this, &VideoPlayerNoFullScreen::updateState);
-    connect(player, &QMediaPlayer::errorOccurred, this, &VideoPlayerNoFullScreen::updateState);
-    connect(player, &QMediaPlayer::durationChanged, this, [this](qint64 d) {
+    connect(player, &VideoPlayback::stateChanged, this, &VideoPlayerNoFullScreen::updateState);
+    connect(player, &VideoPlayback::durationChanged, this, [this](qint64 d) {
         scrubBar->setRange(0, int(d));
         durationDisplay->setText(timeText(d));
     });
-    connect(player, &QMediaPlayer::positionChanged, this, [this](qint64 p) {
+    connect(player, &VideoPlayback::positionChanged, this, [this](qint64 p) {
         if (!scrubBar->isSliderDown())
             scrubBar->setValue(int(p));
         currentTimeDisplay->setText(timeText(p));
     });
     connect(scrubBar, &QSlider::sliderMoved, player, [player](int v) { player->setPosition(v); });
     connect(playPauseButton, &QToolButton::clicked, player, [this, player] {
-        if (player->playbackState() == QMediaPlayer::PlayingState)
+        if (player->playbackState() == platform::VideoPlaybackState::Playing)
             player->pause();
         else
             player->play();
         updateState();
     });
-    connect(volumeBar, &QSlider::valueChanged, player, [player](int v) {
-        if (QAudioOutput *out = player->audioOutput())
-            out->setVolume(v / 100.0);
-    });
-    connect(muteButton, &QToolButton::toggled, player, [player](bool muted) {
-        if (QAudioOutput *out = player->audioOutput())
-            out->setMuted(muted);
-    });
-    if (QAudioOutput *out = player->audioOutput()) {
-        volumeBar->setValue(int(std::lround(out->volume() * 100)));
-        muteButton->setChecked(out->isMuted());
-        connect(out, &QAudioOutput::mutedChanged, muteButton, &QToolButton::setChecked);
-    }
+    connect(volumeBar, &QSlider::valueChanged, player, [player](int v) { player->setVolume(float(v / 100.0)); });
+    connect(muteButton, &QToolButton::toggled, player, &VideoPlayback::setMuted);
+    volumeBar->setValue(int(std::lround(player->volume() * 100)));
+    muteButton->setChecked(player->isMuted());
+    connect(player, &VideoPlayback::mutedChanged, muteButton, &QToolButton::setChecked);
     updateState();
 }
 
@@ -355,6 +348,6 @@ void VideoPlayerNoFullScreen::updateState()
 {
     if (!m_player)
         return;
-    setCurrentState(stateFor(m_player->playbackState(), m_player->mediaStatus(),
-                             m_player->error() != QMediaPlayer::NoError, isEnabled(), false));
+    setCurrentState(
+        stateFor(m_player->playbackState(), m_player->mediaStatus(), m_player->hasError(), isEnabled(), false));
 }

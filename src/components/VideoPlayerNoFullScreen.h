@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/widgets/VideoPlugin.h"
+
 #include <QColor>
 #include <QList>
-#include <QMediaPlayer>
 #include <QPointer>
 #include <QStringList>
 #include <QToolButton>
@@ -10,6 +11,10 @@
 
 class QLabel;
 class QSlider;
+
+namespace platform {
+class VideoPlayback;
+}
 
 // The skin of the play/pause toggle: the play symbol, or the pause symbol
 // (two bars) while selected; half opacity when disabled.
@@ -51,7 +56,7 @@ public:
     explicit VideoPlayerNoFullScreen(QWidget *parent = nullptr);
 
     // The skin state for the player's status.
-    static QString stateFor(QMediaPlayer::PlaybackState playback, QMediaPlayer::MediaStatus status, bool error,
+    static QString stateFor(platform::VideoPlaybackState playback, platform::VideoMediaStatus status, bool error,
                             bool enabled, bool fullScreen);
     static QStringList stateGroups(const QString &state);
 
@@ -71,7 +76,7 @@ public:
     int depthOf(const QWidget *part) const { return part && part == m_raised ? 1 : 0; }
 
     // Follows a player: its state, position, duration and volume.
-    void attach(QMediaPlayer *player);
+    void attach(platform::VideoPlayback *player);
 
     PlayPauseButtonSkin *playPauseButton;
     QSlider *scrubBar;
@@ -94,7 +99,7 @@ private:
     void updateState();
     void layoutParts();
 
-    QPointer<QMediaPlayer> m_player;
+    QPointer<platform::VideoPlayback> m_player;
     QString m_state = QStringLiteral("uninitialized");
     bool m_dropShadowStyle = true;
     QColor m_chromeColor{0x3a, 0x3a, 0x3a};

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -16,9 +17,39 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
-protected:
-    void paintEvent(QPaintEvent *) override
+    // Opaque colours hide whatever lies below: nothing there is painted.
+    void entriesChanged()
     {
+        bool opaque = true;
+        for (const ITheme::GradientEntry &e : m_skin->backgroundGradientEntries())
+            opaque = opaque && e.alpha >= 1;
+        setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+        m_picture = QPixmap();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        // drawn once per size, then copied where asked
+        const qreal dpr = devicePixelRatioF();
+        if (m_picture.isNull() || m_picture.deviceIndependentSize() != QSizeF(size()) || m_picture.devicePixelRatio() != dpr)
+            m_picture = draw(dpr);
+        QPainter p(this);
+        p.setCompositionMode(testAttribute(Qt::WA_OpaquePaintEvent) ? QPainter::CompositionMode_Source
+                                                                    : QPainter::CompositionMode_SourceOver);
+        for (const QRect &r : event->region())
+            p.drawPixmap(r.topLeft(), m_picture, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toRect());
+    }
+
+    void resizeEvent(QResizeEvent *) override { m_picture = QPixmap(); }
+
+private:
+    QPixmap draw(qreal dpr) const
+    {
+        QPixmap picture(size() * dpr);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
         // top to bottom; past the last entry the gradient keeps its colour
         QLinearGradient g(0, 0, 0, height());
         for (const ITheme::GradientEntry &e : m_skin->backgroundGradientEntries()) {
@@ -26,11 +57,12 @@ protected:
             c.setAlphaF(float(e.alpha));
             g.setColorAt(e.ratio, c);
         }
-        QPainter(this).fillRect(rect(), g);
+        QPainter(&picture).fillRect(rect(), g);
+        return picture;
     }
 
-private:
     ViewBackGroundStyle *m_skin;
+    QPixmap m_picture;
 };
 
 ViewBackGroundStyle::ViewBackGroundStyle(QWidget *host) : QWidget(host)
@@ -56,6 +88,7 @@ ViewBackGroundStyle::ViewBackGroundStyle(QWidget *host) : QWidget(host)
         m_pictureLayout->addWidget(m_picture, 0, Qt::AlignCenter);
     }
     m_entries = ITheme::backgroundGradient(theme ? theme->getApplicationBackgroundColors() : QList<quint32>{});
+    static_cast<Gradient *>(m_background)->entriesChanged();
 
     if (host) {
         host->installEventFilter(this);

@@ -34,6 +34,6 @@ public:
     static int busyGuardInterval();
 
     // Gives the active catalog view (currentCataogContentView of Public) or
-    // nullptr; set by the viewer library.
+    // nullptr; set once by the application object.
     static void setCatalogViewResolver(std::function<CatalogView *()> resolver);
 };

@@ -10,16 +10,7 @@
 #include "com/Resource.h"
 #include "com/config/Configuracion.h"
 #include "com/core/BubblingEvent.h"
-#include "com/core/CatalogUpdaterHelper.h"
-#include "com/RowDocument.h"
-#include "com/descargas/events/DownloadCancelEvent.h"
-#include "com/util/RowText.h"
-#include "com/util/SafePath.h"
-#include "com/util/SettingsElement.h"
-#include "components/UpdateCatalogPopUp.h"
-#include "com/initializer/ITheme.h"
 #include "com/nativeutils/NativeUtilsInterface.h"
-#include "com/renderer/ImageIndexItemRenderer.h"
 #include "com/statistics/StatisticsHelper.h"
 #include "com/ui/GraphicsBubbling.h"
 #include "components/BuildingCatalogPopUp.h"
@@ -32,35 +23,25 @@
 #include "components/PopUpContainer.h"
 #include "components/ViewBackGroundStyle.h"
 #include "platform/Stage.h"
+#include "views/CatalogOrientation.h"
 #include "views/ViewFade.h"
 
 #include <QApplication>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QGraphicsScene>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QListView>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
-#include <QScroller>
-#include <QStandardItemModel>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QWindow>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcCatalogView, "views.CatalogContentView")
 
 namespace {
-const QString SLIDER_TOUCH_BEGIN = QStringLiteral("SLIDER__TOUCH_BEGIN");
-const QString SLIDER_TOUCH_END = QStringLiteral("SLIDER__TOUCH_END");
-const QString GROUP_CONTAINER_CLICKED = QStringLiteral("groupContainerClicked");
-
 bool isDesktop() { return Public::DEVICE_OS.get() == Public::OS_DESKTOP.get(); }
 bool isAndroid() { return Public::DEVICE_OS.get() == Public::OS_ANDROID.get(); }
 bool isIos() { return Public::DEVICE_OS.get() == Public::OS_IOS.get(); }
@@ -68,27 +49,16 @@ bool isIos() { return Public::DEVICE_OS.get() == Public::OS_IOS.get(); }
 
 // ---------------------------------------------------------------- view
 
-struct CatalogContentView::Rebuild {
-    quint64 generation;
-    int centre, from, to;
-    enum Phase { Centre, Teardown, Build } phase = Centre;
-    int next = 0;
-    // the slot whose "grupoMultimediaUpdateComplete" the rebuild waits for
-    PageRendererGroup *waitingFor = nullptr;
-};
-
 CatalogContentView::CatalogContentView(QWidget *parent) : NavigatorView(parent)
 {
     setObjectName(NAME);
     installGraphicsBubbling();
-    m_pressDelayer.setSingleShot(true);
-    m_pressDelayer.setInterval(400);
-    m_pressTimer.setSingleShot(true);
-    m_pressTimer.setInterval(650);
     m_followTimer.setSingleShot(true);
     connect(&m_followTimer, &QTimer::timeout, this, &CatalogContentView::followWindow);
     m_catalog = Public::catalogCurrent.get();
-    initLongPress();
+    m_pageWindow = new CatalogPageWindow(*this);
+    m_updateFlow = new CatalogUpdateFlow(*this);
+    m_longPress = new CatalogLongPress(*this);
     // created fully transparent; it fades in after the first layout
     auto *opacity = new QGraphicsOpacityEffect(this);
     opacity->setOpacity(0);
@@ -111,27 +81,21 @@ CatalogContentView::CatalogContentView(QWidget *parent) : NavigatorView(parent)
 
     listenPager();
 
-    UpdatesTimerHelper::setCatalogViewResolver(
-        []() -> UpdatesTimerHelper::CatalogView * { return Public::currentCataogContentView.data(); });
-
     creationCompleteHandler();
 }
 
 CatalogContentView::~CatalogContentView()
 {
-    ++m_generation;
-    delete m_rebuild;
-    m_rebuild = nullptr;
+    m_pageWindow->cancel();
     GraphicsBitmap::decodeAhead({});
     GraphicsBitmap::holdWhileWanted({});
     qApp->removeEventFilter(this);
     if (Public::currentCataogContentView == this)
         Public::currentCataogContentView = nullptr;
-    UpdatesTimerHelper::setCatalogViewResolver({});
     // removal from the display
     Public::pageIndex = 0;
-    if (m_indexModel)
-        m_indexModel->clear();
+    if (m_grupoBarra)
+        m_grupoBarra->setPages({});
 }
 
 void CatalogContentView::preinitializeHandler()
@@ -176,120 +140,23 @@ void CatalogContentView::preinitializeHandler()
 
 void CatalogContentView::setCatalogOrientation()
 {
-    platform::Stage *stage = platform::Stage::instance();
-    if (!stage)
-        return;
-    if (m_firstOpen) {
-        const bool horizontal = m_catalog && m_catalog->orientation() == QLatin1String("H");
-        stage->setOrientationLock(horizontal ? platform::Stage::ORIENTATION_LANDSCAPE
-                                             : platform::Stage::ORIENTATION_PORTRAIT);
-    }
-    using S = platform::Stage;
-    const QString stageTurn = stage->stageTurn();
-    const QString deviceTurn = stage->deviceTurn();
-    if (stageTurn == deviceTurn) {
-        if (stageTurn == S::TURN_ROTATED_LEFT)
-            stage->setStageTurn(S::TURN_ROTATED_RIGHT);
-        else if (stageTurn == S::TURN_ROTATED_RIGHT)
-            stage->setStageTurn(S::TURN_ROTATED_LEFT);
-    } else if (deviceTurn == S::TURN_DEFAULT && stageTurn == S::TURN_UPSIDE_DOWN) {
-        stage->setStageTurn(S::TURN_DEFAULT);
-    } else if (deviceTurn == S::TURN_UPSIDE_DOWN && stageTurn == S::TURN_DEFAULT) {
-        stage->setStageTurn(S::TURN_UPSIDE_DOWN);
-    }
+    // the aspect ratio is locked at the first opening only
+    ::setCatalogOrientation(m_catalog, m_firstOpen);
 }
 
 void CatalogContentView::creationCompleteHandler()
 {
     m_botonVolverVisible = Public::tipoAcceso != Constants::STARTMODE_CATALOG;
-    m_backButton->setVisible(m_botonVolverVisible);
+    m_grupoBarra->backButton()->setVisible(m_botonVolverVisible);
     playCurrentCatalog();
 }
 
 void CatalogContentView::buildIndexBar()
 {
-    const bool small = Public::currentSize.get() == Public::SMALL.get();
-    m_grupoBarra = new QWidget(m_scrollerContainer);
-    m_grupoBarra->setObjectName(QStringLiteral("grupoBarra"));
-    m_grupoBarra->setAttribute(Qt::WA_StyledBackground);
-    // opaque: nothing of the page shows through the bar or over its buttons
-    m_grupoBarra->setStyleSheet(QStringLiteral("#grupoBarra { background: rgb(24, 24, 24); }"
-                                               " #barraSkin { background: rgb(38, 38, 38);"
-                                               " border-bottom: 1px solid rgb(70, 70, 70); }"));
-    m_grupoBarra->setAutoFillBackground(true);
-    m_barOpacity = new QGraphicsOpacityEffect(m_grupoBarra);
-    m_barOpacity->setOpacity(0);
-    m_grupoBarra->setGraphicsEffect(m_barOpacity);
-    auto *column = new QVBoxLayout(m_grupoBarra);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    m_barraSkin = new QWidget(m_grupoBarra);
-    m_barraSkin->setObjectName(QStringLiteral("barraSkin"));
-    m_barraSkin->setAttribute(Qt::WA_StyledBackground);
-    m_barraSkin->setFixedHeight(small ? 70 : 50);
-    auto *strip = new QHBoxLayout(m_barraSkin);
-    strip->setContentsMargins(10, 0, 10, 0);
-    const int icon = small ? 50 : 40;
-    const ITheme *theme = Public::getTheme();
-    auto button = [&](const QString &name, const QString &source) {
-        auto *b = new QToolButton(m_barraSkin);
-        b->setObjectName(name);
-        b->setAutoRaise(true);
-        b->setIconSize(QSize(icon, icon));
-        b->setMinimumSize(icon + 6, icon + 6);
-        if (!source.isEmpty())
-            b->setIcon(QIcon(source));
-        else
-            b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        // the theme's dark icons on a light face, readable on the dark bar;
-        // the glow while pressed
-        b->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 6px; padding: 2px;"
-                                        " background: rgba(255, 255, 255, 225); color: rgb(24, 24, 24); }"
-                                        " QToolButton:pressed { background: white; }"));
-        return b;
-    };
-    m_backButton = button(QStringLiteral("backButton"), theme ? theme->getBackHomeIcon() : QString());
-    m_backButton->setText(QStringLiteral("Volver"));
-    m_backButton->setToolTip(QStringLiteral("Volver"));
-    m_updateButton = button(QStringLiteral("updateButton"), theme ? theme->getUpdateCatalogIcon() : QString());
-    m_updateButton->setText(QStringLiteral("Actualizar"));
-    m_updateButton->setToolTip(QStringLiteral("Actualizar"));
-    strip->addWidget(m_backButton);
-    strip->addSpacing(small ? 25 : 20);
-    strip->addWidget(m_updateButton);
-    m_barLabel = new QLabel(m_catalog ? m_catalog->nombre() : QString(), m_barraSkin);
-    m_barLabel->setObjectName(QStringLiteral("barLabel"));
-    QFont f = m_barLabel->font();
-    f.setPixelSize(small ? 23 : 18);
-    m_barLabel->setFont(f);
-    m_barLabel->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    strip->addSpacing(20);
-    strip->addWidget(m_barLabel, 1);
-    column->addWidget(m_barraSkin);
-
-    m_listIndex = new QListView(m_grupoBarra);
-    m_listIndex->setObjectName(QStringLiteral("listIndex"));
-    m_listIndex->setFlow(QListView::LeftToRight);
-    m_listIndex->setWrapping(false);
-    m_listIndex->setUniformItemSizes(true);
-    m_listIndex->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_listIndex->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_listIndex->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_listIndex->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_listIndex->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_listIndex->setFrameStyle(QFrame::NoFrame);
-    m_listIndex->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    m_indexModel = new QStandardItemModel(this);
-    m_listIndex->setModel(m_indexModel);
-    m_indexDelegate = new IndexListDelegate(this);
-    m_listIndex->setItemDelegate(m_indexDelegate);
-    QScroller::grabGesture(m_listIndex->viewport(), QScroller::LeftMouseButtonGesture);
-    column->addWidget(m_listIndex, 1);
-
-    connect(m_listIndex, &QListView::clicked, this, &CatalogContentView::listIndex_clickHandler);
-    connect(m_backButton, &QToolButton::clicked, this, &CatalogContentView::imgVolver_clickHandler);
-    connect(m_updateButton, &QToolButton::clicked, this, &CatalogContentView::updateCurrentCatalogClick);
+    m_grupoBarra = new CatalogIndexBar(m_catalog ? m_catalog->nombre() : QString(), m_scrollerContainer);
+    connect(m_grupoBarra->listIndex(), &QListView::clicked, this, &CatalogContentView::listIndex_clickHandler);
+    connect(m_grupoBarra->backButton(), &QToolButton::clicked, this, &CatalogContentView::imgVolver_clickHandler);
+    connect(m_grupoBarra->updateButton(), &QToolButton::clicked, this, &CatalogContentView::updateCurrentCatalogClick);
 }
 
 void CatalogContentView::layoutParts()
@@ -301,8 +168,7 @@ void CatalogContentView::layoutParts()
     if (m_listaScroller)
         m_listaScroller->setGeometry(0, 0, area.width(), area.height());
     m_scrollBlocker->setGeometry(0, 0, area.width(), area.height());
-    const double H = m_pageArea.height();
-    m_grupoBarra->setGeometry(0, int(m_barShowing ? H - 250 : H + 250), area.width(), 250);
+    m_grupoBarra->place(m_pageArea.height(), area.width());
 }
 
 void CatalogContentView::resizeEvent(QResizeEvent *event)
@@ -348,32 +214,7 @@ void CatalogContentView::followWindow()
         relayoutPages();
 }
 
-void CatalogContentView::relayoutPages()
-{
-    if (!m_listaScroller || m_arrayElementos.isEmpty())
-        return;
-    // what lies over the page in window coordinates goes first
-    if (PageRendererGroup *visible = slotAt(m_nroPaginaVisible))
-        visible->closeHTMLGroupResources();
-    ++m_generation;
-    delete m_rebuild;
-    m_rebuild = nullptr;
-    m_announcementPending = false;
-    // every built page is built again at the new scale
-    for (PageRendererGroup *slot : std::as_const(m_arrayElementos))
-        if (slot->estado() == Constants::PAGESTATE_INITIALIZED)
-            slot->removeAllResourcesAndCovers();
-    const double w = m_pageArea.width(), h = m_pageArea.height();
-    for (int i = 0; i < m_arrayElementos.size(); ++i) {
-        m_arrayElementos.at(i)->setSize(w, h);
-        m_arrayElementos.at(i)->setPos(i * w, 0);
-    }
-    m_listaScroller->setPageGeometry(w, h, int(m_arrayElementos.size()));
-    // the new page width moves the scroll position to the current page
-    calcularPaginaActual(m_listaScroller->scrollPosition());
-    m_rebuiltInPlace = true;
-    procesarCambioPagina(2);
-}
+void CatalogContentView::relayoutPages() { m_pageWindow->relayout(); }
 
 // ---------------------------------------------------------------- pages
 
@@ -408,54 +249,34 @@ void CatalogContentView::inicializarPaginas()
 {
     if (!m_listaScroller)
         return;
-    m_listaScrollerWidth = m_pageArea.width();
-    const QList<Page *> pages = m_catalog ? m_catalog->pagesArr() : QList<Page *>();
-    m_indexModel->clear();
-    PageComponent *row = m_listaScroller->row();
-    for (int i = 0; i < pages.size(); ++i) {
-        Page *page = pages.at(i);
-        auto *slot = new PageRendererGroup;
-        slot->numeroPagina = page ? page->numeroPagina() : i + 1;
-        slot->setSize(m_pageArea.width(), m_pageArea.height());
-        slot->setPos(i * m_pageArea.width(), 0);
-        slot->setParentItem(row);
-        EventListeners::listen(slot, PageRendererGroup::GRUPO_MULTIMEDIA_UPDATE_COMPLETE, this,
-                               [this, slot](BubblingEvent &) { slotBuilt(slot); });
-        m_arrayElementos << slot;
-        auto *item = new QStandardItem;
-        item->setData(QVariant::fromValue<QObject *>(page), Qt::UserRole);
-        m_indexModel->appendRow(item);
-    }
-    m_listaScroller->setPageGeometry(m_pageArea.width(), m_pageArea.height(), int(pages.size()));
+    m_grupoBarra->setPages(m_catalog ? m_catalog->pagesArr() : QList<Page *>());
+    m_pageWindow->createSlots();
     holdPicturesNearTheView(m_catalog);
-    m_nroPaginaActual = pages.isEmpty() ? 0 : 1;
     selectIndex(0);
     connect(m_listaScroller, &CatalogPager::positionChanged, this, &CatalogContentView::scrollerPositionChange,
             Qt::UniqueConnection);
-    if (!pages.isEmpty())
+    if (!arrayElementos().isEmpty())
         procesarCambioPagina(2);
+    PageComponent *row = m_listaScroller->row();
     EventListeners::listen(row, GoToButton::GO_TO_PAGE, this, [this](BubblingEvent &e) { onGoToButtonClick(e); });
-    EventListeners::listen(row, GROUP_CONTAINER_CLICKED, this, [this](BubblingEvent &) { m_groupClicked = true; });
-    EventListeners::listen(row, SLIDER_TOUCH_BEGIN, this, [this](BubblingEvent &) { setPaging(false); });
-    EventListeners::listen(row, SLIDER_TOUCH_END, this, [this](BubblingEvent &) { restorePaging(); });
-    EventListeners::listen(row, PageRendererGroup::ZOOM_EFFECT_END, this, [this](BubblingEvent &) {
-        PageRendererGroup *slot = slotAt(m_nroPaginaActual);
-        if (slot && slot->zoomState() == Constants::ZOOM_STATE_OUT)
-            restorePaging();
-    });
+    EventListeners::listen(row, GroupButtonContainer::GROUP_CONTAINER_CLICKED, this,
+                           [this](BubblingEvent &) { onGroupContainerClicked(); });
+    EventListeners::listen(row, Constants::SLIDER__TOUCH_BEGIN, this, [this](BubblingEvent &) { onSliderTouchBegin(); });
+    EventListeners::listen(row, Constants::SLIDER__TOUCH_END, this, [this](BubblingEvent &) { onSliderTouchEnd(); });
+    EventListeners::listen(row, PageRendererGroup::ZOOM_EFFECT_END, this, [this](BubblingEvent &) { onZoomEffectEnd(); });
 }
 
-PageRendererGroup *CatalogContentView::slotAt(int pageNumber) const
-{
-    if (pageNumber < 1 || pageNumber > m_arrayElementos.size())
-        return nullptr;
-    return m_arrayElementos.at(pageNumber - 1);
-}
+void CatalogContentView::onGroupContainerClicked() { m_groupClicked = true; }
 
-bool CatalogContentView::isSlotBuilt(int pageNumber) const
+void CatalogContentView::onSliderTouchBegin() { setPaging(false); }
+
+void CatalogContentView::onSliderTouchEnd() { restorePaging(); }
+
+void CatalogContentView::onZoomEffectEnd()
 {
-    const PageRendererGroup *slot = slotAt(pageNumber);
-    return slot && slot->estado() == Constants::PAGESTATE_INITIALIZED;
+    PageRendererGroup *slot = slotAt(nroPaginaActual());
+    if (slot && slot->zoomState() == Constants::ZOOM_STATE_OUT)
+        restorePaging();
 }
 
 bool CatalogContentView::isSettling() const { return m_scrollBlocker && !m_scrollBlocker->isHidden(); }
@@ -463,100 +284,29 @@ bool CatalogContentView::isSettling() const { return m_scrollBlocker && !m_scrol
 void CatalogContentView::scrollerPositionChange(double position)
 {
     if (position >= 50)
-        if (PageRendererGroup *visible = slotAt(m_nroPaginaVisible))
+        if (PageRendererGroup *visible = slotAt(nroPaginaVisible()))
             visible->closeHTMLGroupResources();
     calcularPaginaActual(position);
 }
 
-void CatalogContentView::calcularPaginaActual(double position)
-{
-    if (!m_listaScroller)
-        return;
-    const double width = m_listaScroller->pageWidth();
-    if (!(width > 0))
-        return;
-    if (std::abs(width - m_listaScrollerWidth) >= 1) {
-        // a new viewport width keeps the current page in view
-        m_listaScrollerWidth = width;
-        m_listaScroller->setScrollPosition(width * (m_nroPaginaActual - 1));
-        return;
-    }
-    const int n = int(std::max(0.0, std::floor(position / width))) + 1;
-    if (n != m_nroPaginaActual) {
-        qCDebug(lcCatalogView) << "Pagina " << n;
-        qCDebug(lcCatalogView) << "Lista scroller width: " << width << " Current Value: " << position;
-        m_nroPaginaActual = n;
-        selectIndex(n - 1);
-    }
-}
-
-void CatalogContentView::selectIndex(int index)
-{
-    if (!m_listIndex || index < 0 || index >= m_indexModel->rowCount())
-        return;
-    const QModelIndex i = m_indexModel->index(index, 0);
-    m_listIndex->setCurrentIndex(i);
-    m_listIndex->scrollTo(i, QAbstractItemView::PositionAtCenter);
-}
+void CatalogContentView::selectIndex(int index) { m_grupoBarra->selectIndex(index); }
 
 void CatalogContentView::changeOnScrollBar(bool started)
 {
     if (started) {
-        m_preventSharePopup = true;
         // the swipe has taken the press from the page item under it: the
         // long press ends as on a release
-        m_pressDelayer.stop();
-        if (m_pressTimer.isActive())
-            cancelLongPress();
+        m_longPress->scrollStarted();
         return;
     }
-    procesarCambioPagina(std::abs(m_nroPaginaCentralCache - m_nroPaginaActual));
+    procesarCambioPagina(std::abs(nroPaginaCentralCache() - nroPaginaActual()));
 }
 
-void CatalogContentView::pageWindow(int centreIndex, int &from, int &to) const
+void CatalogContentView::showScrollBlocker()
 {
-    const int cache = int(Public::cacheSize);
-    from = std::max(0, centreIndex - cache);
-    to = std::min(int(m_arrayElementos.size()) - 1, centreIndex + cache);
-}
-
-void CatalogContentView::procesarCambioPagina(int cantidadScroll)
-{
-    if (m_arrayElementos.isEmpty())
-        return;
-    platform::Stage *stage = platform::Stage::instance();
-    if (isAndroid() && stage)
-        stage->setQuality(platform::Stage::QUALITY_LOW);
     m_scrollBlocker->show();
     m_scrollBlocker->raise();
     m_grupoBarra->raise();
-    if (Configuracion::getSendStatistics() && m_nroPaginaAnterior && m_nroPaginaActual
-        && m_nroPaginaAnterior != m_nroPaginaActual && isSlotBuilt(m_nroPaginaAnterior))
-        slotAt(m_nroPaginaAnterior)->statisticsClosePage();
-
-    decodePicturesAhead(m_catalog, m_nroPaginaActual - 1);
-    // a newer settle supersedes any rebuild or announcement still under way
-    ++m_generation;
-    delete m_rebuild;
-    m_rebuild = nullptr;
-    if (cantidadScroll <= 1) {
-        m_nroPaginaVisible = m_nroPaginaActual;
-        scheduleAnnouncement();
-        return;
-    }
-    auto *r = new Rebuild;
-    r->generation = m_generation;
-    r->centre = std::clamp(m_nroPaginaActual - 1, 0, int(m_arrayElementos.size()) - 1);
-    pageWindow(r->centre, r->from, r->to);
-    m_rebuild = r;
-    PageRendererGroup *centre = m_arrayElementos.at(r->centre);
-    if (centre->estado() != Constants::PAGESTATE_INITIALIZED) {
-        r->waitingFor = centre;
-        centre->initiaizePage(m_catalog ? m_catalog->pagesArr().value(r->centre) : nullptr);
-        return;
-    }
-    r->phase = Rebuild::Teardown;
-    advanceRebuild();
 }
 
 namespace {
@@ -592,112 +342,6 @@ void CatalogContentView::decodePicturesAhead(const Catalog *catalog, int pageInd
     GraphicsBitmap::decodeAhead(sources);
 }
 
-void CatalogContentView::slotBuilt(PageRendererGroup *slot)
-{
-    if (!m_rebuild || m_rebuild->waitingFor != slot)
-        return;
-    m_rebuild->waitingFor = nullptr;
-    if (m_rebuild->phase == Rebuild::Centre) {
-        m_rebuild->phase = Rebuild::Teardown;
-        m_rebuild->next = 0;
-    }
-    // go on from a fresh call, not from inside the slot's report
-    const quint64 generation = m_rebuild->generation;
-    QTimer::singleShot(0, this, [this, generation] {
-        if (m_rebuild && m_rebuild->generation == generation)
-            advanceRebuild();
-    });
-}
-
-void CatalogContentView::advanceRebuild()
-{
-    Rebuild *r = m_rebuild;
-    if (!r)
-        return;
-    const quint64 generation = r->generation;
-    if (r->phase == Rebuild::Teardown) {
-        for (int i = 0; i < m_arrayElementos.size(); ++i) {
-            PageRendererGroup *slot = m_arrayElementos.at(i);
-            if ((i < r->from || i > r->to) && slot->estado() == Constants::PAGESTATE_INITIALIZED) {
-                slot->removeAllResourcesAndCovers();
-                if (m_rebuild != r || m_generation != generation)
-                    return; // a listener started something newer
-            }
-        }
-        r->phase = Rebuild::Build;
-        r->next = 0;
-    }
-    for (int i = r->next; i < m_arrayElementos.size(); ++i) {
-        PageRendererGroup *slot = m_arrayElementos.at(i);
-        if (i >= r->from && i <= r->to && slot->estado() != Constants::PAGESTATE_INITIALIZED) {
-            r->next = i + 1;
-            r->waitingFor = slot;
-            slot->initiaizePage(m_catalog ? m_catalog->pagesArr().value(i) : nullptr);
-            return;
-        }
-    }
-    m_nroPaginaVisible = m_nroPaginaActual;
-    m_nroPaginaCentralCache = m_nroPaginaActual;
-    delete m_rebuild;
-    m_rebuild = nullptr;
-    scheduleAnnouncement();
-}
-
-void CatalogContentView::scheduleAnnouncement()
-{
-    m_announcementPending = true;
-    const quint64 generation = m_generation;
-    QTimer::singleShot(0, this, [this, generation] {
-        if (generation != m_generation || !m_announcementPending)
-            return;
-        m_announcementPending = false;
-        notificarPaginVisible();
-    });
-}
-
-void CatalogContentView::notificarPaginVisible()
-{
-    int from = 0, to = -1;
-    pageWindow(m_nroPaginaActual - 1, from, to);
-    for (int i = from; i <= to; ++i)
-        if (i != m_nroPaginaActual - 1 && isSlotBuilt(i + 1))
-            m_arrayElementos.at(i)->closeGroupResourcesRepeatAnimation();
-    const bool changed = m_nroPaginaActual != m_nroPaginaAnterior;
-    const bool rebuiltInPlace = std::exchange(m_rebuiltInPlace, false);
-    PageRendererGroup *visible = slotAt(m_nroPaginaVisible);
-    if (visible && isSlotBuilt(m_nroPaginaVisible))
-        visible->notificarPaginaVisible(changed || rebuiltInPlace);
-    if (Configuracion::getSendStatistics() && m_nroPaginaAnterior && m_nroPaginaActual && changed
-        && isSlotBuilt(m_nroPaginaActual))
-        slotAt(m_nroPaginaActual)->statisticsOpenPage();
-    m_nroPaginaAnterior = m_nroPaginaActual;
-    if (m_catalog && visible)
-        m_catalog->setPageCurrent(visible->page());
-    m_scrollBlocker->hide();
-    platform::Stage *stage = platform::Stage::instance();
-    if (isAndroid() && stage)
-        stage->setQuality(Public::defaultAppQuality);
-    if (stage)
-        stage->reclaimMemory(platform::Stage::RECLAIM_IF_IMMINENT);
-    emit pageAnnounced(m_nroPaginaVisible);
-}
-
-void CatalogContentView::jumpToIndex(int index)
-{
-    if (!m_listaScroller || index < 0 || index >= m_arrayElementos.size())
-        return;
-    m_listaScroller->setScrollPosition(index * Public::widthScreenReference.get()
-                                       + (index + 1) * Public::indiceAjusteScroller);
-    cambioPaginaForzado();
-}
-
-void CatalogContentView::cambioPaginaForzado()
-{
-    if (PageRendererGroup *visible = slotAt(m_nroPaginaVisible))
-        visible->closeHTMLGroupResources();
-    procesarCambioPagina(2);
-}
-
 void CatalogContentView::onGoToButtonClick(BubblingEvent &event)
 {
     auto *button = qobject_cast<GoToButton *>(event.target());
@@ -708,7 +352,7 @@ void CatalogContentView::onGoToButtonClick(BubblingEvent &event)
     const QList<Page *> pages = m_catalog->pagesArr();
     for (int i = 0; i < pages.size(); ++i) {
         if (pages.at(i) && pages.at(i)->idContent() == target) {
-            if (m_barShowing)
+            if (barShowing())
                 hideBarra();
             jumpToIndex(i);
             return;
@@ -738,10 +382,10 @@ void CatalogContentView::listenPager()
 
 void CatalogContentView::listaScroller_mouseDownHandler()
 {
-    if (m_barShowing)
+    if (barShowing())
         hideBarra();
     if (!m_groupClicked)
-        if (PageRendererGroup *visible = slotAt(m_nroPaginaVisible); visible && isSlotBuilt(m_nroPaginaVisible))
+        if (PageRendererGroup *visible = slotAt(nroPaginaVisible()); visible && isSlotBuilt(nroPaginaVisible()))
             visible->removeAllCloseOutsideGroupResources();
     m_groupClicked = false;
 }
@@ -750,8 +394,8 @@ void CatalogContentView::listaGrupo_doubleClickHandler(const QPointF &scenePos)
 {
     if (!Public::zoomEnabled)
         return;
-    PageRendererGroup *slot = slotAt(m_nroPaginaActual);
-    if (!slot || !isSlotBuilt(m_nroPaginaActual))
+    PageRendererGroup *slot = slotAt(nroPaginaActual());
+    if (!slot || !isSlotBuilt(nroPaginaActual()))
         return;
     if (slot->zoomState() == Constants::ZOOM_STATE_OUT)
         setPaging(false);
@@ -771,11 +415,11 @@ bool CatalogContentView::pageKeyPressed(QWidget *receiver, QKeyEvent *event)
     for (QWidget *w = receiver; w; w = w->parentWidget())
         if (qobject_cast<PopUpContainer *>(w) || qobject_cast<PopUpLayer *>(w))
             return false;
-    if (m_barShowing && m_grupoBarra->isAncestorOf(receiver))
+    if (barShowing() && m_grupoBarra->isAncestorOf(receiver))
         return false;
     if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
-    const int last = int(m_arrayElementos.size());
+    const int last = int(arrayElementos().size());
     switch (event->key()) {
     case Qt::Key_Escape:
         // an open group overlay closes before the catalog is left
@@ -794,7 +438,7 @@ bool CatalogContentView::pageKeyPressed(QWidget *receiver, QKeyEvent *event)
     case Qt::Key_End: {
         const int target = event->key() == Qt::Key_Home ? 1 : last;
         if (!isSettling() && m_listaScroller->horizontalScrolling() && !m_listaScroller->isUserScrolling()
-            && target != m_nroPaginaActual)
+            && target != nroPaginaActual())
             jumpToIndex(target - 1);
         return true;
     }
@@ -805,8 +449,8 @@ bool CatalogContentView::pageKeyPressed(QWidget *receiver, QKeyEvent *event)
 
 bool CatalogContentView::closeTopmostGroupOverlay()
 {
-    PageRendererGroup *visible = slotAt(m_nroPaginaVisible);
-    if (!visible || !isSlotBuilt(m_nroPaginaVisible) || !visible->scene())
+    PageRendererGroup *visible = slotAt(nroPaginaVisible());
+    if (!visible || !isSlotBuilt(nroPaginaVisible()) || !visible->scene())
         return false;
     // front to back: the first overlay of the visible page that is not closing already
     const QList<QGraphicsItem *> items = visible->scene()->items(Qt::DescendingOrder);
@@ -853,49 +497,31 @@ void CatalogContentView::bandRelease(const QPoint &windowPos)
         return;
     m_downInBarSector = false;
     restorePaging();
-    if (windowPos.y() < barSectorLine() && !m_barShowing)
+    if (windowPos.y() < barSectorLine() && !barShowing())
         showBarra();
-}
-
-void CatalogContentView::fadeBar(bool in, std::function<void()> done)
-{
-    if (m_barFade)
-        m_barFade->stop();
-    m_barFade = fadeOpacity(m_barOpacity, in ? 1.0 : 0.0, barFadeDuration, this, std::move(done));
 }
 
 void CatalogContentView::showBarra()
 {
-    if (PageRendererGroup *visible = slotAt(m_nroPaginaVisible))
+    if (PageRendererGroup *visible = slotAt(nroPaginaVisible()))
         visible->closeHTMLGroupResources();
-    m_grupoBarra->move(0, int(Public::heightScreenReference.get() - 250));
-    m_grupoBarra->raise();
-    m_barShowing = true;
-    fadeBar(true, {});
+    m_grupoBarra->fadeIn(barFadeDuration);
 }
 
-void CatalogContentView::hideBarra()
-{
-    fadeBar(false, [this] {
-        m_barShowing = false;
-        m_grupoBarra->move(0, int(Public::heightScreenReference.get() + 250));
-    });
-}
+void CatalogContentView::hideBarra() { m_grupoBarra->fadeOut(barFadeDuration); }
 
 void CatalogContentView::listIndex_clickHandler()
 {
-    if (m_listIndex->currentIndex().isValid())
+    if (m_grupoBarra->selectedIndex() >= 0)
         hideBarraAndGo();
 }
 
 void CatalogContentView::hideBarraAndGo()
 {
-    fadeBar(false, [this] {
-        m_barShowing = false;
-        const QModelIndex selected = m_listIndex->currentIndex();
-        if (selected.isValid())
-            jumpToIndex(selected.row());
-        m_grupoBarra->move(0, int(Public::heightScreenReference.get() + 250));
+    m_grupoBarra->fadeOut(barFadeDuration, [this] {
+        const int selected = m_grupoBarra->selectedIndex();
+        if (selected >= 0)
+            jumpToIndex(selected);
     });
 }
 
@@ -919,7 +545,7 @@ void CatalogContentView::activate()
         });
     }
     Public::currentCataogContentView = this;
-    listenLongPress(!Configuracion::getNotShare() && !(m_catalog && m_catalog->notShare()));
+    m_longPress->listenLongPress(!Configuracion::getNotShare() && !(m_catalog && m_catalog->notShare()));
     if (ViewNavigator *nav = navigator())
         nav->setActionBarVisible(false, false);
     if (!m_firstOpen && isIos())
@@ -939,10 +565,10 @@ void CatalogContentView::deactivate()
     }
     m_downInBarSector = false;
     // a long press under way ends here: no chooser opens over the next view
-    m_pressDelayer.stop();
-    m_pressTimer.stop();
-    listenLongPress(false);
-    if (Configuracion::getSendStatistics() && !m_arrayElementos.isEmpty() && m_isOpenStatistics) {
+    m_longPress->pressDelayer().stop();
+    m_longPress->pressTimer().stop();
+    m_longPress->listenLongPress(false);
+    if (Configuracion::getSendStatistics() && !arrayElementos().isEmpty() && m_isOpenStatistics) {
         notificarCierreEstadistico();
         sendStatistics();
     }
@@ -953,7 +579,7 @@ bool CatalogContentView::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()
         && pageKeyPressed(static_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event)))
         return true;
-    if (event->type() == QEvent::MouseMove && m_listeningMoves && window() && watched == window()->windowHandle())
+    if (event->type() == QEvent::MouseMove && m_longPress->isListeningMoves() && window() && watched == window()->windowHandle())
         mainContainer_mouseMoveHandler();
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
         // the stage's own report of the press, in window coordinates
@@ -989,7 +615,7 @@ void CatalogContentView::imgVolver_clickHandler()
         notificarCierreEstadistico();
         sendStatistics();
     }
-    if (PageRendererGroup *visible = slotAt(m_nroPaginaVisible))
+    if (PageRendererGroup *visible = slotAt(nroPaginaVisible()))
         visible->closeHTMLGroupResources();
     fadeView(false, [this] { volverAlHome(); });
 }
@@ -1009,13 +635,7 @@ void CatalogContentView::volverAlHome()
 
 void CatalogContentView::stopAndCloseCurrentCatalog(bool removeScroller)
 {
-    ++m_generation;
-    delete m_rebuild;
-    m_rebuild = nullptr;
-    m_announcementPending = false;
-    for (PageRendererGroup *slot : std::as_const(m_arrayElementos))
-        if (slot->estado() == Constants::PAGESTATE_INITIALIZED)
-            slot->removeAllResourcesAndCovers();
+    m_pageWindow->tearDown();
     GraphicsBitmap::decodeAhead({});
     GraphicsBitmap::holdWhileWanted({});
     m_horizontalScrollingEnabled = HORIZONTAL_OFF;
@@ -1023,20 +643,14 @@ void CatalogContentView::stopAndCloseCurrentCatalog(bool removeScroller)
         m_listaScroller->setHorizontalScrolling(false);
         disconnect(m_listaScroller, nullptr, this, nullptr);
         PageComponent *row = m_listaScroller->row();
-        for (const QString &type : {GoToButton::GO_TO_PAGE, GROUP_CONTAINER_CLICKED, PageRendererGroup::ZOOM_EFFECT_END,
-                                    SLIDER_TOUCH_BEGIN, SLIDER_TOUCH_END})
+        for (const QString &type : {GoToButton::GO_TO_PAGE, GroupButtonContainer::GROUP_CONTAINER_CLICKED,
+                                    PageRendererGroup::ZOOM_EFFECT_END, Constants::SLIDER__TOUCH_BEGIN,
+                                    Constants::SLIDER__TOUCH_END})
             EventListeners::unlisten(row, type, this);
     }
     m_waitingLayout = false;
-    for (PageRendererGroup *slot : std::as_const(m_arrayElementos)) {
-        EventListeners::unlisten(slot, PageRendererGroup::GRUPO_MULTIMEDIA_UPDATE_COMPLETE, this);
-        slot->setParentItem(nullptr);
-        if (QGraphicsScene *scene = slot->scene())
-            scene->removeItem(slot);
-        slot->deleteLater();
-    }
-    m_arrayElementos.clear();
-    m_indexModel->clear();
+    m_pageWindow->discardSlots();
+    m_grupoBarra->setPages({});
     if (Catalog *c = Public::catalogCurrent.get())
         c->clearPages();
     m_scrollBlocker->hide();
@@ -1093,31 +707,21 @@ void CatalogContentView::documentFullScreenRequest()
 
 // ---------------------------------------------------------------- statistics
 
-QVariantMap CatalogContentView::catalogRecord() const
-{
-    QVariantMap o;
-    o.insert(QStringLiteral("date"), QDateTime::currentDateTime());
-    o.insert(QStringLiteral("idContent"), m_catalog ? m_catalog->idCatalogo() : QString());
-    o.insert(QStringLiteral("idPlaylist"), m_catalog ? m_catalog->idScheduler() : QString());
-    o.insert(QStringLiteral("pathContent"), m_catalog ? m_catalog->fileName() : QString());
-    o.insert(QStringLiteral("nombreCatalog"), m_catalog ? m_catalog->nombre() : QString());
-    o.insert(QStringLiteral("nombreStation"), Configuracion::getTerminal());
-    return o;
-}
+StatisticsRecord CatalogContentView::catalogRecord() const { return StatisticsRecord::forCatalog(m_catalog); }
 
 void CatalogContentView::notificarInicioEstadistico()
 {
     m_isOpenStatistics = true;
     StatisticsHelper::openCatalog(catalogRecord());
-    if (isSlotBuilt(m_nroPaginaActual))
-        slotAt(m_nroPaginaActual)->statisticsOpenPage();
+    if (isSlotBuilt(nroPaginaActual()))
+        slotAt(nroPaginaActual())->statisticsOpenPage();
 }
 
 void CatalogContentView::notificarCierreEstadistico()
 {
     m_isOpenStatistics = false;
-    if (isSlotBuilt(m_nroPaginaVisible))
-        slotAt(m_nroPaginaVisible)->statisticsClosePage();
+    if (isSlotBuilt(nroPaginaVisible()))
+        slotAt(nroPaginaVisible())->statisticsClosePage();
     StatisticsHelper::closeCatalog(catalogRecord());
     StatisticsHelper::procesarEventos();
 }
@@ -1130,239 +734,12 @@ void CatalogContentView::closeAndOpenStatistics()
 
 void CatalogContentView::sendStatistics() { StatisticsHelper::openSendFiles(int(Public::filesPerIteration)); }
 
-// ---------------------------------------------------------------- in-viewer update
-
-void CatalogContentView::updateCurrentCatalogClick()
-{
-    if (m_uPopUp || m_leaving || !m_catalog)
-        return;
-    auto *popup = new UpdateCatalogPopUp;
-    popup->setTittle(QStringLiteral("Looking for Updates"));
-    popup->resize(qRound(434 * Public::scaleH), qRound(247 * Public::scaleV));
-    popup->setBotonCancelarVisible(true);
-    m_uPopUp = popup;
-    m_updateLinks << connect(popup, &PopUpContainer::opened, this, &CatalogContentView::onUpdateCatalogPopUpOpen,
-                             Qt::SingleShotConnection);
-    EventListeners::listen(popup, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this,
-                           [this](BubblingEvent &) { updatesCatalogCancelRequestHandler(); });
-    popup->setCantidadDescargadosPopUp(0);
-    popup->setCantidadDescargasPopUp(0);
-    popup->setPorcentajeDescargado(0);
-    popup->open(this, true);
-    popup->centerOnOwner();
-}
-
-void CatalogContentView::onUpdateCatalogPopUpOpen()
-{
-    if (!m_uPopUp)
-        return;
-    if (Configuracion::getSendStatistics() && !m_arrayElementos.isEmpty() && m_isOpenStatistics) {
-        notificarCierreEstadistico();
-        sendStatistics();
-    }
-    hideBarra();
-    connect(m_uPopUp, &PopUpContainer::closed, this, &CatalogContentView::onUpdateCatalogPopUpClose,
-            Qt::SingleShotConnection);
-    if (PageRendererGroup *visible = slotAt(m_nroPaginaVisible))
-        visible->closeHTMLGroupResources();
-    auto *helper = new CatalogUpdaterHelper(this);
-    m_syncHelper = helper;
-    m_updateLinks << connect(helper, &TaskObject::operationComplete, this, &CatalogContentView::downloadSingleCatalogOK)
-                  << connect(helper, &TaskObject::operationError, this, &CatalogContentView::downloadSingleCatalogERROR);
-    const QString idScheduler = m_catalog ? m_catalog->idScheduler() : QString();
-    const bool single = Public::tipoAcceso == Constants::STARTMODE_CATALOG;
-    helper->downloadSingleCatalog(idScheduler, single ? idScheduler : QStringLiteral("-1"));
-}
-
-void CatalogContentView::dropUpdateLinks()
-{
-    for (const QMetaObject::Connection &c : std::as_const(m_updateLinks))
-        disconnect(c);
-    m_updateLinks.clear();
-}
-
-void CatalogContentView::downloadSingleCatalogOK(const SyncOperationResultEvent &event)
-{
-    dropUpdateLinks();
-    if (!m_uPopUp)
-        return;
-    const QVariantList items = event.result.value_or(QVariantList());
-    if (items.isEmpty()) {
-        m_uPopUp->setAlertMode(QStringLiteral("Error Updating Catalog!"));
-        return;
-    }
-    const QVariantMap item = items.first().toMap();
-    // the signatures are texts of numbers: "7" and "7.0" name one version
-    const QString local = m_catalog ? m_catalog->firmaCatalogo() : QString();
-    if (TaskObject::valueKey(local) == TaskObject::valueKey(item.value(QStringLiteral("firmacatalogo")).toString())) {
-        m_uPopUp->close();
-        return;
-    }
-    m_targetUpdateCatalog = item;
-    CatalogUpdaterHelper *helper = m_syncHelper;
-    m_updateLinks << connect(helper, &TaskObject::operationComplete, this, &CatalogContentView::updateSingleCatalogOK)
-                  << connect(helper, &TaskObject::operationError, this, &CatalogContentView::updatedSingleCatalogERROR)
-                  << connect(helper, &TaskObject::downloadInfoUpdate, this,
-                             &CatalogContentView::onUpdatePorcentajeDescarga);
-    helper->descargarActualizarCatalogo(item);
-}
-
-void CatalogContentView::downloadSingleCatalogERROR(const SyncOperationErrorEvent &event)
-{
-    dropUpdateLinks();
-    updateFailed(event.errorType);
-}
-
-void CatalogContentView::onUpdatePorcentajeDescarga(const DownloadInformationUpdateEvent &event)
-{
-    if (!m_uPopUp)
-        return;
-    m_uPopUp->setCantidadDescargasVisible(true);
-    m_uPopUp->setPorcentajeDescargado(event.porcentajeDescargado);
-    m_uPopUp->setCantidadDescargasPopUp(event.cantidadDescargas);
-    m_uPopUp->setCantidadDescargadosPopUp(event.cantidadDescargados);
-    m_uPopUp->setTotalArchivosDescargados(event.totalArchivosDescargados);
-    m_uPopUp->setTotalArchivosPorDescargar(event.totalArchivosPorDescargar);
-}
-
-void CatalogContentView::updatedSingleCatalogERROR(const SyncOperationErrorEvent &event)
-{
-    dropUpdateLinks();
-    updateFailed(event.errorType);
-}
-
-void CatalogContentView::updateFailed(const QString &errorType)
-{
-    if (!m_uPopUp)
-        return;
-    if (errorType == SyncOperationErrorEvent::ERROR_CREDENTIALS_ERROR) {
-        m_uPopUp->setAlertMode(QStringLiteral("Invalid Credentials!"));
-    } else if (errorType == SyncOperationErrorEvent::ERROR_SESSION_ERROR) {
-        m_uPopUp->setAlertMode(QStringLiteral("The account is being used in another device!"), QStringLiteral("OK"));
-        m_forceBackHome = true;
-        // no page stays behind the alert
-        stopAndCloseCurrentCatalog();
-    } else {
-        m_uPopUp->setAlertMode(QStringLiteral("Error Updating Catalog!"));
-    }
-}
-
-void CatalogContentView::updateSingleCatalogOK(const SyncOperationResultEvent &event)
-{
-    if (m_uPopUp)
-        m_uPopUp->setBotonCancelarVisible(false);
-    dropUpdateLinks();
-    if (isIos() && event.result)
-        Public::setFilesToNoBackUp(event.fileNames());
-    const QVariantMap item = m_targetUpdateCatalog;
-    if (Public::tipoAcceso == Constants::STARTMODE_CATALOG)
-        Configuracion::setFirmaServicio(item.value(QStringLiteral("firmacatalogo")).toString());
-    refreshCatalogEntry(item);
-
-    stopAndCloseCurrentCatalog(false);
-    if (m_listaScroller)
-        m_listaScroller->setScrollPosition(0);
-    RowDocument::Row header;
-    RowDocument::Row::read(item.value(QStringLiteral("row")).toString(), &header);
-    const SettingsElement settings = SettingsElement::fromEncoded(header.value(RowDocument::CATALOG_SETTINGS).toString());
-    if (m_catalog) {
-        m_catalog->setNotShare(settings.value(QStringLiteral("notShare")) == QLatin1String("1"));
-        m_catalog->setNotScroll(settings.value(QStringLiteral("notScroll")) == QLatin1String("1"));
-        if (!m_catalog->loadCatalogStructure()) {
-            qCWarning(lcCatalogView) << "the updated catalog could not be read again";
-            // no empty pager: the alert of a failed opening, then back
-            stopAndCloseCurrentCatalog();
-            m_leaveAfterAlert = true;
-            if (m_uPopUp)
-                m_uPopUp->setAlertMode(QStringLiteral("The catalog could not be opened."), QStringLiteral("OK"));
-            return;
-        }
-    }
-    // the teardown let go of the pager's signals; take them again
-    if (m_listaScroller)
-        listenPager();
-    playCurrentCatalog();
-    QTimer::singleShot(0, this, &CatalogContentView::finalizarActualizacionCatalogo);
-}
-
-void CatalogContentView::refreshCatalogEntry(const QVariantMap &item)
-{
-    const QString id = item.value(QStringLiteral("idscheduler")).toString();
-    Catalog *entry = nullptr;
-    for (Catalog *c : Public::catalogsArr.get())
-        if (c && TaskObject::valueKey(c->idScheduler()) == TaskObject::valueKey(id)) {
-            entry = c;
-            break;
-        }
-    if (!entry)
-        return;
-    RowDocument::Row header;
-    RowDocument::Row::read(item.value(QStringLiteral("row")).toString(), &header);
-    entry->setSincronizado(true);
-    entry->setActualizaciones(false);
-    entry->setOculto(false);
-    entry->setFavorito(false);
-    entry->setRating(0);
-    entry->setNombre(header.value(RowDocument::TEXTO6).toString());
-    entry->setDescripcion(header.value(RowDocument::TEXTO7).toString());
-    // a cover that is unnamed or not in place shows the default cover, as for a new catalog
-    const QString cover = header.value(RowDocument::FILENAME).toString();
-    const QString coverPath =
-        cover.isEmpty() ? QString() : SafePath::resolve(RowText::productFolder() + QStringLiteral("/uploads"), cover);
-    if (!coverPath.isEmpty() && QFileInfo::exists(coverPath))
-        entry->setPathContent(RowText::fileUrl(coverPath));
-    else
-        entry->setPathContent(entry->orientation() == QLatin1String("H") ? Catalog::DEFAULT_COVER_H
-                                                                          : Catalog::DEFAULT_COVER_V);
-    entry->setFirmaCatalogo(item.value(QStringLiteral("firmacatalogo")).toString());
-}
-
-void CatalogContentView::finalizarActualizacionCatalogo()
+void CatalogContentView::stopWaitingForLayout()
 {
     if (m_waitingLayout && m_listaScroller) {
         m_waitingLayout = false;
         disconnect(m_listaScroller, &CatalogPager::layoutCompleted, this, &CatalogContentView::onScrollerUpdateComplete);
     }
-    if (m_uPopUp)
-        m_uPopUp->close();
-    emit catalogUpdated();
-}
-
-void CatalogContentView::updatesCatalogCancelRequestHandler()
-{
-    // no answer may reach the view while the popup is closing
-    dropUpdateLinks();
-    if (m_syncHelper)
-        m_syncHelper->cancelarDescargasPendientes();
-    if (m_uPopUp)
-        m_uPopUp->close();
-}
-
-void CatalogContentView::onUpdateCatalogPopUpClose()
-{
-    dropUpdateLinks();
-    if (CatalogUpdaterHelper *helper = m_syncHelper) {
-        m_syncHelper = nullptr;
-        helper->cancelarDescargasPendientes();
-        helper->dispose();
-        helper->deleteLater();
-    }
-    if (m_uPopUp)
-        EventListeners::unlisten(m_uPopUp, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this);
-    m_uPopUp = nullptr;
-    m_targetUpdateCatalog.clear();
-    if (m_forceBackHome) {
-        irAHome();
-        return;
-    }
-    if (m_leaveAfterAlert) {
-        m_leaveAfterAlert = false;
-        m_leaving = true;
-        showHome();
-        return;
-    }
-    if (Configuracion::getSendStatistics() && !m_isOpenStatistics)
-        notificarInicioEstadistico();
 }
 
 void CatalogContentView::irAHome()

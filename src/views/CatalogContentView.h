@@ -3,7 +3,11 @@
 #include "com/core/CatalogUpdaterHelper.h"
 #include "components/UpdateCatalogPopUp.h"
 #include "util/UpdatesTimerHelper.h"
+#include "views/CatalogIndexBar.h"
+#include "views/CatalogLongPress.h"
+#include "views/CatalogPageWindow.h"
 #include "views/CatalogPager.h"
+#include "views/CatalogUpdateFlow.h"
 #include "views/ViewNavigator.h"
 
 #include <QList>
@@ -11,24 +15,16 @@
 #include <QSizeF>
 #include <QString>
 #include <QTimer>
+#include <memory>
 
 class BubblingEvent;
 class Catalog;
-class CatalogUpdaterHelper;
-class DownloadInformationUpdateEvent;
-class SyncOperationErrorEvent;
-class SyncOperationResultEvent;
-class UpdateCatalogPopUp;
-class IndexListDelegate;
 class PageComponent;
 class PageRendererGroup;
-class QGraphicsOpacityEffect;
 class QGraphicsScene;
 class QKeyEvent;
-class QLabel;
 class QListView;
-class QPropertyAnimation;
-class QStandardItemModel;
+struct StatisticsRecord;
 class QToolButton;
 class SharePopup;
 
@@ -78,20 +74,20 @@ public:
     static void decodePicturesAhead(const Catalog *catalog, int pageIndex);
 
     // Jumps to the slot index at once and settles with a rebuild.
-    void jumpToIndex(int index);
+    void jumpToIndex(int index) { m_pageWindow->jumpToIndex(index); }
 
     // state, for the layout and for tests
-    const QList<PageRendererGroup *> &arrayElementos() const { return m_arrayElementos; }
+    const QList<PageRendererGroup *> &arrayElementos() const { return m_pageWindow->arrayElementos(); }
     // the slot of page n (from 1); nullptr when absent or out of range
-    PageRendererGroup *slotAt(int pageNumber) const;
-    bool isSlotBuilt(int pageNumber) const;
-    int nroPaginaActual() const { return m_nroPaginaActual; }
-    int nroPaginaVisible() const { return m_nroPaginaVisible; }
-    int nroPaginaCentralCache() const { return m_nroPaginaCentralCache; }
+    PageRendererGroup *slotAt(int pageNumber) const { return m_pageWindow->slotAt(pageNumber); }
+    bool isSlotBuilt(int pageNumber) const { return m_pageWindow->isSlotBuilt(pageNumber); }
+    int nroPaginaActual() const { return m_pageWindow->nroPaginaActual(); }
+    int nroPaginaVisible() const { return m_pageWindow->nroPaginaVisible(); }
+    int nroPaginaCentralCache() const { return m_pageWindow->nroPaginaCentralCache(); }
     QString horizontalScrollingEnabled() const { return m_horizontalScrollingEnabled; }
     QString verticalScrollEnabled() const { return QStringLiteral("off"); }
     bool isSettling() const;
-    bool barShowing() const { return m_barShowing; }
+    bool barShowing() const { return m_grupoBarra->barShowing(); }
     bool botonVolverVisible() const { return m_botonVolverVisible; }
     bool firstOpen() const { return m_firstOpen; }
     bool isLeaving() const { return m_leaving; }
@@ -101,29 +97,29 @@ public:
     CatalogPager *listaScroller() const { return m_listaScroller; }
     QWidget *scrollerContainer() const { return m_scrollerContainer; }
     QWidget *scrollBlocker() const { return m_scrollBlocker; }
-    QWidget *grupoBarra() const { return m_grupoBarra; }
-    QWidget *barraSkin() const { return m_barraSkin; }
-    QListView *listIndex() const { return m_listIndex; }
-    QToolButton *backButton() const { return m_backButton; }
-    QToolButton *updateButton() const { return m_updateButton; }
+    CatalogIndexBar *grupoBarra() const { return m_grupoBarra; }
+    QWidget *barraSkin() const { return m_grupoBarra->barraSkin(); }
+    QListView *listIndex() const { return m_grupoBarra->listIndex(); }
+    QToolButton *backButton() const { return m_grupoBarra->backButton(); }
+    QToolButton *updateButton() const { return m_grupoBarra->updateButton(); }
     QWidget *backgroun() const { return m_backgroun; }
 
     // The long press: the wait before the press animation (400 ms) and the
     // animation's run before the share chooser opens (650 ms).
-    QTimer &pressDelayer() { return m_pressDelayer; }
-    QTimer &pressTimer() { return m_pressTimer; }
+    QTimer &pressDelayer() { return m_longPress->pressDelayer(); }
+    QTimer &pressTimer() { return m_longPress->pressTimer(); }
     // a scroll of the pager began after the press under way
-    bool preventSharePopup() const { return m_preventSharePopup; }
-    void setPreventSharePopup(bool on) { m_preventSharePopup = on; }
+    bool preventSharePopup() const { return m_longPress->preventSharePopup(); }
+    void setPreventSharePopup(bool on) { m_longPress->setPreventSharePopup(on); }
 
     // The long press on the page and its items, and the share chooser it
     // opens. While sharing is forbidden (the server's switch or the
     // catalog's) the view hears no presses.
-    bool isListeningPresses() const { return m_listeningPresses; }
-    QWidget *touchLoader() const { return m_touchLoader; }
-    QObject *longClickReference() const { return m_longClickReference; }
-    int moveMouseCount() const { return m_moveMouseCount; }
-    SharePopup *sPopUp() const;
+    bool isListeningPresses() const { return m_longPress->isListeningPresses(); }
+    QWidget *touchLoader() const { return m_longPress->touchLoader(); }
+    QObject *longClickReference() const { return m_longPress->longClickReference(); }
+    int moveMouseCount() const { return m_longPress->moveMouseCount(); }
+    SharePopup *sPopUp() const { return m_longPress->sPopUp(); }
 
     // The fades' lengths in ms (tests lower them; 0 ends at once).
     int fadeDuration = 300;
@@ -135,10 +131,10 @@ public:
 
     // In-viewer update of the open catalog: the update popup, the header
     // check, the update with its progress and the rebuild from the first page.
-    void updateCurrentCatalogClick();
-    UpdateCatalogPopUp *uPopUp() const { return m_uPopUp; }
-    CatalogUpdaterHelper *syncHelper() const { return m_syncHelper; }
-    bool forceBackHome() const { return m_forceBackHome; }
+    void updateCurrentCatalogClick() { m_updateFlow->updateCurrentCatalogClick(); }
+    UpdateCatalogPopUp *uPopUp() const { return m_updateFlow->uPopUp(); }
+    CatalogUpdaterHelper *syncHelper() const { return m_updateFlow->syncHelper(); }
+    bool forceBackHome() const { return m_updateFlow->forceBackHome(); }
 
 signals:
     // the in-viewer update has rebuilt the pages
@@ -153,7 +149,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    struct Rebuild;
+    friend class CatalogLongPress;
+    friend class CatalogPageWindow;
+    friend class CatalogUpdateFlow;
 
     void preinitializeHandler();
     void setCatalogOrientation();
@@ -165,18 +163,20 @@ private:
     void relayoutPages();
 
     void scrollerPositionChange(double position);
-    void calcularPaginaActual(double position);
+    void calcularPaginaActual(double position) { m_pageWindow->calcularPaginaActual(position); }
     void changeOnScrollBar(bool started);
     void onScrollerUpdateComplete();
-    void procesarCambioPagina(int cantidadScroll);
-    void advanceRebuild();
-    void slotBuilt(PageRendererGroup *slot);
-    void scheduleAnnouncement();
-    void notificarPaginVisible();
-    void cambioPaginaForzado();
-    void pageWindow(int centreIndex, int &from, int &to) const;
+    void procesarCambioPagina(int cantidadScroll) { m_pageWindow->procesarCambioPagina(cantidadScroll); }
+    void notificarPaginVisible() { m_pageWindow->notificarPaginVisible(); }
+    void cambioPaginaForzado() { m_pageWindow->cambioPaginaForzado(); }
+    // the cover over the pager while the page window settles
+    void showScrollBlocker();
 
     void onGoToButtonClick(BubblingEvent &event);
+    void onGroupContainerClicked();
+    void onSliderTouchBegin();
+    void onSliderTouchEnd();
+    void onZoomEffectEnd();
     void listenPager();
     // the desktop's keys on the page: arrows and page keys turn a page, Home
     // and End go to the first and last page, Escape closes a group overlay
@@ -186,7 +186,6 @@ private:
     void listaGrupo_doubleClickHandler(const QPointF &scenePos);
     void listIndex_clickHandler();
     void hideBarraAndGo();
-    void fadeBar(bool in, std::function<void()> done);
     void fadeView(bool in, std::function<void()> done);
     void volverAlHome();
     void documentFullScreenRequest();
@@ -195,111 +194,57 @@ private:
     void restorePaging();
     void setPaging(bool on);
     void selectIndex(int index);
-    QVariantMap catalogRecord() const;
+    StatisticsRecord catalogRecord() const;
     void sendStatistics();
 
-    // in-viewer update
-    void onUpdateCatalogPopUpOpen();
-    void downloadSingleCatalogOK(const SyncOperationResultEvent &event);
-    void downloadSingleCatalogERROR(const SyncOperationErrorEvent &event);
-    void onUpdatePorcentajeDescarga(const DownloadInformationUpdateEvent &event);
-    void updateSingleCatalogOK(const SyncOperationResultEvent &event);
-    void updatedSingleCatalogERROR(const SyncOperationErrorEvent &event);
-    void updateFailed(const QString &errorType);
-    void refreshCatalogEntry(const QVariantMap &item);
-    void finalizarActualizacionCatalogo();
-    void updatesCatalogCancelRequestHandler();
-    void onUpdateCatalogPopUpClose();
-    void dropUpdateLinks();
+    // the first layout of the pager is no longer awaited
+    void stopWaitingForLayout();
+    // back to the navigator's first view
     void irAHome();
 
     QPointer<Catalog> m_catalog;
     QSizeF m_pageArea;
-    QList<PageRendererGroup *> m_arrayElementos;
-    int m_nroPaginaActual = 0;
-    int m_nroPaginaVisible = 0;
-    int m_nroPaginaCentralCache = 0;
-    int m_nroPaginaAnterior = 0;
-    double m_listaScrollerWidth = 0;
     QString m_horizontalScrollingEnabled = HORIZONTAL_ON;
     bool m_groupClicked = false;
     bool m_firstOpen = true;
-    bool m_barShowing = false;
     bool m_downInBarSector = false;
     bool m_botonVolverVisible = true;
     bool m_isOpenStatistics = false;
-    bool m_preventSharePopup = false;
     bool m_leaving = false;
     bool m_waitingLayout = false;
     bool m_listeningStage = false;
     bool m_listeningDocument = false;
     QMetaObject::Connection m_fullScreenConnection;
-    QTimer m_pressDelayer;
-    QTimer m_pressTimer;
 
-    // long press and share chooser
-    void initLongPress();
-    void listenLongPress(bool on);
-    void itemPage_MouseDown(BubblingEvent &event);
-    void itemPage_MouseUp(BubblingEvent &event);
-    void handleTouch();
-    void mainContainer_mouseMoveHandler();
-    void pressTimerHandler();
-    void cancelLongPress();
-    void listenShareAnswers(bool on);
-    void closeSharePopup();
-    void cancelSharePopup();
-    void facebookShareHandler(BubblingEvent &event);
-    void mailShareHandler(BubblingEvent &event);
-    void androidShareHandler(BubblingEvent &event);
-    void copyShareHandler(BubblingEvent &event);
-    void twitterShareHandler(BubblingEvent &event);
-    bool m_listeningPresses = false;
-    bool m_listeningMoves = false;
-    int m_moveMouseCount = 0;
-    QPointF m_touchPoint;
-    QPointer<QObject> m_touchTarget;
-    QPointer<QObject> m_longClickReference;
-    QPointer<SharePopup> m_sPopUp;
-    QWidget *m_touchLoader = nullptr;
+    // long press and share chooser: the handlers of the view's events, done
+    // by the long press
+    void itemPage_MouseDown(BubblingEvent &event) { m_longPress->itemPage_MouseDown(event); }
+    void itemPage_MouseUp(BubblingEvent &event) { m_longPress->itemPage_MouseUp(event); }
+    void handleTouch() { m_longPress->handleTouch(); }
+    void mainContainer_mouseMoveHandler() { m_longPress->mainContainer_mouseMoveHandler(); }
+    void pressTimerHandler() { m_longPress->pressTimerHandler(); }
+    void cancelSharePopup(BubblingEvent &) { m_longPress->cancelSharePopup(); }
+    void facebookShareHandler(BubblingEvent &event) { m_longPress->facebookShareHandler(event); }
+    void mailShareHandler(BubblingEvent &event) { m_longPress->mailShareHandler(event); }
+    void androidShareHandler(BubblingEvent &event) { m_longPress->androidShareHandler(event); }
+    void copyShareHandler(BubblingEvent &event) { m_longPress->copyShareHandler(event); }
+    void twitterShareHandler(BubblingEvent &event) { m_longPress->twitterShareHandler(event); }
+    CatalogLongPress *m_longPress = nullptr;
 
-    // each rebuild and announcement carries the generation it belongs to; a
-    // newer settle or a teardown makes older steps drop out
-    quint64 m_generation = 0;
-    Rebuild *m_rebuild = nullptr;
-    bool m_announcementPending = false;
+    CatalogPageWindow *m_pageWindow = nullptr;
 
     QWidget *m_background = nullptr;
     QWidget *m_backgroun = nullptr;
     QWidget *m_scrollerContainer = nullptr;
     QPointer<CatalogPager> m_listaScroller;
     QWidget *m_scrollBlocker = nullptr;
-    QWidget *m_grupoBarra = nullptr;
-    QWidget *m_barraSkin = nullptr;
-    QLabel *m_barLabel = nullptr;
-    QToolButton *m_backButton = nullptr;
-    QToolButton *m_updateButton = nullptr;
-    QListView *m_listIndex = nullptr;
-    QStandardItemModel *m_indexModel = nullptr;
-    IndexListDelegate *m_indexDelegate = nullptr;
-    QGraphicsOpacityEffect *m_barOpacity = nullptr;
-    QPointer<QPropertyAnimation> m_barFade;
+    CatalogIndexBar *m_grupoBarra = nullptr;
     QPointer<QPropertyAnimation> m_viewFade;
 
-    QPointer<UpdateCatalogPopUp> m_uPopUp;
-    QPointer<CatalogUpdaterHelper> m_syncHelper;
-    QVariantMap m_targetUpdateCatalog;
-    bool m_forceBackHome = false;
-    // the updated catalog could not be read again: the view is left once
-    // the alert is dismissed
-    bool m_leaveAfterAlert = false;
+    CatalogUpdateFlow *m_updateFlow = nullptr;
 
     QTimer m_followTimer;
     // the view's size the pages were last laid out for; empty until the
     // first layout
     QSize m_followedSize;
-    // the visible page was built anew in place: its announcement opens what
-    // opens by itself, as after a page change
-    bool m_rebuiltInPlace = false;
-    QList<QMetaObject::Connection> m_updateLinks;
 };

@@ -7,6 +7,7 @@
 #include "platform/Stage.h"
 #include "util/ExecuteDelay.h"
 #include "views/CatalogContentView.h"
+#include "views/CatalogOrientation.h"
 #include "views/ViewNavigator.h"
 
 #include <QDateTime>
@@ -157,28 +158,7 @@ void CatalogLauncher::onFadeOutComplete()
     checkScreenRotation();
 }
 
-void CatalogLauncher::setCatalogOrientation()
-{
-    using S = platform::Stage;
-    Catalog *c = Public::catalogCurrent.get();
-    S *stage = S::instance();
-    if (!stage)
-        return;
-    stage->setOrientationLock(c && c->orientation() == QLatin1String("H") ? S::ORIENTATION_LANDSCAPE
-                                                                            : S::ORIENTATION_PORTRAIT);
-    const QString turn = stage->stageTurn();
-    const QString device = stage->deviceTurn();
-    if (turn == device) {
-        if (turn == S::TURN_ROTATED_LEFT)
-            stage->setStageTurn(S::TURN_ROTATED_RIGHT);
-        else if (turn == S::TURN_ROTATED_RIGHT)
-            stage->setStageTurn(S::TURN_ROTATED_LEFT);
-    } else if (device == S::TURN_DEFAULT && turn == S::TURN_UPSIDE_DOWN) {
-        stage->setStageTurn(S::TURN_DEFAULT);
-    } else if (device == S::TURN_UPSIDE_DOWN && turn == S::TURN_DEFAULT) {
-        stage->setStageTurn(S::TURN_UPSIDE_DOWN);
-    }
-}
+void CatalogLauncher::setCatalogOrientation() { ::setCatalogOrientation(Public::catalogCurrent.get(), true); }
 
 QString CatalogLauncher::getActualOrientation() const
 {

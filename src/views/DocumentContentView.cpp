@@ -14,15 +14,14 @@
 #include "components/share/IOSShareHelper.h"
 #include "platform/Stage.h"
 #include "platform/WebView.h"
-#include "platform/widgets/PdfPageView.h"
+#include "platform/widgets/PdfPlugin.h"
+#include "views/CatalogOrientation.h"
 #include "views/ViewFade.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLoggingCategory>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -93,27 +92,8 @@ void DocumentContentView::preinitializeHandler()
 
 void DocumentContentView::setCatalogOrientation()
 {
-    platform::Stage *stage = platform::Stage::instance();
-    if (!stage)
-        return;
-    using S = platform::Stage;
-    if (m_firstOpen) {
-        Catalog *c = Public::catalogCurrent.get();
-        const bool horizontal = c && c->orientation() == QLatin1String("H");
-        stage->setOrientationLock(horizontal ? S::ORIENTATION_LANDSCAPE : S::ORIENTATION_PORTRAIT);
-    }
-    const QString stageTurn = stage->stageTurn();
-    const QString deviceTurn = stage->deviceTurn();
-    if (stageTurn == deviceTurn) {
-        if (stageTurn == S::TURN_ROTATED_LEFT)
-            stage->setStageTurn(S::TURN_ROTATED_RIGHT);
-        else if (stageTurn == S::TURN_ROTATED_RIGHT)
-            stage->setStageTurn(S::TURN_ROTATED_LEFT);
-    } else if (deviceTurn == S::TURN_DEFAULT && stageTurn == S::TURN_UPSIDE_DOWN) {
-        stage->setStageTurn(S::TURN_DEFAULT);
-    } else if (deviceTurn == S::TURN_UPSIDE_DOWN && stageTurn == S::TURN_DEFAULT) {
-        stage->setStageTurn(S::TURN_UPSIDE_DOWN);
-    }
+    // the aspect ratio is locked at the first opening only
+    ::setCatalogOrientation(Public::catalogCurrent.get(), m_firstOpen);
 }
 
 void DocumentContentView::creationCompleteHandler()
@@ -171,27 +151,28 @@ void DocumentContentView::fadeInEnd()
         m_viewerUrl->makeViewer();
         m_viewerUrl->refresh();
     } else if (isDesktop()) {
-        m_pdfDocument = new QPdfDocument(this);
+        m_pdf = platform::createPdfSurface(m_targetGroup);
         const QString file = !nativePath.isEmpty() ? nativePath : QUrl(source).toLocalFile();
-        if (m_pdfDocument->load(file) != QPdfDocument::Error::None)
+        if (!m_pdf)
+            qCWarning(lcDocumentView) << "no PDF engine: the document is not shown";
+        else if (!m_pdf->load(file))
             qCWarning(lcDocumentView) << "the document could not be read";
-        m_pdfView = new platform::PdfPageView(m_targetGroup);
-        m_pdfView->setObjectName(QStringLiteral("pdfView"));
-        m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
-        m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-        m_pdfView->setDocument(m_pdfDocument);
-        m_pdfView->show();
-        placeDocument();
-        m_pdfView->setFocus(Qt::OtherFocusReason);
+        if (QWidget *view = pdfView()) {
+            view->show();
+            placeDocument();
+            view->setFocus(Qt::OtherFocusReason);
+        }
     }
     emit documentShown();
 }
 
+QWidget *DocumentContentView::pdfView() const { return m_pdf ? m_pdf->widget() : nullptr; }
+
 void DocumentContentView::placeDocument()
 {
     m_targetGroup->setGeometry(rect());
-    if (m_pdfView)
-        m_pdfView->setGeometry(m_targetGroup->rect());
+    if (QWidget *view = pdfView())
+        view->setGeometry(m_targetGroup->rect());
     if (m_viewerUrl && window()) {
         m_viewerUrl->setPos(mapTo(window(), QPoint(0, 0)));
         m_viewerUrl->setSize(width(), height());
@@ -228,10 +209,10 @@ void DocumentContentView::exit()
         m_viewerUrl->remove(false);
         m_viewerUrl.reset();
     }
+    m_pdf.reset();
     const auto children = m_targetGroup->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (QWidget *w : children)
         w->deleteLater();
-    m_pdfView = nullptr;
     fade(false, [this] { fadeOutEnd(); });
 }
 

@@ -7,10 +7,12 @@
 #include <memory>
 
 class PDFAndroidExtensionVisualElement;
-class QPdfDocument;
-class QPdfView;
 class QToolButton;
 class ViewerUrl;
+
+namespace platform {
+class PdfSurface;
+}
 
 // Shows the open catalog's PDF document over the whole view below the action
 // bar, with an exit and a mail button in the bar. On Android the document
@@ -41,8 +43,9 @@ public:
     bool firstOpen() const { return m_firstOpen; }
     bool isLeaving() const { return m_leaving; }
     QWidget *targetGroup() const { return m_targetGroup; }
-    QPdfView *pdfView() const { return m_pdfView; }
-    QPdfDocument *pdfDocument() const { return m_pdfDocument; }
+    // the desktop page view and its document; null without the PDF plugin
+    QWidget *pdfView() const;
+    platform::PdfSurface *pdfDocument() const { return m_pdf.get(); }
     ViewerUrl *viewerUrl() const { return m_viewerUrl.get(); }
     PDFAndroidExtensionVisualElement *androidOverlay() const { return m_androidPdf.get(); }
     QToolButton *botonSalir() const { return m_botonSalir; }
@@ -84,8 +87,7 @@ private:
     bool m_shown = false;
     QRect m_area;
     QWidget *m_targetGroup = nullptr;
-    QPdfDocument *m_pdfDocument = nullptr;
-    QPdfView *m_pdfView = nullptr;
+    std::unique_ptr<platform::PdfSurface> m_pdf;
     std::unique_ptr<ViewerUrl> m_viewerUrl;
     std::unique_ptr<PDFAndroidExtensionVisualElement> m_androidPdf;
     mutable QPointer<QToolButton> m_botonSalir;

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStringDecoder>
 #include <QTimer>
+#include <QVariant>
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,10 +27,11 @@ namespace {
 struct StatisticEvent {
     QString type;
     QDateTime date;
-    QVariantMap fields;
+    StatisticsRecord fields;
 };
 
-struct StatisticRecord {
+// One row of a stored file: the spans or presses of one content.
+struct FoldedRecord {
     QString type;
     QDateTime date;
     std::optional<QDateTime> initDate;
@@ -68,51 +70,42 @@ QDateTime now()
     return clock ? clock() : QDateTime::currentDateTime();
 }
 
-void record(const QString &type, const QVariantMap &o, std::initializer_list<const char *> keys)
+void record(const QString &type, StatisticsRecord fields)
 {
-    StatisticEvent e{type, now(), {}};
-    for (const char *key : keys) {
-        const QString k = QString::fromLatin1(key);
-        e.fields.insert(k, o.value(k));
-    }
-    eventos().append(e);
+    eventos().append(StatisticEvent{type, now(), std::move(fields)});
 }
 
-QString field(const StatisticEvent &e, const char *key)
+FoldedRecord newRecord(const QString &type, const StatisticEvent &e)
 {
-    return e.fields.value(QString::fromLatin1(key)).toString();
-}
-
-StatisticRecord newRecord(const QString &type, const StatisticEvent &e)
-{
-    StatisticRecord r;
+    FoldedRecord r;
     r.type = type;
     r.date = e.date;
-    r.idContent = field(e, "idContent");
-    r.idPlaylist = field(e, "idPlaylist");
-    r.pathContent = field(e, "pathContent");
-    r.nombreCatalog = field(e, "nombreCatalog");
-    r.nombrePage = field(e, "nombrePage");
-    r.ordenPage = field(e, "ordenPage");
-    r.nombreItem = field(e, "nombreItem");
-    r.nombreStation = field(e, "nombreStation");
+    r.idContent = e.fields.idContent;
+    r.idPlaylist = e.fields.idPlaylist;
+    r.pathContent = e.fields.pathContent;
+    r.nombreCatalog = e.fields.nombreCatalog;
+    r.nombrePage = e.fields.nombrePage;
+    // written as the page position always was: "2" for 2, "2.5" for 2.5
+    r.ordenPage = e.fields.ordenPage ? QVariant(*e.fields.ordenPage).toString() : QString();
+    r.nombreItem = e.fields.nombreItem;
+    r.nombreStation = e.fields.nombreStation;
     return r;
 }
 
 // One record per content id, kept in the order they were created.
-QList<StatisticRecord> fold(const QList<StatisticEvent> &queue)
+QList<FoldedRecord> fold(const QList<StatisticEvent> &queue)
 {
-    QList<StatisticRecord> records;
+    QList<FoldedRecord> records;
     QHash<QString, qsizetype> byId;
     for (const StatisticEvent &e : queue) {
-        const QString id = field(e, "idContent");
-        StatisticRecord *existing = byId.contains(id) ? &records[byId.value(id)] : nullptr;
+        const QString &id = e.fields.idContent;
+        FoldedRecord *existing = byId.contains(id) ? &records[byId.value(id)] : nullptr;
         if (e.type == OPENCATALOG || e.type == OPENPAGE) {
             if (existing) {
                 existing->initDate = e.date;
                 continue;
             }
-            StatisticRecord r = newRecord(e.type == OPENCATALOG ? CATALOGTIME : PAGETIME, e);
+            FoldedRecord r = newRecord(e.type == OPENCATALOG ? CATALOGTIME : PAGETIME, e);
             r.initDate = e.date;
             byId.insert(id, records.size());
             records.append(r);
@@ -126,7 +119,7 @@ QList<StatisticRecord> fold(const QList<StatisticEvent> &queue)
                 ++existing->clicks;
                 continue;
             }
-            StatisticRecord r = newRecord(ITEMCLICK, e);
+            FoldedRecord r = newRecord(ITEMCLICK, e);
             r.clicks = 1;
             byId.insert(id, records.size());
             records.append(r);
@@ -135,7 +128,7 @@ QList<StatisticRecord> fold(const QList<StatisticEvent> &queue)
     return records;
 }
 
-void writeRow(QXmlStreamWriter &w, const StatisticRecord &r)
+void writeRow(QXmlStreamWriter &w, const FoldedRecord &r)
 {
     const bool isCatalog = r.type == CATALOGTIME;
     const bool isClick = r.type == ITEMCLICK;
@@ -165,7 +158,7 @@ void writeRow(QXmlStreamWriter &w, const StatisticRecord &r)
 // Writes the batch to a hidden temporary file and then gives it its final
 // name, which is never taken over: when the name exists the next number is
 // tried, so two batches of the same millisecond both survive.
-bool writeBatch(const QList<StatisticRecord> &records)
+bool writeBatch(const QList<FoldedRecord> &records)
 {
     const QString folderPath = StatisticsHelper::statisticsFolder();
     QDir folder(folderPath);
@@ -180,7 +173,7 @@ bool writeBatch(const QList<StatisticRecord> &records)
     }
     QXmlStreamWriter w(&tmp);
     w.writeStartElement(QStringLiteral("statisticsRows"));
-    for (const StatisticRecord &r : records)
+    for (const FoldedRecord &r : records)
         writeRow(w, r);
     w.writeEndElement();
     if (w.hasError() || !tmp.flush()) {
@@ -389,27 +382,27 @@ private:
 
 } // namespace
 
-void StatisticsHelper::openCatalog(const QVariantMap &o)
+void StatisticsHelper::openCatalog(const StatisticsRecord &o)
 {
-    record(OPENCATALOG, o, {"idContent", "idPlaylist", "pathContent", "nombreCatalog", "nombreStation"});
+    StatisticsRecord r = o;
+    r.nombrePage.clear();
+    r.ordenPage.reset();
+    r.nombreItem.clear();
+    record(OPENCATALOG, std::move(r));
 }
 
-void StatisticsHelper::openPage(const QVariantMap &o)
+void StatisticsHelper::openPage(const StatisticsRecord &o)
 {
-    record(OPENPAGE, o,
-           {"idContent", "idPlaylist", "pathContent", "nombreCatalog", "nombrePage", "ordenPage", "nombreStation"});
+    StatisticsRecord r = o;
+    r.nombreItem.clear();
+    record(OPENPAGE, std::move(r));
 }
 
-void StatisticsHelper::closeCatalog(const QVariantMap &o) { record(CLOSECATALOG, o, {"idContent"}); }
+void StatisticsHelper::closeCatalog(const StatisticsRecord &o) { record(CLOSECATALOG, {.idContent = o.idContent}); }
 
-void StatisticsHelper::closePage(const QVariantMap &o) { record(CLOSEPAGE, o, {"idContent"}); }
+void StatisticsHelper::closePage(const StatisticsRecord &o) { record(CLOSEPAGE, {.idContent = o.idContent}); }
 
-void StatisticsHelper::clickItem(const QVariantMap &o)
-{
-    record(CLICKITEM, o,
-           {"idContent", "idPlaylist", "pathContent", "nombreCatalog", "nombrePage", "ordenPage", "nombreItem",
-            "nombreStation"});
-}
+void StatisticsHelper::clickItem(const StatisticsRecord &o) { record(CLICKITEM, o); }
 
 void StatisticsHelper::procesarEventos()
 {

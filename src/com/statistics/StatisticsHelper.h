@@ -1,11 +1,11 @@
 #pragma once
 
+#include "com/statistics/StatisticsRecord.h"
 #include "com/util/XmlElement.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -17,13 +17,15 @@ class StatisticsHelper {
 public:
     StatisticsHelper() = delete;
 
-    // Each appends one event stamped with the current local time; a "date"
-    // in the argument is ignored.
-    static void openCatalog(const QVariantMap &o);
-    static void openPage(const QVariantMap &o);
-    static void closeCatalog(const QVariantMap &o);
-    static void closePage(const QVariantMap &o);
-    static void clickItem(const QVariantMap &o);
+    // Each appends one event stamped with the current local time (the date of
+    // the record is ignored). A catalog
+    // keeps no page or item fields, a page no item fields, and a close only
+    // the content id.
+    static void openCatalog(const StatisticsRecord &o);
+    static void openPage(const StatisticsRecord &o);
+    static void closeCatalog(const StatisticsRecord &o);
+    static void closePage(const StatisticsRecord &o);
+    static void clickItem(const StatisticsRecord &o);
 
     // Folds the queue into one record per content and writes them as a new
     // statistics file; the queue is emptied whatever happens.

@@ -1,66 +1,58 @@
 #include "platform/widgets/PdfViewDesktop.h"
 
-#include "platform/widgets/PdfPageView.h"
+#include "platform/widgets/PdfPlugin.h"
 
 #include <QLoggingCategory>
-#include <QPdfDocument>
-#include <QPdfView>
 
 Q_LOGGING_CATEGORY(lcPdfViewDesktop, "com.platform.PdfViewDesktop")
 
 namespace platform {
 
-PdfViewDesktop::PdfViewDesktop(QWidget *host) : m_host(host), m_document(new QPdfDocument(this))
-{
-    m_view = new PdfPageView(host);
-    m_view->setDocument(m_document);
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    m_view->hide();
-}
+PdfViewDesktop::PdfViewDesktop(QWidget *host) : m_host(host), m_surface(createPdfSurface(host)) {}
 
-PdfViewDesktop::~PdfViewDesktop()
-{
-    if (m_view) {
-        m_view->hide();
-        m_view->setDocument(nullptr);
-        m_view->deleteLater();
-    }
-}
+PdfViewDesktop::~PdfViewDesktop() = default;
+
+QWidget *PdfViewDesktop::view() const { return m_surface ? m_surface->widget() : nullptr; }
+
+bool PdfViewDesktop::isReady() const { return m_surface && m_surface->isReady(); }
 
 void PdfViewDesktop::attach()
 {
-    if (!m_view)
+    QWidget *widget = view();
+    if (!widget)
         return;
     m_attached = true;
-    m_view->setGeometry(m_viewport.toRect());
-    m_view->show();
-    m_view->raise();
+    widget->setGeometry(m_viewport.toRect());
+    widget->show();
+    widget->raise();
 }
 
 void PdfViewDesktop::detach()
 {
     m_attached = false;
-    if (m_view)
-        m_view->hide();
+    if (QWidget *widget = view())
+        widget->hide();
 }
 
 void PdfViewDesktop::setViewport(const QRectF &viewport)
 {
     m_viewport = viewport;
-    if (m_view)
-        m_view->setGeometry(m_viewport.toRect());
+    if (QWidget *widget = view())
+        widget->setGeometry(m_viewport.toRect());
 }
 
 bool PdfViewDesktop::load(const QUrl &file)
 {
-    if (!m_view || !isAllowed(file)) {
+    if (!view()) {
+        qCWarning(lcPdfViewDesktop) << "no PDF engine to open" << file.scheme();
+        return false;
+    }
+    if (!isAllowed(file)) {
         qCWarning(lcPdfViewDesktop) << "file refused" << file.scheme();
         return false;
     }
-    const QPdfDocument::Error error = m_document->load(file.toLocalFile());
-    if (error != QPdfDocument::Error::None) {
-        qCWarning(lcPdfViewDesktop) << "file not opened" << int(error);
+    if (!m_surface->load(file.toLocalFile())) {
+        qCWarning(lcPdfViewDesktop) << "file not opened";
         m_location.clear();
         return false;
     }
@@ -68,6 +60,6 @@ bool PdfViewDesktop::load(const QUrl &file)
     return true;
 }
 
-int PdfViewDesktop::pageCount() const { return m_document->pageCount(); }
+int PdfViewDesktop::pageCount() const { return m_surface ? m_surface->pageCount() : 0; }
 
 } // namespace platform

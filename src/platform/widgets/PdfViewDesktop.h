@@ -2,17 +2,18 @@
 
 #include "platform/PdfView.h"
 
-#include <QPdfView>
 #include <QPointer>
 #include <QWidget>
-
-class QPdfDocument;
+#include <memory>
 
 namespace platform {
 
-// The desktop PDF view: a QtPdf view laid over the host window (the stage)
-// at the viewport, above the window's other children, showing the pages one
-// under the other, fitted to its width.
+class PdfSurface;
+
+// The desktop PDF view: the PDF plugin's page view laid over the host window
+// (the stage) at the viewport, above the window's other children, showing
+// the pages one under the other, fitted to its width. Without the plugin it
+// opens nothing.
 class PdfViewDesktop : public PdfView {
     Q_OBJECT
 public:
@@ -28,13 +29,14 @@ public:
     QUrl location() const override { return m_location; }
     int pageCount() const override;
 
-    QPdfView *view() const { return m_view; }
-    QPdfDocument *document() const { return m_document; }
+    // the page view; null without the plugin
+    QWidget *view() const;
+    // whether an opened document's pages can be drawn
+    bool isReady() const;
 
 private:
     QPointer<QWidget> m_host;
-    QPointer<QPdfView> m_view;
-    QPdfDocument *m_document;
+    std::unique_ptr<PdfSurface> m_surface;
     QRectF m_viewport;
     QUrl m_location;
     bool m_attached = false;

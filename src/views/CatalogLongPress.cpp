@@ -1,6 +1,4 @@
-// The long press of the catalog view and the share chooser it opens.
-
-#include "views/CatalogContentView.h"
+#include "views/CatalogLongPress.h"
 
 #include "com/Catalog.h"
 #include "com/Constants.h"
@@ -15,6 +13,7 @@
 #include "components/share/AndroidShareHelper.h"
 #include "components/share/IOSShareHelper.h"
 #include "components/share/SocialShareHelper.h"
+#include "views/CatalogContentView.h"
 
 #include <QGraphicsScene>
 #include <QLoggingCategory>
@@ -110,16 +109,30 @@ QString modeType(const BubblingEvent &event)
 
 } // namespace
 
-SharePopup *CatalogContentView::sPopUp() const { return m_sPopUp; }
-
-void CatalogContentView::initLongPress()
+CatalogLongPress::CatalogLongPress(CatalogContentView &view) : QObject(&view), m_view(view)
 {
-    m_touchLoader = new TouchLoader(this);
-    connect(&m_pressDelayer, &QTimer::timeout, this, &CatalogContentView::handleTouch);
-    connect(&m_pressTimer, &QTimer::timeout, this, &CatalogContentView::pressTimerHandler);
+    m_pressDelayer.setSingleShot(true);
+    m_pressDelayer.setInterval(400);
+    m_pressTimer.setSingleShot(true);
+    m_pressTimer.setInterval(650);
+    m_touchLoader = new TouchLoader(&view);
+    connect(&m_pressDelayer, &QTimer::timeout, &view, &CatalogContentView::handleTouch);
+    connect(&m_pressTimer, &QTimer::timeout, &view, &CatalogContentView::pressTimerHandler);
 }
 
-void CatalogContentView::listenLongPress(bool on)
+CatalogLongPress::~CatalogLongPress() = default;
+
+SharePopup *CatalogLongPress::sPopUp() const { return m_sPopUp; }
+
+void CatalogLongPress::scrollStarted()
+{
+    m_preventSharePopup = true;
+    m_pressDelayer.stop();
+    if (m_pressTimer.isActive())
+        cancelLongPress();
+}
+
+void CatalogLongPress::listenLongPress(bool on)
 {
     if (on == m_listeningPresses) {
         if (!on)
@@ -128,18 +141,19 @@ void CatalogContentView::listenLongPress(bool on)
     }
     m_listeningPresses = on;
     if (on) {
-        EventListeners::listen(this, ItemSelectEvent::ITEM_MOUSE_DOWN, this,
-                               [this](BubblingEvent &e) { itemPage_MouseDown(e); });
-        EventListeners::listen(this, ItemSelectEvent::ITEM_MOUSE_UP, this,
-                               [this](BubblingEvent &e) { itemPage_MouseUp(e); });
+        CatalogContentView *view = &m_view;
+        EventListeners::listen(view, ItemSelectEvent::ITEM_MOUSE_DOWN, this,
+                               [view](BubblingEvent &e) { view->itemPage_MouseDown(e); });
+        EventListeners::listen(view, ItemSelectEvent::ITEM_MOUSE_UP, this,
+                               [view](BubblingEvent &e) { view->itemPage_MouseUp(e); });
     } else {
-        EventListeners::unlisten(this, ItemSelectEvent::ITEM_MOUSE_DOWN, this);
-        EventListeners::unlisten(this, ItemSelectEvent::ITEM_MOUSE_UP, this);
+        EventListeners::unlisten(&m_view, ItemSelectEvent::ITEM_MOUSE_DOWN, this);
+        EventListeners::unlisten(&m_view, ItemSelectEvent::ITEM_MOUSE_UP, this);
         cancelLongPress();
     }
 }
 
-void CatalogContentView::itemPage_MouseDown(BubblingEvent &event)
+void CatalogLongPress::itemPage_MouseDown(BubblingEvent &event)
 {
     auto *press = dynamic_cast<ItemSelectEvent *>(&event);
     m_touchPoint = press ? press->touchPoint : event.payload().toPointF();
@@ -149,7 +163,7 @@ void CatalogContentView::itemPage_MouseDown(BubblingEvent &event)
         m_pressDelayer.start();
 }
 
-void CatalogContentView::itemPage_MouseUp(BubblingEvent &)
+void CatalogLongPress::itemPage_MouseUp(BubblingEvent &)
 {
     if (m_pressDelayer.isActive())
         m_pressDelayer.stop();
@@ -157,14 +171,14 @@ void CatalogContentView::itemPage_MouseUp(BubblingEvent &)
         cancelLongPress();
 }
 
-void CatalogContentView::handleTouch()
+void CatalogLongPress::handleTouch()
 {
     if (m_pressTimer.isActive())
         return;
     m_moveMouseCount = 8;
     m_longClickReference = m_touchTarget;
     m_listeningMoves = true;
-    const QPoint centre = mapFrom(window(), m_touchPoint.toPoint());
+    const QPoint centre = m_view.mapFrom(m_view.window(), m_touchPoint.toPoint());
     m_touchLoader->move(centre.x() - m_touchLoader->width() / 2, centre.y() - m_touchLoader->height() / 2);
     m_touchLoader->show();
     m_touchLoader->raise();
@@ -172,7 +186,7 @@ void CatalogContentView::handleTouch()
     m_pressTimer.start();
 }
 
-void CatalogContentView::mainContainer_mouseMoveHandler()
+void CatalogLongPress::mainContainer_mouseMoveHandler()
 {
     if (!m_pressTimer.isActive())
         return;
@@ -182,7 +196,7 @@ void CatalogContentView::mainContainer_mouseMoveHandler()
         --m_moveMouseCount;
 }
 
-void CatalogContentView::cancelLongPress()
+void CatalogLongPress::cancelLongPress()
 {
     m_pressDelayer.stop();
     m_pressTimer.stop();
@@ -194,7 +208,7 @@ void CatalogContentView::cancelLongPress()
     m_listeningMoves = false;
 }
 
-void CatalogContentView::pressTimerHandler()
+void CatalogLongPress::pressTimerHandler()
 {
     m_pressDelayer.stop();
     m_pressTimer.stop();
@@ -216,17 +230,17 @@ void CatalogContentView::pressTimerHandler()
         delete popup;
         return;
     }
-    setPaging(false);
+    m_view.setPaging(false);
     // the chooser's veil takes the release of this press: the page item
     // holding the press lets it go now, or it would take the next press too
-    if (m_listaScroller && m_listaScroller->scene())
-        if (QGraphicsItem *holder = m_listaScroller->scene()->mouseGrabberItem())
+    if (CatalogPager *pager = m_view.listaScroller(); pager && pager->scene())
+        if (QGraphicsItem *holder = pager->scene()->mouseGrabberItem())
             holder->ungrabMouse();
-    popup->open(this, true);
+    popup->open(&m_view, true);
     popup->centerOnOwner();
 }
 
-void CatalogContentView::listenShareAnswers(bool on)
+void CatalogLongPress::listenShareAnswers(bool on)
 {
     if (!m_sPopUp)
         return;
@@ -235,27 +249,27 @@ void CatalogContentView::listenShareAnswers(bool on)
             EventListeners::unlisten(m_sPopUp, type, this);
         return;
     }
-    auto accepted = [](BubblingEvent &e, auto handler) {
-        e.accept();
-        handler(e);
+    // each answer goes to the view's handler of its channel
+    using Handler = void (CatalogContentView::*)(BubblingEvent &);
+    const std::pair<QString, Handler> answers[] = {
+        {Constants::CLOSE_SHARE_REQUEST, &CatalogContentView::cancelSharePopup},
+        {ShareEvent::FACEBOOK_EVENT, &CatalogContentView::facebookShareHandler},
+        {ShareEvent::MAIL_EVENT, &CatalogContentView::mailShareHandler},
+        {ShareEvent::ANDROID_SHARE, &CatalogContentView::androidShareHandler},
+        {ShareEvent::COPY_EVENT, &CatalogContentView::copyShareHandler},
+        {ShareEvent::TWITTER_EVENT, &CatalogContentView::twitterShareHandler},
     };
-    EventListeners::listen(m_sPopUp, Constants::CLOSE_SHARE_REQUEST, this,
-                           [this, accepted](BubblingEvent &e) { accepted(e, [this](BubblingEvent &) { cancelSharePopup(); }); });
-    EventListeners::listen(m_sPopUp, ShareEvent::FACEBOOK_EVENT, this,
-                           [this, accepted](BubblingEvent &e) { accepted(e, [this](BubblingEvent &x) { facebookShareHandler(x); }); });
-    EventListeners::listen(m_sPopUp, ShareEvent::MAIL_EVENT, this,
-                           [this, accepted](BubblingEvent &e) { accepted(e, [this](BubblingEvent &x) { mailShareHandler(x); }); });
-    EventListeners::listen(m_sPopUp, ShareEvent::ANDROID_SHARE, this,
-                           [this, accepted](BubblingEvent &e) { accepted(e, [this](BubblingEvent &x) { androidShareHandler(x); }); });
-    EventListeners::listen(m_sPopUp, ShareEvent::COPY_EVENT, this,
-                           [this, accepted](BubblingEvent &e) { accepted(e, [this](BubblingEvent &x) { copyShareHandler(x); }); });
-    EventListeners::listen(m_sPopUp, ShareEvent::TWITTER_EVENT, this,
-                           [this, accepted](BubblingEvent &e) { accepted(e, [this](BubblingEvent &x) { twitterShareHandler(x); }); });
+    CatalogContentView *view = &m_view;
+    for (const auto &[type, handler] : answers)
+        EventListeners::listen(m_sPopUp, type, this, [view, handler](BubblingEvent &e) {
+            e.accept();
+            (view->*handler)(e);
+        });
 }
 
-void CatalogContentView::closeSharePopup()
+void CatalogLongPress::closeSharePopup()
 {
-    restorePaging();
+    m_view.restorePaging();
     if (!m_sPopUp)
         return;
     listenShareAnswers(false);
@@ -267,22 +281,22 @@ void CatalogContentView::closeSharePopup()
         popup->deleteLater();
 }
 
-void CatalogContentView::cancelSharePopup() { closeSharePopup(); }
+void CatalogLongPress::cancelSharePopup() { closeSharePopup(); }
 
-void CatalogContentView::facebookShareHandler(BubblingEvent &event)
+void CatalogLongPress::facebookShareHandler(BubblingEvent &event)
 {
     const QString type = modeType(event);
     QPointer<QObject> pressed = m_longClickReference;
     closeSharePopup();
-    SocialShareHelper::shareViaFacebook(type, pressed, slotAt(m_nroPaginaVisible));
+    SocialShareHelper::shareViaFacebook(type, pressed, m_view.slotAt(m_view.nroPaginaVisible()));
 }
 
-void CatalogContentView::mailShareHandler(BubblingEvent &event)
+void CatalogLongPress::mailShareHandler(BubblingEvent &event)
 {
     const QString type = modeType(event);
     QPointer<QObject> pressed = m_longClickReference;
     closeSharePopup();
-    PageRendererGroup *visible = slotAt(m_nroPaginaVisible);
+    PageRendererGroup *visible = m_view.slotAt(m_view.nroPaginaVisible());
     if (onIos())
         IOSShareHelper::shareViaMail(type, pressed, visible);
     else if (onAndroid())
@@ -290,22 +304,22 @@ void CatalogContentView::mailShareHandler(BubblingEvent &event)
     else if (onDesktop()
              && SocialShareHelper::shareViaDesktopMail(type, pressed, visible)
                     == SocialShareHelper::DesktopMail::NoMailProgram)
-        showNoMailProgram(this);
+        showNoMailProgram(&m_view);
 }
 
-void CatalogContentView::androidShareHandler(BubblingEvent &event)
+void CatalogLongPress::androidShareHandler(BubblingEvent &event)
 {
     const QString type = modeType(event);
     QPointer<QObject> pressed = m_longClickReference;
     closeSharePopup();
-    AndroidShareHelper::shareContent(type, pressed, slotAt(m_nroPaginaVisible));
+    AndroidShareHelper::shareContent(type, pressed, m_view.slotAt(m_view.nroPaginaVisible()));
 }
 
-void CatalogContentView::copyShareHandler(BubblingEvent &)
+void CatalogLongPress::copyShareHandler(BubblingEvent &)
 {
     listenShareAnswers(false);
-    SocialShareHelper::shareViaCopyLink(m_longClickReference, slotAt(m_nroPaginaVisible));
+    SocialShareHelper::shareViaCopyLink(m_longClickReference, m_view.slotAt(m_view.nroPaginaVisible()));
     closeSharePopup();
 }
 
-void CatalogContentView::twitterShareHandler(BubblingEvent &) {}
+void CatalogLongPress::twitterShareHandler(BubblingEvent &) {}
