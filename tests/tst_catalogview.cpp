@@ -28,6 +28,8 @@
 #include "support/SampleCatalogView.h"
 #include "support/StatisticsSupport.h"
 #include "support/TestSupport.h"
+#include "support/Screenshots.h"
+#include "support/Waits.h"
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
 
@@ -364,14 +366,22 @@ void TestCatalogView::openingBuildsTheWindowAroundPageOne()
         m_nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
     QVERIFY(view);
     WindowLog log(view);
-    // closed once the pager is laid out, before the pages have painted
+    // closed once the pager is laid out, before the pages have painted: the
+    // pages built are counted when it closes, not when the poll sees it
+    qsizetype builtWhenClosed = -1;
+    bool settlingWhenClosed = false;
+    QObject context;
+    connect(building.data(), &PopUpContainer::closed, &context, [&] {
+        builtWhenClosed = log.events.size();
+        settlingWhenClosed = view->isSettling();
+    });
+    QSignalSpy announced(view, &CatalogContentView::pageAnnounced);
     QTRY_VERIFY(!Public::buildingCatalogPopUp);
     QVERIFY(!building || !building->isOpen());
-    QVERIFY(log.events.size() < 4);
+    QVERIFY2(builtWhenClosed >= 0 && builtWhenClosed < 4, qPrintable(QString::number(builtWhenClosed)));
+    QVERIFY(settlingWhenClosed);
     QCOMPARE(view->nroPaginaActual(), 1);
-    QVERIFY(view->isSettling());
-    QSignalSpy announced(view, &CatalogContentView::pageAnnounced);
-    QVERIFY(announced.wait());
+    QVERIFY(!announced.isEmpty() || announced.wait());
     QCOMPARE(log.take(), QStringLiteral("+1 +2 +3 +4"));
     QCOMPARE(builtPages(view), QStringLiteral("1,2,3,4"));
     QCOMPARE(view->nroPaginaVisible(), 1);
@@ -512,7 +522,7 @@ void TestCatalogView::teardownCancelsARebuildInFlight()
     const int announcedBefore = int(announced.size());
     view->stopAndCloseCurrentCatalog(false);
     QVERIFY(view->arrayElementos().isEmpty());
-    QTest::qWait(50);
+    QVERIFY(waitPastPostedEvents());
     QCOMPARE(announced.size(), announcedBefore);
     QVERIFY(m_catalog->pagesArr().isEmpty());
     QVERIFY(m_catalog->pagesMap().isEmpty());
@@ -1144,7 +1154,7 @@ void TestCatalogView::screenshotWithIndexBar()
     view->showBarra();
     QTRY_VERIFY(view->barShowing());
     const QImage shot = m_window->grab().toImage();
-    QVERIFY(shot.save(QStringLiteral(QZM_BIN_DIR "/catalogview-indexbar.png")));
+    QVERIFY(saveScreenshot(shot, QStringLiteral("catalogview-indexbar.png")));
     // the bar's dark panel covers the bottom of the page area
     const QColor bar = shot.pixelColor(900, 768 - 20);
     QVERIFY2(bar.lightness() < 80, qPrintable(bar.name()));
@@ -1184,7 +1194,7 @@ void TestCatalogView::longSampleCatalog()
     view->showBarra();
     QTRY_VERIFY(view->barShowing());
     const QImage shot = m_window->grab().toImage();
-    QVERIFY(shot.save(QStringLiteral(QZM_BIN_DIR "/catalogview-sample.png")));
+    QVERIFY(saveScreenshot(shot, QStringLiteral("catalogview-sample.png")));
     QCOMPARE(view->listIndex()->currentIndex().row(), 32);
 }
 
