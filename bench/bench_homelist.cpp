@@ -20,6 +20,7 @@
 #include "com/config/Configuracion.h"
 #include "com/core/IndexSyncHelper.h"
 #include "com/renderer/CatalogRendererList.h"
+#include "com/util/HeapSettings.h"
 #include "components/PictureCache.h"
 #include "platform/Folders.h"
 #include "platform/SecretStore.h"
@@ -331,6 +332,7 @@ int runSize(int n, const QString &port) {
 } // namespace
 
 int main(int argc, char **argv) {
+    HeapSettings::apply(); // as the player does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -16,6 +16,7 @@
 #include "com/Public.h"
 #include "com/config/Configuracion.h"
 #include "com/databases/sqlite/DataBaseHelper.h"
+#include "com/util/HeapSettings.h"
 #include "components/BuildingCatalogPopUp.h"
 #include "platform/Folders.h"
 #include "platform/SecretStore.h"
@@ -199,6 +200,7 @@ bool openOnce(QWidget &window, ViewNavigator *nav, bool grabFrames, Open *open)
 
 int main(int argc, char **argv)
 {
+    HeapSettings::apply(); // as the player does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

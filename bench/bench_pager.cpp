@@ -17,6 +17,7 @@
 #include "com/Catalog.h"
 #include "com/Public.h"
 #include "com/config/Configuracion.h"
+#include "com/util/HeapSettings.h"
 #include "com/util/RowText.h"
 #include "components/GraphicsBitmap.h"
 #include "platform/DeviceFacts.h"
@@ -444,6 +445,7 @@ bool child(const QStringList &args, long *peak)
 
 int main(int argc, char **argv)
 {
+    HeapSettings::apply(); // as the player does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,4 +1,5 @@
 #include "QZM.h"
+#include "com/util/HeapSettings.h"
 #include "com/util/SingleInstance.h"
 #include "platform/Folders.h"
 
@@ -10,6 +11,7 @@ Q_LOGGING_CATEGORY(lcMain, "QZM")
 
 int main(int argc, char **argv)
 {
+    HeapSettings::apply();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Qorvane"));
     // one player per profile: a later start raises the running one's window

@@ -213,6 +213,12 @@ void TestCatalog::coverFileAndUnsafeName()
     c.loadCatalogInfo(indexRow(rowXml({{u"TEXTO8"_s, u"H"_s}, {u"FILENAME"_s, u"200_my cover.jpg"_s}})));
     QCOMPARE(QUrl(c.pathContent()).toLocalFile(), f.fileName());
     QVERIFY(c.pathContent().contains(u"my%20cover"_s));
+    // a cover set later takes the place of the downloaded one, told once
+    QSignalSpy cover(&c, &Catalog::pathContentChanged);
+    c.setPathContent(Catalog::DEFAULT_COVER_H);
+    c.setPathContent(Catalog::DEFAULT_COVER_H);
+    QCOMPARE(cover.count(), 1);
+    QCOMPARE(c.pathContent(), Catalog::DEFAULT_COVER_H);
 
     // a name that would leave the uploads folder counts as no cover
     Catalog bad;

@@ -234,6 +234,15 @@ void TestLifetimes::entryDeletedElsewhereLeavesTheList()
     QCOMPARE(removed.count(), 1);
     QCOMPARE(list.size(), 1);
     QCOMPARE(list.at(0), b);
+
+    // a list that goes first is not told of its former entries' changes or end
+    auto *other = new CatalogList("other");
+    other->append(b);
+    delete other;
+    b->setNombre(u"renamed"_s);
+    QCOMPARE(list.size(), 1);
+    delete b;
+    QVERIFY(list.isEmpty());
 }
 
 QTEST_MAIN(TestLifetimes)

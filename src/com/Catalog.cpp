@@ -1,5 +1,6 @@
 #include "com/Catalog.h"
 
+#include "com/CatalogList.h"
 #include "com/Page.h"
 #include "com/Public.h"
 #include "com/Resource.h"
@@ -23,6 +24,28 @@ Q_LOGGING_CATEGORY(lcCatalog, "com.Catalog")
 using namespace Qt::StringLiterals;
 
 namespace {
+
+const QString kCoverFolder = u"imgTmp/"_s;
+const QString kHorizontal = u"H"_s;
+const QString kVertical = u"V"_s;
+
+// One text for each of the two orientations every catalog has.
+QString sharedOrientation(const QString &orientation)
+{
+    if (orientation == kHorizontal)
+        return kHorizontal;
+    if (orientation == kVertical)
+        return kVertical;
+    return orientation;
+}
+
+// The downloaded cover of a catalog ("imgTmp/<name>" in fileName); empty when
+// the name may not be used.
+QString downloadedCoverPath(const QString &fileName)
+{
+    const QString cover = fileName.startsWith(kCoverFolder) ? fileName.mid(kCoverFolder.size()) : QString();
+    return cover.isEmpty() ? QString() : SafePath::resolve(RowText::productFolder() + u"/uploads"_s, cover);
+}
 
 QString uploadsFileUrl(const QString &fileName)
 {
@@ -88,7 +111,41 @@ private:
 
 Catalog::Catalog(QObject *parent) : QObject(parent) {}
 
-Catalog::~Catalog() = default;
+Catalog::~Catalog()
+{
+    // the lists let go of it while its fields can still be read
+    const auto lists = m_lists;
+    for (CatalogList *list : lists)
+        list->entryDestroyed(this);
+}
+
+void Catalog::observableFieldChanged()
+{
+    emit observableChanged();
+    const auto lists = m_lists;
+    for (CatalogList *list : lists)
+        list->entryChanged(this);
+}
+
+QString Catalog::pathContent() const
+{
+    if (m_coverDownloaded) {
+        const QString path = downloadedCoverPath(m_fileName);
+        if (!path.isEmpty())
+            return RowText::fileUrl(path);
+    }
+    return m_pathContent;
+}
+
+void Catalog::setPathContent(const QString &value)
+{
+    if (pathContent() == value)
+        return;
+    m_coverDownloaded = false;
+    m_pathContent = value;
+    emit pathContentChanged();
+    observableFieldChanged();
+}
 
 void Catalog::setPageCurrent(Page *page)
 {
@@ -96,7 +153,7 @@ void Catalog::setPageCurrent(Page *page)
         return;
     m_pageCurrent = page;
     emit pageCurrentChanged();
-    emit observableChanged();
+    observableFieldChanged();
 }
 
 void Catalog::clearPages()
@@ -114,7 +171,7 @@ void Catalog::clearPages()
     if (hadMap)
         emit pagesMapChanged();
     if (hadPages || hadMap)
-        emit observableChanged();
+        observableFieldChanged();
 }
 
 void Catalog::loadCatalogInfo(const QVariantMap &indexRow)
@@ -139,7 +196,7 @@ void Catalog::readHeader(const RowDocument::Row &header)
 {
     setNombre(header.value(RowDocument::TEXTO6).toString());
     setDescripcion(header.value(RowDocument::TEXTO7).toString());
-    setOrientation(header.value(RowDocument::TEXTO8).toString());
+    setOrientation(sharedOrientation(header.value(RowDocument::TEXTO8).toString()));
 
     QString cover = header.value(RowDocument::FILENAME).toString();
     QString coverPath;
@@ -148,11 +205,17 @@ void Catalog::readHeader(const RowDocument::Row &header)
         if (coverPath.isEmpty())
             cover.clear(); // an unusable name counts as no cover
     }
-    setFileName(u"imgTmp/"_s + cover);
-    if (!coverPath.isEmpty() && QFileInfo::exists(coverPath))
-        setPathContent(RowText::fileUrl(coverPath));
-    else
-        setPathContent(m_orientation == "H"_L1 ? DEFAULT_COVER_H : DEFAULT_COVER_V);
+    setFileName(cover.isEmpty() ? kCoverFolder : kCoverFolder + cover);
+    // a downloaded cover's address is not kept but made from fileName
+    const bool downloaded = !coverPath.isEmpty() && QFileInfo::exists(coverPath);
+    const QString fallback = m_orientation == "H"_L1 ? DEFAULT_COVER_H : DEFAULT_COVER_V;
+    const bool changed = pathContent() != (downloaded ? RowText::fileUrl(coverPath) : fallback);
+    m_pathContent = downloaded ? QString() : fallback;
+    m_coverDownloaded = downloaded;
+    if (changed) {
+        emit pathContentChanged();
+        observableFieldChanged();
+    }
 
     const SettingsElement settings = SettingsElement::fromEncoded(header.value(RowDocument::CATALOG_SETTINGS));
     setTipoCatalogo(settings.value("tipoCatalogo"_L1));
@@ -322,5 +385,5 @@ void Catalog::buildFrom(const RowDocument &doc, bool subCatalogStep)
     if (mapChanged)
         emit pagesMapChanged();
     if (pagesChanged || mapChanged)
-        emit observableChanged();
+        observableFieldChanged();
 }

@@ -9,7 +9,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariantMap>
+
+class CatalogList;
 
 
 // One catalog of the signed-in user's index and, once built, the root of its
@@ -24,7 +27,8 @@ Q_SIGNALS:
 private:
     QZM_OBSERVABLE(QString, idUnivoco, setIdUnivoco)
     QZM_OBSERVABLE(QString, idCatalogo, setIdCatalogo)
-    QZM_OBSERVABLE(QString, pathContent, setPathContent)
+    // the cover's file address; see pathContent()
+    Q_PROPERTY(QString pathContent READ pathContent WRITE setPathContent NOTIFY pathContentChanged)
     QZM_OBSERVABLE(QString, nombre, setNombre)
     QZM_OBSERVABLE(QString, descripcion, setDescripcion)
     QZM_OBSERVABLE(QString, orientation, setOrientation)
@@ -57,6 +61,13 @@ public:
 
     explicit Catalog(QObject *parent = nullptr);
     ~Catalog() override;
+
+    // The cover: the file address of the downloaded cover named by fileName
+    // when the index row brought one that was there, else a default cover or
+    // what was set. A downloaded cover's address is made when asked for, so
+    // that the thousands of catalogs of a large account do not each keep one.
+    QString pathContent() const;
+    void setPathContent(const QString &value);
 
     // Fills the catalog from one row of the local catalog index, keyed by
     // column name (IDUNIVOCO, IDSCHEDULER, SINCRONIZADO, ..., ROW).
@@ -93,12 +104,23 @@ signals:
     void pageCurrentChanged();
     void pagesArrChanged();
     void pagesMapChanged();
+    void pathContentChanged();
 
 private:
+    friend class CatalogList;
+
+    // After any observable change: the signal, and the lists holding the
+    // catalog are told directly (a connection per entry would weigh more than
+    // the entry's own fields in an account of thousands).
+    void observableFieldChanged();
     void readHeader(const RowDocument::Row &header);
     void buildFrom(const RowDocument &doc, bool subCatalogStep);
 
     QPointer<Page> m_pageCurrent;
     QList<Page *> m_pagesArr;
     QHash<QString, Page *> m_pagesMap;
+    QString m_pathContent;
+    // pathContent is the address of the downloaded cover in fileName
+    bool m_coverDownloaded = false;
+    QVarLengthArray<CatalogList *, 1> m_lists;
 };

@@ -25,15 +25,15 @@ qsizetype CatalogList::indexOf(const Catalog *catalog) const
 
 void CatalogList::watch(Catalog *catalog)
 {
-    // every observable field of the entry tells the list, through one signal
-    connect(catalog, &Catalog::observableChanged, this, &CatalogList::entryChanged);
-    connect(catalog, &QObject::destroyed, this, &CatalogList::entryDestroyed);
+    // every observable field of the entry and its end reach the list directly
+    if (!catalog->m_lists.contains(this))
+        catalog->m_lists.append(this);
 }
 
 void CatalogList::unwatch(Catalog *catalog)
 {
     if (catalog)
-        disconnect(catalog, nullptr, this, nullptr);
+        catalog->m_lists.removeAll(this);
 }
 
 void CatalogList::announce() { emit Public::notifier()->propertyChange(QString::fromLatin1(m_name)); }
@@ -58,8 +58,7 @@ CatalogList &CatalogList::operator=(const QList<Catalog *> &entries)
             c->deleteLater();
         }
     for (Catalog *c : std::as_const(m_entries))
-        if (!old.contains(c))
-            watch(c);
+        watch(c);
     endResetModel();
     announce();
     return *this;
@@ -114,25 +113,25 @@ void CatalogList::sort(const std::function<bool(const Catalog *, const Catalog *
     announce();
 }
 
-void CatalogList::entryChanged()
+void CatalogList::entryChanged(Catalog *catalog)
 {
-    const qsizetype i = indexOf(qobject_cast<Catalog *>(sender()));
+    const qsizetype i = indexOf(catalog);
     if (i < 0)
         return;
     const QModelIndex at = index(int(i));
     emit dataChanged(at, at);
 }
 
-void CatalogList::entryDestroyed(QObject *object)
+void CatalogList::entryDestroyed(Catalog *catalog)
 {
     // deleted by someone else: the list must not keep a dangling entry
-    for (qsizetype i = 0; i < m_entries.size(); ++i)
-        if (static_cast<const void *>(m_entries.at(i)) == static_cast<const void *>(object)) {
-            beginRemoveRows({}, int(i), int(i));
-            m_entries.removeAt(i);
-            endRemoveRows();
-            return;
-        }
+    unwatch(catalog);
+    const qsizetype i = indexOf(catalog);
+    if (i < 0)
+        return;
+    beginRemoveRows({}, int(i), int(i));
+    m_entries.removeAt(i);
+    endRemoveRows();
 }
 
 int CatalogList::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_entries.size()); }

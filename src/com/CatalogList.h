@@ -48,13 +48,14 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-private slots:
-    void entryChanged();
-
 private:
+    friend class Catalog;
+
+    // entries tell the list of their changes and of their end themselves
+    void entryChanged(Catalog *catalog);
+    void entryDestroyed(Catalog *catalog);
     void watch(Catalog *catalog);
     void unwatch(Catalog *catalog);
-    void entryDestroyed(QObject *object);
     void announce();
 
     const char *m_name;

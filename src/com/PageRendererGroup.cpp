@@ -76,13 +76,7 @@ private:
 PageRendererGroup::PageRendererGroup(QGraphicsItem *parent)
     : PageComponent(parent), m_estado(Constants::PAGESTATE_NOT_INITIALIZED), m_zoomScroll(new PageComponent(this)),
       m_zoomGroup(new PageComponent(m_zoomScroll)), m_grupoFondo(new PageBackground(this, m_zoomGroup)),
-      m_grupoCover(new PageCoverPressGroup(this, m_zoomGroup)), m_grupoMultimedia(new MultimediaGroup(m_zoomGroup)),
-      m_zoomIn(new QParallelAnimationGroup(this)), m_zoomOut(new QParallelAnimationGroup(this)),
-      m_scaleIn(new QPropertyAnimation(m_zoomGroup, "scale", m_zoomIn)),
-      m_scaleOut(new QPropertyAnimation(m_zoomGroup, "scale", m_zoomOut)),
-      m_animateHorizontalPositionIN(new QPropertyAnimation(m_zoomGroup, "x", m_zoomIn)),
-      m_animateVerticalPositionIN(new QPropertyAnimation(m_zoomGroup, "y", m_zoomIn)),
-      m_animateScrollPosition(new QPropertyAnimation(m_zoomGroup, "pos", m_zoomOut))
+      m_grupoCover(new PageCoverPressGroup(this, m_zoomGroup))
 {
     setObjectName(QStringLiteral("PageRendererGroup"));
     // everything of the page lies in the zoom scroller, which clips to the
@@ -91,7 +85,40 @@ PageRendererGroup::PageRendererGroup(QGraphicsItem *parent)
     m_zoomScroll->setFlag(ItemClipsChildrenToShape);
     m_grupoFondo->setAcceptedMouseButtons(Qt::NoButton);
     m_grupoCover->setObjectName(QStringLiteral("grupoCover"));
-    m_grupoMultimedia->setObjectName(QStringLiteral("grupoMultimedia"));
+}
+
+MultimediaGroup *PageRendererGroup::grupoMultimedia() const
+{
+    // made when first needed (the slot's first build): most slots of a long
+    // catalog are never built
+    if (!m_grupoMultimedia) {
+        m_grupoMultimedia = new MultimediaGroup(m_zoomGroup);
+        m_grupoMultimedia->setObjectName(QStringLiteral("grupoMultimedia"));
+    }
+    return m_grupoMultimedia;
+}
+
+PageRendererGroup::~PageRendererGroup()
+{
+    if (m_zoomIn) {
+        m_zoomIn->stop();
+        m_zoomOut->stop();
+    }
+}
+
+void PageRendererGroup::makeZoomAnimations()
+{
+    // made on the first zoom: a catalog of hundreds of pages has a slot for
+    // each, and few are ever zoomed
+    if (m_zoomIn)
+        return;
+    m_zoomIn = new QParallelAnimationGroup(this);
+    m_zoomOut = new QParallelAnimationGroup(this);
+    m_scaleIn = new QPropertyAnimation(m_zoomGroup, "scale", m_zoomIn);
+    m_scaleOut = new QPropertyAnimation(m_zoomGroup, "scale", m_zoomOut);
+    m_animateHorizontalPositionIN = new QPropertyAnimation(m_zoomGroup, "x", m_zoomIn);
+    m_animateVerticalPositionIN = new QPropertyAnimation(m_zoomGroup, "y", m_zoomIn);
+    m_animateScrollPosition = new QPropertyAnimation(m_zoomGroup, "pos", m_zoomOut);
     for (QPropertyAnimation *a :
          {m_scaleIn, m_scaleOut, m_animateHorizontalPositionIN, m_animateVerticalPositionIN, m_animateScrollPosition})
         a->setEasingCurve(QEasingCurve::InOutSine);
@@ -102,12 +129,6 @@ PageRendererGroup::PageRendererGroup(QGraphicsItem *parent)
     m_zoomOut->addAnimation(m_animateScrollPosition);
     connect(m_zoomIn, &QAbstractAnimation::finished, this, &PageRendererGroup::zoomEnded);
     connect(m_zoomOut, &QAbstractAnimation::finished, this, &PageRendererGroup::zoomEnded);
-}
-
-PageRendererGroup::~PageRendererGroup()
-{
-    m_zoomIn->stop();
-    m_zoomOut->stop();
 }
 
 void PageRendererGroup::sizeChanged()
@@ -132,7 +153,7 @@ void PageRendererGroup::initiaizePage(Page *page)
     m_page = page;
     emit pageChanged();
     if (page)
-        page->setViewContainer(m_grupoMultimedia);
+        page->setViewContainer(grupoMultimedia());
     auto *cover = new ImageCoverGroup;
     cover->imageSource = page ? page->pathContent() : QString();
     cover->setSize(width(), height());
@@ -174,7 +195,8 @@ void PageRendererGroup::removeAllResourcesAndCovers()
         else
             delete c;
     }
-    m_grupoMultimedia->removeAllLayersElements();
+    if (m_grupoMultimedia)
+        m_grupoMultimedia->removeAllLayersElements();
     m_page = nullptr;
     emit pageChanged();
     m_estado = Constants::PAGESTATE_NOT_INITIALIZED;
@@ -241,13 +263,15 @@ void PageRendererGroup::notification(BubblingEvent &event)
 
 bool PageRendererGroup::isZooming() const
 {
-    return m_zoomIn->state() == QAbstractAnimation::Running || m_zoomOut->state() == QAbstractAnimation::Running;
+    return m_zoomIn
+        && (m_zoomIn->state() == QAbstractAnimation::Running || m_zoomOut->state() == QAbstractAnimation::Running);
 }
 
 void PageRendererGroup::changeZoomStateToPoint(double x, double y)
 {
     if (isZooming())
         return;
+    makeZoomAnimations();
     const double scale = m_zoomGroup->scale();
     if (m_zoomState == Constants::ZOOM_STATE_OUT) {
         m_scaleIn->setStartValue(scale);

@@ -57,7 +57,7 @@ public:
     int zoomDuration = 500;
 
     PageComponent *grupoCover() const { return m_grupoCover; }
-    MultimediaGroup *grupoMultimedia() const { return m_grupoMultimedia; }
+    MultimediaGroup *grupoMultimedia() const;
     PageComponent *zoomGroup() const { return m_zoomGroup; }
     ImageCoverGroup *cover() const { return m_cover; }
 
@@ -74,6 +74,7 @@ private:
     void notification(BubblingEvent &event);
     StatisticsRecord pageRecord() const;
     void zoomEnded();
+    void makeZoomAnimations();
 
     QPointer<Page> m_page;
     QString m_estado;
@@ -82,13 +83,15 @@ private:
     PageComponent *m_zoomGroup;
     PageComponent *m_grupoFondo;
     PageComponent *m_grupoCover;
-    MultimediaGroup *m_grupoMultimedia;
+    // above the cover group; made on first use
+    mutable MultimediaGroup *m_grupoMultimedia = nullptr;
     QPointer<ImageCoverGroup> m_cover;
-    QParallelAnimationGroup *m_zoomIn;
-    QParallelAnimationGroup *m_zoomOut;
-    QPropertyAnimation *m_scaleIn;
-    QPropertyAnimation *m_scaleOut;
-    QPropertyAnimation *m_animateHorizontalPositionIN;
-    QPropertyAnimation *m_animateVerticalPositionIN;
-    QPropertyAnimation *m_animateScrollPosition;
+    // null until the first zoom
+    QParallelAnimationGroup *m_zoomIn = nullptr;
+    QParallelAnimationGroup *m_zoomOut = nullptr;
+    QPropertyAnimation *m_scaleIn = nullptr;
+    QPropertyAnimation *m_scaleOut = nullptr;
+    QPropertyAnimation *m_animateHorizontalPositionIN = nullptr;
+    QPropertyAnimation *m_animateVerticalPositionIN = nullptr;
+    QPropertyAnimation *m_animateScrollPosition = nullptr;
 };

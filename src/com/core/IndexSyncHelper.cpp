@@ -168,7 +168,11 @@ void IndexSyncHelper::onIndexAnswer(const ServicioXMLEvent &answer)
         complete();
         return;
     }
-    startDownloads(covers, false, [this] { complete(QVariant(*collectionNoBackUp()).toList()); });
+    // the answer (tens of megabytes for a large account) goes before the
+    // covers' downloads are made
+    afterReturn([this, covers] {
+        startDownloads(covers, false, [this] { complete(QVariant(*collectionNoBackUp()).toList()); });
+    });
 }
 
 void IndexSyncHelper::logoutStation()

@@ -175,6 +175,19 @@ void TaskObject::queryList(const QString &firma, const QString &catalogId, const
     m_serviceInvoker->invoke(firma, catalogId, contentFilter);
 }
 
+void TaskObject::afterReturn(std::function<void()> step)
+{
+    clearStep();
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    m_step << connect(timer, &QTimer::timeout, this, [this, step = std::move(step)] {
+        clearStep();
+        step();
+    });
+    connect(timer, &QTimer::timeout, timer, &QObject::deleteLater);
+    timer->start(0);
+}
+
 void TaskObject::queryLogout(std::function<void()> onOk)
 {
     clearStep();

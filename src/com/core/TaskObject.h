@@ -112,6 +112,9 @@ protected:
     // downloaded in the database when markArrivals is set. onAllDownloaded
     // runs once, when every file is present.
     void startDownloads(const QList<Entry> &entries, bool markArrivals, std::function<void()> onAllDownloaded);
+    // Runs step once the handler under way has returned (and what it holds,
+    // such as a large answer, has gone); a cancel or dispose before drops it.
+    void afterReturn(std::function<void()> step);
     static QList<Entry> withoutRepeats(const QList<Entry> &entries);
     // A new run starts with no file handed to the downloader.
     void forgetCollection() { m_collectionNoBackUp.reset(); }

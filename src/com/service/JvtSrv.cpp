@@ -107,6 +107,9 @@ void JvtSrv::onResult(int requestId, const QVariant &body)
     }
     xmlResult = *answer;
     emit invokeOK(JvtSrvInvokeOK(JvtSrvInvokeOK::SERVICE_INVOKE_OK, xmlResult));
+    // held while its handlers run: a large account's index answer is tens of
+    // megabytes that nothing reads afterwards
+    xmlResult = XmlElement();
 }
 
 void JvtSrv::onFault(int requestId, const QString &faultCode, const QString &faultString)

@@ -33,6 +33,7 @@ public:
     QString id;
     // Request parameters in order; the invoker puts the one entry "xmlParam".
     QList<QPair<QString, QString>> prms;
+    // The answer element of the reply whose handlers are running.
     XmlElement xmlResult;
     Fault error;
 

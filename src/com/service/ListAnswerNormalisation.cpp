@@ -3,6 +3,8 @@
 #include "com/service/JvtAnswer.h"
 #include "com/util/SafePath.h"
 
+#include <QCryptographicHash>
+
 #include <cmath>
 #include <limits>
 
@@ -40,13 +42,6 @@ bool downloadExempt(const XmlElement &row, const RowItem &item)
         || item.filename.isEmpty();
 }
 
-QString rowsText(const QList<XmlElement> &rows)
-{
-    QString out;
-    for (const auto &r : rows)
-        out += r.toString() + QLatin1Char('\n');
-    return out;
-}
 } // namespace
 
 qint64 ListAnswerNormalisation::readInteger(const QString &text)
@@ -192,9 +187,14 @@ ListAnswerNormalisation::Outcome ListAnswerNormalisation::dispatch(const Rows &r
     return ServicioEvent(ServicioEvent::SERVICIO_FALLIDO);
 }
 
-bool ListAnswerNormalisation::rowsEqual(const QList<XmlElement> &a, const QList<XmlElement> &b)
+QByteArray ListAnswerNormalisation::rowsDigest(const QList<XmlElement> &rows)
 {
-    return a.size() == b.size() && rowsText(a) == rowsText(b);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const auto &r : rows) {
+        hash.addData(r.toString().toUtf8());
+        hash.addData("\n");
+    }
+    return hash.result();
 }
 
 QList<ListAnswerNormalisation::Outcome> ListAnswerNormalisation::handle(const XmlElement &answer,
@@ -206,7 +206,7 @@ QList<ListAnswerNormalisation::Outcome> ListAnswerNormalisation::handle(const Xm
 
     QList<Outcome> out{ServicioEvent(ServicioEvent::SERVICIO_EXITOSO)};
     QList<XmlElement> rows = answer.firstChild(u"data"_s).children(u"row"_s);
-    if (previous && previous->query == query && rowsEqual(previous->rows, rows)) {
+    if (previous && previous->query == query && previous->rowsDigest == rowsDigest(rows)) {
         // Nothing changed since the previous answer: the same status, no items.
         Rows unchanged = normalise(rows);
         unchanged.items.clear();
@@ -214,7 +214,7 @@ QList<ListAnswerNormalisation::Outcome> ListAnswerNormalisation::handle(const Xm
         return out;
     }
     Rows normalised = normalise(rows);
-    previous = PreviousAnswer{query, rows};
+    previous = PreviousAnswer{query, rowsDigest(rows)};
     out.append(dispatch(normalised));
     return out;
 }

@@ -28,10 +28,11 @@ public:
     };
 
     // The previous list answer of an invoker: the query's arguments and the
-    // rows it brought.
+    // digest of the XML text of the rows it brought (the rows of a large
+    // account's index are tens of megabytes; their digest tells the same).
     struct PreviousAnswer {
         QStringList query;
-        QList<XmlElement> rows;
+        QByteArray rowsDigest;
     };
 
     // The events an answer to query ends in, in order. previous holds the
@@ -51,5 +52,6 @@ public:
     static RowItem readItem(const XmlElement &row);
     // Text read as a decimal number with its fraction cut; 0 when no number.
     static qint64 readInteger(const QString &text);
-    static bool rowsEqual(const QList<XmlElement> &a, const QList<XmlElement> &b);
+    // SHA-256 of the rows' XML text, one row a line.
+    static QByteArray rowsDigest(const QList<XmlElement> &rows);
 };

@@ -6,7 +6,8 @@
 // that notifies only on a change, and its change signal <name>Changed().
 // A class that declares a signal observableChanged() also hears, with that
 // one signal, of a change to any of its fields (one connection where a
-// watcher of many objects would need one per field).
+// watcher of many objects would need one per field). A class with a member
+// observableFieldChanged() has that called instead, and sends the signal there.
 // Use inside a Q_OBJECT class; it leaves the class in the public section.
 #define QZM_OBSERVABLE(Type, name, Setter)                                                           \
     Q_PROPERTY(Type name READ name WRITE Setter NOTIFY name##Changed)                                \
@@ -19,7 +20,9 @@ public:                                                                         
         m_##name = value;                                                                            \
         emit name##Changed();                                                                        \
         [](auto *self) {                                                                             \
-            if constexpr (requires { self->observableChanged(); })                                   \
+            if constexpr (requires { self->observableFieldChanged(); })                              \
+                self->observableFieldChanged();                                                      \
+            else if constexpr (requires { self->observableChanged(); })                              \
                 emit self->observableChanged();                                                      \
         }(this);                                                                                     \
     }                                                                                                \
