@@ -24,45 +24,26 @@ public:
         for (const ITheme::GradientEntry &e : m_skin->backgroundGradientEntries())
             opaque = opaque && e.alpha >= 1;
         setAttribute(Qt::WA_OpaquePaintEvent, opaque);
-        m_picture = QPixmap();
         update();
     }
 
 protected:
     void paintEvent(QPaintEvent *event) override
     {
-        // drawn once per size, then copied where asked
-        const qreal dpr = devicePixelRatioF();
-        if (m_picture.isNull() || m_picture.deviceIndependentSize() != QSizeF(size()) || m_picture.devicePixelRatio() != dpr)
-            m_picture = draw(dpr);
-        QPainter p(this);
-        p.setCompositionMode(testAttribute(Qt::WA_OpaquePaintEvent) ? QPainter::CompositionMode_Source
-                                                                    : QPainter::CompositionMode_SourceOver);
-        for (const QRect &r : event->region())
-            p.drawPixmap(r.topLeft(), m_picture, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toRect());
-    }
-
-    void resizeEvent(QResizeEvent *) override { m_picture = QPixmap(); }
-
-private:
-    QPixmap draw(qreal dpr) const
-    {
-        QPixmap picture(size() * dpr);
-        picture.setDevicePixelRatio(dpr);
-        picture.fill(Qt::transparent);
-        // top to bottom; past the last entry the gradient keeps its colour
+        // top to bottom; past the last entry the gradient keeps its colour.
+        // A vertical gradient is filled line by line in one colour each, as
+        // fast as a copy of a picture of it would be.
         QLinearGradient g(0, 0, 0, height());
         for (const ITheme::GradientEntry &e : m_skin->backgroundGradientEntries()) {
             QColor c = QColor::fromRgb(e.color);
             c.setAlphaF(float(e.alpha));
             g.setColorAt(e.ratio, c);
         }
-        QPainter(&picture).fillRect(rect(), g);
-        return picture;
+        QPainter(this).fillRect(event->rect(), g);
     }
 
+private:
     ViewBackGroundStyle *m_skin;
-    QPixmap m_picture;
 };
 
 ViewBackGroundStyle::ViewBackGroundStyle(QWidget *host) : QWidget(host)

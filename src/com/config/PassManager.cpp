@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFutureWatcher>
+#include <QLibrary>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QThreadPool>
@@ -74,14 +75,41 @@ bool constantTimeEqual(const QByteArray &a, const QByteArray &b)
     return diff == 0;
 }
 
+// The platform's crypto library, loaded by the worker at the first derive
+// rather than with the program: it is large, and most starts derive nothing.
+struct Crypto {
+    decltype(&PKCS5_PBKDF2_HMAC) pbkdf2 = nullptr;
+    decltype(&EVP_sha256) sha256 = nullptr;
+};
+
+const Crypto &crypto()
+{
+    static const Crypto loaded = [] {
+        Crypto c;
+        QLibrary library(QStringLiteral("crypto"), QZM_CRYPTO_SOVERSION);
+        if (!library.load()) {
+            qCWarning(lcPassManager).noquote() << "the crypto library could not be loaded:" << library.errorString();
+            return c;
+        }
+        c.pbkdf2 = reinterpret_cast<decltype(c.pbkdf2)>(library.resolve("PKCS5_PBKDF2_HMAC"));
+        c.sha256 = reinterpret_cast<decltype(c.sha256)>(library.resolve("EVP_sha256"));
+        if (!c.pbkdf2 || !c.sha256)
+            qCWarning(lcPassManager) << "the crypto library has no PBKDF2";
+        return c;
+    }();
+    return loaded;
+}
+
 // PBKDF2-HMAC-SHA256 of the password's UTF-8 bytes; empty when it fails.
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
 {
+    const Crypto &c = crypto();
+    if (!c.pbkdf2 || !c.sha256)
+        return {};
     const QByteArray pass = password.toUtf8();
     QByteArray key(kHashBytes, Qt::Uninitialized);
-    if (PKCS5_PBKDF2_HMAC(pass.constData(), int(pass.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
-                          int(salt.size()), iterations, EVP_sha256(), int(key.size()),
-                          reinterpret_cast<unsigned char *>(key.data()))
+    if (c.pbkdf2(pass.constData(), int(pass.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                 int(salt.size()), iterations, c.sha256(), int(key.size()), reinterpret_cast<unsigned char *>(key.data()))
         != 1) {
         qCWarning(lcPassManager) << "key derivation failed";
         return {};
