@@ -15,6 +15,7 @@
 #include "platform/PdfView.h"
 #include "platform/WebView.h"
 #include "platform/widgets/PdfViewDesktop.h"
+#include "platform/widgets/PlayerPlugin.h"
 #include "support/CatalogServer.h"
 #include "support/PageArea.h"
 #include "support/PageFixture.h"
@@ -23,6 +24,8 @@
 #include <QDir>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -104,6 +107,7 @@ private slots:
     void everyClosePathReleasesTheOverlay_data();
     void everyClosePathReleasesTheOverlay();
     void screenshotOfOpenPdfPopup();
+    void pdfViewWithoutItsPluginOpensNothing();
 
 private:
     QString productFileUrl(const QString &name) const
@@ -453,6 +457,35 @@ void TestHtmlControl::screenshotOfOpenPdfPopup()
     link->popup->closePopUp();
     QVERIFY(!control->isShowing());
     QTRY_VERIFY(!view || !view->isVisible());
+}
+
+// Without the PDF engine's plugin the view opens nothing and says why; the
+// plugin found again serves the next view.
+void TestHtmlControl::pdfViewWithoutItsPluginOpensNothing()
+{
+    const QString uploads = m_folders->folders().documents() + QStringLiteral("/Qorvane/uploads");
+    QVERIFY(QDir().mkpath(uploads));
+    const QString file = uploads + QStringLiteral("/r201_20_ficha.pdf");
+    QVERIFY(QFile::exists(file)
+            || QFile::copy(CatalogServer::sampleFixtures() + QStringLiteral("/content/uploads/r201_20_ficha.pdf"), file));
+    QWidget host;
+    QTemporaryDir empty;
+    platform::setPlayerPluginFolderForTests(empty.path());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("qzmpdf could not be loaded")));
+    platform::PdfViewDesktop bare(&host);
+    platform::setPlayerPluginFolderForTests({});
+    QVERIFY(!bare.view());
+    QTest::ignoreMessage(QtWarningMsg, "no PDF engine to open \"file\"");
+    QVERIFY(!bare.load(QUrl::fromLocalFile(file)));
+    QCOMPARE(bare.pageCount(), 0);
+    bare.attach();
+    QVERIFY(!bare.isAttached());
+
+    platform::PdfViewDesktop again(&host);
+    QVERIFY(again.view());
+    QVERIFY(again.load(QUrl::fromLocalFile(file)));
+    QVERIFY(again.isReady());
+    QVERIFY(again.pageCount() > 1);
 }
 
 QTEST_MAIN(TestHtmlControl)

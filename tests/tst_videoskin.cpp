@@ -5,6 +5,7 @@
 #include "components/ResourceButtonFace.h"
 #include "components/VideoPlayer.h"
 #include "components/VideoPlayerNoFullScreen.h"
+#include "platform/widgets/PlayerPlugin.h"
 #include "platform/widgets/VideoPlayback.h"
 #include "support/SampleCatalogView.h"
 #include "views/CatalogContentView.h"
@@ -17,6 +18,8 @@
 #include <QGraphicsScene>
 #include <QSlider>
 #include <QFocusEvent>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestVideoSkin : public QObject {
@@ -33,6 +36,7 @@ private slots:
     void dropShadowFollowsStyleAtLayout();
     void toggleShowsPauseWhilePlaying();
     void playerLetterboxesItsSource();
+    void withoutItsPluginNothingPlays();
     void samplePlayerPlaysGeneratedVideo();
     void chromeColourTintsTheBarNotItsParts();
     void focusedPartIsRaised_data();
@@ -221,6 +225,31 @@ void TestVideoSkin::playerLetterboxesItsSource()
     QCOMPARE(player->player()->aspectRatioMode(), Qt::KeepAspectRatio);
     QCOMPARE(player->player()->videoSize().width(), 400.0);
     QVERIFY(player->skin()->playPauseButton);
+}
+
+// Without the media engine's plugin a video stays empty and says why; the
+// plugin found again serves the next one.
+void TestVideoSkin::withoutItsPluginNothingPlays()
+{
+    QTemporaryDir empty;
+    platform::setPlayerPluginFolderForTests(empty.path());
+    QGraphicsScene scene;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("qzmvideo could not be loaded")));
+    QTest::ignoreMessage(QtWarningMsg, "no media engine: the video is not played");
+    auto *bare = new VideoPlayer;
+    scene.addItem(bare);
+    platform::setPlayerPluginFolderForTests({});
+    QVERIFY(!bare->player()->isAvailable());
+    QVERIFY(!bare->player()->videoItem());
+    bare->setSource(QUrl::fromLocalFile(QString::fromUtf8(kSampleVideo)).toString());
+    bare->player()->play();
+    QCOMPARE(bare->player()->mediaStatus(), platform::VideoMediaStatus::NoMedia);
+    QCOMPARE(bare->player()->playbackState(), platform::VideoPlaybackState::Stopped);
+    QCOMPARE(bare->skin()->currentState(), QStringLiteral("uninitialized"));
+
+    auto *again = new VideoPlayer;
+    scene.addItem(again);
+    QVERIFY(again->player()->isAvailable());
 }
 
 // The video the sample catalog's group item shows, drawn at build time.

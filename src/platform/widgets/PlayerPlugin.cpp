@@ -9,23 +9,36 @@ Q_LOGGING_CATEGORY(lcPlayerPlugin, "com.platform.PlayerPlugin")
 
 namespace platform {
 
+namespace {
+QString &folderOverride()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
 QString playerPluginPath(const QString &name)
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/plugins/") + name;
+    const QString folder = folderOverride().isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/plugins")
+                                                      : folderOverride();
+    return folder + QLatin1Char('/') + name;
 }
+
+void setPlayerPluginFolderForTests(const QString &folder) { folderOverride() = folder; }
 
 QObject *loadPlayerPlugin(const QString &name)
 {
     static QHash<QString, QObject *> loaded;
-    if (QObject *root = loaded.value(name))
+    const QString path = playerPluginPath(name);
+    if (QObject *root = loaded.value(path))
         return root;
-    QPluginLoader loader(playerPluginPath(name));
+    QPluginLoader loader(path);
     QObject *root = loader.instance();
     if (!root) {
         qCWarning(lcPlayerPlugin).noquote() << "the plugin" << name << "could not be loaded:" << loader.errorString();
         return nullptr;
     }
-    loaded.insert(name, root);
+    loaded.insert(path, root);
     return root;
 }
 

@@ -9,6 +9,9 @@ namespace platform {
 // are large and slow to load (the web engine, the media engine, the PDF
 // engine) are linked only into these plugins, loaded when first needed.
 QString playerPluginPath(const QString &name);
+// Another folder for the plugins, for tests; an empty one goes back to the
+// program's own.
+void setPlayerPluginFolderForTests(const QString &folder);
 
 // The root object of the named plugin, loaded once and kept for the life of
 // the program; null, with a warning, when it cannot be loaded (a later call
