@@ -8,6 +8,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 zlib1g-dev libssl-dev
   xvfb xauth x11-apps imagemagick curl
   dbus dbus-x11 gnome-keyring libsecret-tools
+  clang-format
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

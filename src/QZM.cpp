@@ -93,7 +93,7 @@ void QZM::preInit(std::unique_ptr<ITheme> theme)
     // log target
     createLog();
 
-    // 2.-3. device facts
+    // device facts
     const platform::DeviceFacts &facts = platform::DeviceFacts::instance();
     const QString capabilities = facts.capabilities();
     const int deviceDpi = capabilities.isEmpty() ? facts.deviceDpi() : parseDeviceDpi(capabilities);

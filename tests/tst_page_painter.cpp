@@ -16,7 +16,7 @@
 #include "components/LinkResource.h"
 #include "components/MailSender.h"
 #include "components/MultimediaGroup.h"
-#include "components/PlaceholderComponent.h"
+#include "support/PlaceholderComponent.h"
 #include "components/PopupResource.h"
 #include "components/SliderContainer.h"
 #include "components/SwfContainer.h"

@@ -13,7 +13,6 @@
 #include "components/LinkResource.h"
 #include "components/MailSender.h"
 #include "components/PDFAndroidExtensionVisualElement.h"
-#include "components/PlaceholderComponent.h"
 #include "components/PopupResource.h"
 #include "components/SliderContainer.h"
 #include "components/SwfContainer.h"
@@ -46,13 +45,6 @@ ViewerUrl *viewer(Resource *r, const QString &url)
     v->setSource(url, r->autoPlay());
     v->showMode = r->showMode();
     return v;
-}
-
-PlaceholderComponent *placeholder(const QString &kind, const QString &source)
-{
-    auto *p = new PlaceholderComponent(kind);
-    p->source = source;
-    return p;
 }
 
 HTMLControl *htmlControl(HTMLControl::Content content, const QString &location)

@@ -2,8 +2,8 @@
 
 #include "components/PageComponent.h"
 
-// Stands for a component that has no class yet (the desktop video player, the
-// desktop HTML control): the given kind and source, its bounds drawn.
+// A page component that only shows its kind and draws its bounds, for tests
+// that place a component the factory would otherwise build.
 class PlaceholderComponent : public PageComponent {
     Q_OBJECT
 public:
@@ -11,6 +11,4 @@ public:
     {
         setPlaceholder(kind);
     }
-
-    QString source;
 };
