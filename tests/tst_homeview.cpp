@@ -30,6 +30,9 @@
 #include "util/StaticEventDispatcher.h"
 #include "util/UpdatesTimerEvent.h"
 #include "util/UpdatesTimerHelper.h"
+#include "com/service/JvtServiceInvoker.h"
+#include "views/HomeCardRequests.h"
+#include "views/HomeIndexTasks.h"
 #include "views/StartViews.h"
 #include "views/ViewNavigator.h"
 #include "views/qorvanePlayerCatalogsHomeView.h"
@@ -37,6 +40,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QJsonObject>
 #include <QProgressBar>
 #include <QDir>
 #include <QLabel>
@@ -97,6 +101,18 @@ QStringList names()
 
 QString alertText(DownloadCatalogPopUp *p) { return p ? p->messageLabel()->text() : QString(); }
 
+// Requests the server has seen for a path ending in pathEnd, or for a query.
+int requestsFor(CatalogServer &server, const QString &pathEnd, const QString &query = QString())
+{
+    int n = 0;
+    for (const auto &r : server.requests()) {
+        const QJsonObject o = r.toObject();
+        n += query.isEmpty() ? o.value("path"_L1).toString().endsWith(pathEnd)
+                             : o.value("query"_L1).toString().contains(query);
+    }
+    return n;
+}
+
 void click(QWidget *w)
 {
     QVERIFY(w);
@@ -138,6 +154,8 @@ private slots:
     void viewMenuAndBackKey();
     void newSignInDisposesOldHome();
     void checkerRestartsOnReturn();
+    void eachTaskKeepsItsListeners_data();
+    void eachTaskKeepsItsListeners();
 
 private:
     void startServer(const QString &dir);
@@ -989,6 +1007,67 @@ void TestHomeView::checkerRestartsOnReturn()
     UpdatesTimerHelper::disposeChecker();
     m_nav->popView();
     QVERIFY(UpdatesTimerHelper::isRunning());
+}
+
+void TestHomeView::eachTaskKeepsItsListeners_data()
+{
+    QTest::addColumn<bool>("cancelDownload");
+    QTest::newRow("the download is cancelled, the refresh goes on") << true;
+    QTest::newRow("the refresh is cancelled, the download goes on") << false;
+}
+
+void TestHomeView::eachTaskKeepsItsListeners()
+{
+    // A download and a refresh at once, each run by its own part over the
+    // signed-in view; the user cancels the one on top through its popup and
+    // the other's answer is still heard.
+    QFETCH(bool, cancelDownload);
+    HomeView *v = start();
+    QVERIFY(v);
+    HomeIndexTasks index(v, v->currentState());
+    HomeCardRequests cards(v, v->currentState());
+    Catalog *thirty = rendererOf(v, u"Catalog 30"_s)->card()->catalog();
+    QVERIFY(!thirty->sincronizado());
+    const QString file = u"p30a.jpg"_s;
+    const QString query = JvtServiceInvoker::QUERY_LIST;
+    const int queries = requestsFor(*m_server, {}, query);
+    if (cancelDownload) {
+        // the refresh waits for the server's answer, the download above it for a file
+        QVERIFY(m_server->addFault(query, u"hold"_s, 0, 1));
+        index.searchUpdates();
+        QTRY_COMPARE_WITH_TIMEOUT(requestsFor(*m_server, {}, query), queries + 1, 10000);
+        QVERIFY(m_server->addFault(file, u"hold"_s, 0, 1));
+        cards.sincronizeCatalogRquestHandler(thirty);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsFor(*m_server, file), 1, 10000);
+        QVERIFY(cards.mPopUp());
+        click(cards.mPopUp()->cancelButton());
+        QVERIFY(!cards.mPopUp());
+        QVERIFY(!cards.syncHelper());
+        QVERIFY(index.uPopUp() && index.indexHelper());
+        QVERIFY(m_server->release(query));
+        QTRY_VERIFY_WITH_TIMEOUT(!index.uPopUp(), 10000);
+        QVERIFY(!index.indexHelper());
+        QCOMPARE(names(), QStringList({u"Catalog 10"_s, u"Catalog 20"_s, u"Catalog 30"_s}));
+        QVERIFY(!thirty->sincronizado());
+    } else {
+        // the download waits for a file, the refresh above it for the server's answer
+        QVERIFY(m_server->addFault(file, u"hold"_s, 0, 1));
+        cards.sincronizeCatalogRquestHandler(thirty);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsFor(*m_server, file), 1, 10000);
+        const int before = requestsFor(*m_server, {}, query);
+        QVERIFY(m_server->addFault(query, u"hold"_s, 0, 1));
+        index.searchUpdates();
+        QTRY_COMPARE_WITH_TIMEOUT(requestsFor(*m_server, {}, query), before + 1, 10000);
+        QVERIFY(index.uPopUp());
+        click(index.uPopUp()->cancelButton());
+        QVERIFY(!index.uPopUp());
+        QVERIFY(!index.indexHelper());
+        QVERIFY(cards.mPopUp() && cards.syncHelper());
+        QVERIFY(m_server->release(file));
+        QTRY_VERIFY_WITH_TIMEOUT(thirty->sincronizado(), 10000);
+        QTRY_VERIFY(!cards.mPopUp());
+        QVERIFY(!cards.syncHelper());
+    }
 }
 
 QTEST_MAIN(TestHomeView)

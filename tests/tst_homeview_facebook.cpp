@@ -5,6 +5,7 @@
 #include "com/core/BubblingEvent.h"
 #include "components/BitmapImage.h"
 #include "components/FacebookSessionPopUp.h"
+#include "components/PopUpContainer.h"
 #include "platform/FacebookClient.h"
 #include "platform/Folders.h"
 #include "platform/Stage.h"
@@ -231,6 +232,11 @@ void TestFacebookPopUp::everyCloseDetachesTheWebView()
     m_client->answerInit(std::nullopt);
     click(p->loginButton());
     QCOMPARE(WebViewFake::attachedCount(), 1);
+    // the close image lies outside the popup, in the window's popup layer,
+    // which lets it go with the popup
+    QPointer<QWidget> closeImage = p->botonCerrar();
+    QVERIFY(closeImage);
+    QCOMPARE(closeImage->parentWidget(), PopUpLayer::of(p->window()));
     if (how == u"success"_s) {
         QVERIFY(m_client->answerLogin(ana()));
     } else if (how == u"image"_s) {
@@ -248,6 +254,7 @@ void TestFacebookPopUp::everyCloseDetachesTheWebView()
     QVERIFY(!p || !p->isOpen());
     QCOMPARE(WebViewFake::attachedCount(), 0);
     QTRY_VERIFY(!p);
+    QTRY_VERIFY(!closeImage);
 }
 
 void TestFacebookPopUp::turnDuringSignIn()

@@ -974,22 +974,42 @@ void TestLoginView::rememberMeSaysWhenThePasswordIsNotKept_data()
 {
     QTest::addColumn<bool>("remember");
     QTest::addColumn<bool>("storeWorks");
+    // when the store answers the write: "now", "late" (after the server's
+    // answer) or "never"
+    QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("notice");
-    QTest::newRow("SI, no working store: said at sign-in") << true << false << true;
-    QTest::newRow("SI, the store keeps it: straight home") << true << true << false;
-    QTest::newRow("NO, no working store: nothing to keep") << false << false << false;
+    QTest::newRow("SI, no working store: said at sign-in") << true << false << u"now"_s << true;
+    QTest::newRow("SI, the store keeps it: straight home") << true << true << u"now"_s << false;
+    QTest::newRow("NO, no working store: nothing to keep") << false << false << u"now"_s << false;
+    QTest::newRow("SI, the store fails late: said at sign-in") << true << false << u"late"_s << true;
+    QTest::newRow("SI, the store keeps it late: home after its answer") << true << true << u"late"_s << false;
+    QTest::newRow("SI, the store never answers: said at sign-in") << true << true << u"never"_s << true;
 }
 
 void TestLoginView::rememberMeSaysWhenThePasswordIsNotKept()
 {
     QFETCH(bool, remember);
     QFETCH(bool, storeWorks);
+    QFETCH(QString, answer);
     QFETCH(bool, notice);
     m_secrets->setAvailable(storeWorks);
+    m_secrets->setHoldWrites(answer != u"now"_s);
     LoginView *v = start();
     QPointer<LoginView> guard(v);
+    if (answer == u"never"_s)
+        v->passKeptWait = 50;
     QSignalSpy pushed(m_nav, &ViewNavigator::viewChanged);
     signIn(u"ana"_s, u"secreto"_s, remember);
+    if (answer == u"late"_s) {
+        // the server has answered and the account is stored; the sign-in
+        // waits for the store, its popup still up
+        QTRY_COMPARE_WITH_TIMEOUT(Configuracion::getFirmaServicio(), u"IDX-A"_s, 10000);
+        QTRY_VERIFY(!v->syncHelper());
+        QCOMPARE(m_secrets->heldWrites(), 1);
+        QVERIFY(v->mPopUp() && v->mPopUp()->isOpen() && !v->mPopUp()->isAlertMode());
+        QCOMPARE(m_nav->activeViewName(), LoginView::NAME);
+        m_secrets->answerHeldWrites();
+    }
     if (notice) {
         QTRY_VERIFY_WITH_TIMEOUT(v->mPopUp() && v->mPopUp()->isAlertMode(), 10000);
         QCOMPARE(alertText(v), LoginView::PASS_NOT_KEPT);
@@ -1003,7 +1023,7 @@ void TestLoginView::rememberMeSaysWhenThePasswordIsNotKept()
     QTRY_COMPARE(m_nav->activeViewName(), qorvanePlayerCatalogsHomeView::NAME);
     QCOMPARE(Configuracion::getFirmaServicio(), u"IDX-A"_s);
     QCOMPARE(Public::catalogsArr.get().size(), 3);
-    QCOMPARE(m_secrets->contains(Configuracion::passwordEntry()), remember && storeWorks);
+    QCOMPARE(m_secrets->contains(Configuracion::passwordEntry()), remember && storeWorks && answer != u"never"_s);
     QTRY_VERIFY(!guard);
 }
 

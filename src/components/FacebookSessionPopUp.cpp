@@ -167,11 +167,6 @@ FacebookSessionPopUp::~FacebookSessionPopUp()
     disconnect(m_orientation);
     disconnect(m_turn);
     detachWebView();
-    // the close image may sit in the window, outside the popup
-    if (m_botonCerrar && m_botonCerrar->parent() != this) {
-        m_botonCerrar->removeEventFilter(this);
-        delete m_botonCerrar;
-    }
 }
 
 void FacebookSessionPopUp::showOnly(QWidget *shown)
@@ -256,12 +251,10 @@ void FacebookSessionPopUp::placeWebView()
     const int closeSide = m_botonCerrar->height();
     setCloseX(width() / 2.0 + stage.width() / 2 - 100);
     setCloseY(height() / 2.0 - 225 - closeSide);
-    // the close image is drawn in the window, so that it may lie outside the popup
-    QWidget *top = window();
-    if (top && top != this) {
-        if (m_botonCerrar->parentWidget() != top)
-            m_botonCerrar->setParent(top);
-        m_botonCerrar->move(mapTo(top, QPoint(qRound(closeX()), qRound(closeY()))));
+    // the close image lies outside the popup: the popup layer shows it
+    if (auto *layer = qobject_cast<PopUpLayer *>(parentWidget())) {
+        m_botonCerrar->move(mapTo(layer, QPoint(qRound(closeX()), qRound(closeY()))));
+        layer->showOutside(this, m_botonCerrar);
     } else {
         m_botonCerrar->move(qRound(closeX()), qRound(closeY()));
     }

@@ -106,7 +106,8 @@ private:
     QPushButton *m_okButton;
     QPushButton *m_cancelAskButton;
     QPushButton *m_cancelButton;
-    QPointer<BitmapImage> m_botonCerrar; // may live in the window, outside the popup
+    // shown by the popup layer outside the popup, and deleted by it
+    QPointer<BitmapImage> m_botonCerrar;
 
     std::optional<platform::FacebookSession> m_session;
     std::unique_ptr<platform::WebView> m_webView;

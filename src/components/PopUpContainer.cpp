@@ -252,11 +252,36 @@ void PopUpLayer::remove(PopUpContainer *popup)
     restack();
 }
 
+void PopUpLayer::showOutside(PopUpContainer *popup, QWidget *widget)
+{
+    if (!popup || !widget)
+        return;
+    if (widget->parentWidget() != this) {
+        widget->setParent(this);
+        popup->m_outside.removeAll(nullptr);
+        popup->m_outside.append(widget);
+        connect(popup, &QObject::destroyed, widget, &QObject::deleteLater);
+    }
+    restack();
+}
+
+const PopUpContainer *PopUpLayer::popUpOf(const QWidget *inLayer) const
+{
+    for (const QPointer<PopUpContainer> &p : m_popUps)
+        if (p && (p == inLayer || p->m_outside.contains(inLayer)))
+            return p;
+    return nullptr;
+}
+
 void PopUpLayer::restack()
 {
     m_popUps.removeAll(nullptr);
-    for (const QPointer<PopUpContainer> &p : std::as_const(m_popUps))
+    for (const QPointer<PopUpContainer> &p : std::as_const(m_popUps)) {
         p->raise();
+        for (const QPointer<QWidget> &w : std::as_const(p->m_outside))
+            if (w)
+                w->raise();
+    }
     PopUpContainer *modal = topModalPopUp();
     if (modal) {
         m_veil->setGeometry(rect());
@@ -267,8 +292,12 @@ void PopUpLayer::restack()
         m_veil->hide();
         // without a veil the window below takes the presses beside the popups
         QRegion region;
-        for (const QPointer<PopUpContainer> &p : std::as_const(m_popUps))
+        for (const QPointer<PopUpContainer> &p : std::as_const(m_popUps)) {
             region += p->geometry();
+            for (const QPointer<QWidget> &w : std::as_const(p->m_outside))
+                if (w)
+                    region += w->geometry();
+        }
         if (!region.isEmpty())
             setMask(region);
     }
@@ -299,11 +328,12 @@ bool PopUpLayer::allowsInput(QObject *receiver) const
     if (!inLayer || inLayer == m_veil)
         return true;
     const PopUpContainer *modal = topModalPopUp();
+    const PopUpContainer *holder = popUpOf(inLayer);
     qsizetype modalAt = -1, at = -1;
     for (qsizetype i = 0; i < m_popUps.size(); ++i) {
         if (m_popUps[i] == modal)
             modalAt = i;
-        if (m_popUps[i] == inLayer)
+        if (holder && m_popUps[i] == holder)
             at = i;
     }
     return at >= modalAt;
@@ -325,7 +355,10 @@ bool PopUpLayer::pressHitsOutside(QObject *receiver, QEvent *event)
     if ((hit ? hit : window) != w)
         return false;
     PopUpContainer *top = m_popUps.constLast();
-    return !(w == top || top->isAncestorOf(w));
+    if (w == top || top->isAncestorOf(w))
+        return false;
+    const QWidget *inLayer = childHolding(this, w);
+    return !(inLayer && top->m_outside.contains(inLayer));
 }
 
 bool PopUpLayer::eventFilter(QObject *watched, QEvent *event)

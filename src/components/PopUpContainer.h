@@ -70,6 +70,8 @@ private:
     // when the window changes size
     bool m_keepCentred = false;
     bool m_centring = false;
+    // its parts that the layer shows outside its rectangle
+    QList<QPointer<QWidget>> m_outside;
 };
 
 // The window-level layer of popups: one per top-level window, made on the
@@ -91,6 +93,11 @@ public:
     QList<PopUpContainer *> popUps() const;
     PopUpContainer *topModalPopUp() const;
     QWidget *veil() const { return m_veil; }
+    // Shows widget, a part of popup that lies outside the popup's rectangle
+    // (a close image beside a native view), in the layer right above the
+    // popup, with the popup's input. The layer owns it and deletes it once
+    // the popup is gone. The caller places and shows it.
+    void showOutside(PopUpContainer *popup, QWidget *widget);
     // Alpha of the veil's black, 0..1.
     static constexpr double veilAlpha = 0.4;
 
@@ -106,6 +113,8 @@ private:
     void remove(PopUpContainer *popup);
     void restack();
     bool allowsInput(QObject *receiver) const;
+    // The popup that inLayer is (or shows outside of); null for others.
+    const PopUpContainer *popUpOf(const QWidget *inLayer) const;
     bool pressHitsOutside(QObject *receiver, QEvent *event);
 
     QList<QPointer<PopUpContainer>> m_popUps;

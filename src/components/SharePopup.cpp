@@ -148,11 +148,6 @@ SharePopup::~SharePopup()
 {
     timer.stop();
     detachWebView();
-    // the close image may sit in the window, outside the chooser
-    if (m_botonCerrar && m_botonCerrar->parent() != this) {
-        m_botonCerrar->removeEventFilter(this);
-        delete m_botonCerrar;
-    }
 }
 
 void SharePopup::applyState()
@@ -291,12 +286,10 @@ void SharePopup::placeSignIn()
         m_webView->setViewport(QRectF(100, stage.height() / 2 - 225, stage.width() - 200, 450));
     m_closeX = width() / 2.0 + stage.width() / 2 - 100;
     m_closeY = height() / 2.0 - 225 - m_botonCerrar->height();
-    // the close image is drawn in the window, since it lies outside the chooser
-    QWidget *top = window();
-    if (top && top != this) {
-        if (m_botonCerrar->parentWidget() != top)
-            m_botonCerrar->setParent(top);
-        m_botonCerrar->move(mapTo(top, QPoint(qRound(m_closeX), qRound(m_closeY))));
+    // the close image lies outside the chooser: the popup layer shows it
+    if (auto *layer = qobject_cast<PopUpLayer *>(parentWidget())) {
+        m_botonCerrar->move(mapTo(layer, QPoint(qRound(m_closeX), qRound(m_closeY))));
+        layer->showOutside(this, m_botonCerrar);
     } else {
         m_botonCerrar->move(qRound(m_closeX), qRound(m_closeY));
     }

@@ -170,6 +170,8 @@ SecretStoreFake::~SecretStoreFake()
     // replies that never answered
     for (const Held &h : std::as_const(m_held))
         delete h.reply.data();
+    for (const HeldWrite &h : std::as_const(m_heldWrites))
+        delete h.reply.data();
 }
 
 SecretReadReply *SecretStoreFake::read(const QString &key)
@@ -205,13 +207,29 @@ SecretWriteReply *SecretStoreFake::write(const QString &key, const QString &valu
 {
     m_calls << QStringLiteral("write:") + key;
     auto *reply = new SecretWriteReply;
+    if (m_holdWrites)
+        m_heldWrites.append({key, value, reply});
+    else
+        answer(reply, key, value);
+    return reply;
+}
+
+void SecretStoreFake::answer(SecretWriteReply *reply, const QString &key, const QString &value)
+{
     if (m_mode != ReadMode::Fail) {
         m_values.insert(key, value);
         reply->finish(true);
     } else {
         reply->finish(false, QStringLiteral("refused"));
     }
-    return reply;
+}
+
+void SecretStoreFake::answerHeldWrites()
+{
+    const QList<HeldWrite> held = std::exchange(m_heldWrites, {});
+    for (const HeldWrite &h : held)
+        if (h.reply)
+            answer(h.reply, h.key, h.value);
 }
 
 void SecretStoreFake::remove(const QString &key)

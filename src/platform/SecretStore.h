@@ -112,14 +112,16 @@ private:
 // Memory store for tests; records every call as "read:key", "write:key",
 // "remove:key" (values are never recorded). Reads answer on the next turn of
 // the event loop by default; a test can hold them back and answer them later
-// (answerHeld), never answer them, or make them fail.
+// (answerHeld), never answer them, or make them fail. Writes can be held back
+// the same way and answered later (answerHeldWrites).
 class SecretStoreFake : public SecretStore {
 public:
     enum class ReadMode { Answer, Hold, Fail };
 
     ~SecretStoreFake() override;
     SecretReadReply *read(const QString &key) override;
-    // answers on the next turn of the event loop: stored unless the store fails
+    // answers on the next turn of the event loop: stored unless the store fails;
+    // held while writes are held
     SecretWriteReply *write(const QString &key, const QString &value) override;
     void remove(const QString &key) override;
 
@@ -130,6 +132,10 @@ public:
     // Answers every held read from the values as they are now.
     void answerHeld();
     int heldReads() const { return int(m_held.size()); }
+    void setHoldWrites(bool hold) { m_holdWrites = hold; }
+    // Answers every held write as the store stands now: stored unless it fails.
+    void answerHeldWrites();
+    int heldWrites() const { return int(m_heldWrites.size()); }
 
     bool contains(const QString &key) const { return m_values.contains(key); }
     QString value(const QString &key) const { return m_values.value(key); }
@@ -142,9 +148,17 @@ private:
         QString key;
         QPointer<SecretReadReply> reply;
     };
+    struct HeldWrite {
+        QString key;
+        QString value;
+        QPointer<SecretWriteReply> reply;
+    };
     void answer(SecretReadReply *reply, const QString &key);
+    void answer(SecretWriteReply *reply, const QString &key, const QString &value);
 
     ReadMode m_mode = ReadMode::Answer;
+    bool m_holdWrites = false;
+    QList<HeldWrite> m_heldWrites;
     QHash<QString, QString> m_values;
     QStringList m_calls;
     QList<Held> m_held;

@@ -6,14 +6,12 @@
 #include "com/core/BubblingEvent.h"
 #include "com/descargas/events/DownloadEvent.h"
 #include "com/initializer/ITheme.h"
-#include "components/BitmapImage.h"
 #include "components/DownloadCatalogPopupForAutoLogin.h"
 #include "components/ViewBackGroundStyle.h"
-#include "platform/Folders.h"
 #include "platform/Stage.h"
 #include "util/UpdatesTimerHelper.h"
+#include "views/StartViews.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QVBoxLayout>
@@ -22,7 +20,6 @@ Q_LOGGING_CATEGORY(lcAutologinView, "views.QzmAutologinConfigView")
 
 namespace {
 int s_offlineWait = 3000;
-const QString kProductFolder = QStringLiteral("Qorvane");
 } // namespace
 
 void QzmAutologinConfigView::setOfflineWaitForTests(int ms) { s_offlineWait = ms; }
@@ -52,14 +49,7 @@ QzmAutologinConfigView::QzmAutologinConfigView(QWidget *parent) : SignInRunView(
 
 QWidget *QzmAutologinConfigView::createNavigationContent(QWidget *parent) const
 {
-    const ITheme *theme = Public::getTheme();
-    if (!theme || theme->getTitleLogo().isEmpty())
-        return nullptr;
-    auto *logo = new BitmapImage(parent);
-    logo->setSmooth(true);
-    logo->setSource(theme->getTitleLogo());
-    logo->applyAttributes(ITheme::titleLogoAttributesFor(theme->getTitleLogoAttributes(), Public::currentSize));
-    return logo;
+    return newTitleLogo(parent);
 }
 
 void QzmAutologinConfigView::resizeEvent(QResizeEvent *event)
@@ -94,14 +84,10 @@ void QzmAutologinConfigView::activate()
 void QzmAutologinConfigView::creationComplete()
 {
     UpdatesTimerHelper::disposeChecker();
-    if (Public::DEVICE_OS.get() != Public::OS_DESKTOP.get())
-        if (platform::Stage *stage = platform::Stage::instance())
-            stage->setFullScreen(true);
     m_loginHelper = new LoginHelper(this);
-    const QString folder = QDir(platform::Folders::instance().documents()).filePath(kProductFolder);
-    if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
-        qCWarning(lcAutologinView) << "product folder cannot be created" << folder;
-        m_error->setText(QStringLiteral("Memory Error. Reboot!"));
+    const QString folder = activateStartView();
+    if (folder.isEmpty()) {
+        m_error->setText(MEMORY_ERROR);
         return;
     }
     // either answer starts a run at once

@@ -12,12 +12,12 @@
 #include "components/DownloadProgressPopUp.h"
 #include "components/ViewBackGroundStyle.h"
 #include "platform/DeviceFacts.h"
-#include "platform/Folders.h"
 #include "platform/Stage.h"
 #include "views/CatalogLauncher.h"
+#include "com/util/RowText.h"
+#include "views/StartViews.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -31,7 +31,6 @@ Q_LOGGING_CATEGORY(lcSingleCatalogView, "views.SingleCatalogConfigView")
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kProductFolder = QStringLiteral("Qorvane");
 const QString kLooking = QStringLiteral("Looking for Updates");
 
 QFont pixelFont(int px, bool bold = false)
@@ -207,14 +206,9 @@ void SingleCatalogConfigView::activate()
 void SingleCatalogConfigView::creationComplete()
 {
     m_messageLabel->setText(kLooking);
-    if (Public::DEVICE_OS.get() != Public::OS_DESKTOP.get())
-        if (platform::Stage *stage = platform::Stage::instance())
-            stage->setFullScreen(true);
     m_loginHelper = new LoginHelper(this);
-    const QString folder = QDir(platform::Folders::instance().documents()).filePath(kProductFolder);
-    if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
-        qCWarning(lcSingleCatalogView) << "product folder cannot be created" << folder;
-        setAlertMode(QStringLiteral("Memory Error. Reboot!"));
+    if (activateStartView().isEmpty()) {
+        setAlertMode(MEMORY_ERROR);
         return;
     }
     cargarModelo();
@@ -222,12 +216,11 @@ void SingleCatalogConfigView::creationComplete()
 
 void SingleCatalogConfigView::cargarModelo()
 {
-    const QString folder = QDir(platform::Folders::instance().documents()).filePath(kProductFolder);
     connect(m_loginHelper, &LoginHelper::answered, this, [this](const QString &) {
         disconnect(m_loginHelper, &LoginHelper::answered, this, nullptr);
         habilitarConfiguracion();
     });
-    m_loginHelper->cargar(folder, QString());
+    m_loginHelper->cargar(RowText::productFolder(), QString());
 }
 
 void SingleCatalogConfigView::habilitarConfiguracion()

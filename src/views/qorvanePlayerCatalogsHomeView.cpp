@@ -30,6 +30,9 @@
 #include "util/UpdatesTimerEvent.h"
 #include "util/UpdatesTimerHelper.h"
 #include "views/CatalogLauncher.h"
+#include "views/HomePopUps.h"
+#include "views/HomeViewMenu.h"
+#include "views/StartViews.h"
 #include "views/qorvaneSyncMobConfiguracion.h"
 
 #include <QContextMenuEvent>
@@ -51,12 +54,6 @@
 Q_LOGGING_CATEGORY(lcHomeView, "views.qorvanePlayerCatalogsHomeView")
 
 namespace {
-std::function<void()> &quitHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
 
 QToolButton *barButton(const QString &name, const QString &icon, QSize iconSize, QWidget *parent)
 {
@@ -92,60 +89,67 @@ void glowOn(QWidget *w, bool on)
 }
 } // namespace
 
-void qorvanePlayerCatalogsHomeView::setQuitForTests(std::function<void()> quit) { quitHook() = std::move(quit); }
+void qorvanePlayerCatalogsHomeView::setQuitForTests(std::function<void()> quit)
+{
+    HomeViewMenu::setQuitForTests(std::move(quit));
+}
 
 qorvanePlayerCatalogsHomeView::qorvanePlayerCatalogsHomeView(QWidget *parent) : NavigatorView(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     m_state = Public::currentSize.get() == Public::MEDIUM.get() ? Public::MEDIUM.get() : Public::SMALL.get();
+    m_cards = new HomeCardRequests(this, m_state);
+    m_index = new HomeIndexTasks(this, m_state);
+    m_pulse = new HomeUpdatePulse(this);
+    m_menu = new HomeViewMenu(this);
     m_launcher = new CatalogLauncher(this, m_state);
     m_launcher->fadeDuration = 250;
     m_launcher->fadesActionBar = true;
+
+    // the progress of any task shows in each progress popup that is open
+    connect(m_cards, &HomeCardRequests::progress, m_cards, &HomeCardRequests::showProgress);
+    connect(m_cards, &HomeCardRequests::progress, m_index, &HomeIndexTasks::showProgress);
+    connect(m_index, &HomeIndexTasks::progress, m_cards, &HomeCardRequests::showProgress);
+    connect(m_index, &HomeIndexTasks::progress, m_index, &HomeIndexTasks::showProgress);
+    connect(m_cards, &HomeCardRequests::checked, this, [this] {
+        auto *delay = new ExecuteDelay(this);
+        delay->executeDelay(
+            [this, delay] {
+                delay->deleteLater();
+                fadeOutView();
+            },
+            launchDelay);
+    });
+    connect(m_cards, &HomeCardRequests::sessionLost, this, [this] { m_forceBackHome = true; });
+    connect(m_index, &HomeIndexTasks::sessionLost, this, [this] { m_forceBackHome = true; });
+    connect(m_cards, &HomeCardRequests::popUpClosed, this, &qorvanePlayerCatalogsHomeView::onPopUpClosed);
+    connect(m_index, &HomeIndexTasks::popUpClosed, this, &qorvanePlayerCatalogsHomeView::onPopUpClosed);
+    connect(m_index, &HomeIndexTasks::indexUpdated, m_pulse, &HomeUpdatePulse::fadeOutUpdatePulse);
+    connect(m_index, &HomeIndexTasks::signedOut, this, &qorvanePlayerCatalogsHomeView::irAHome);
+
     connect(m_launcher, &CatalogLauncher::pushing, this, [this] {
         if (m_fullScreen)
             if (platform::Stage *stage = platform::Stage::instance())
                 stage->setFullScreen(true);
     });
-    connect(m_launcher, &CatalogLauncher::pushed, this, [this] { m_launching = false; });
+    connect(m_launcher, &CatalogLauncher::pushed, this, [this] { m_cards->setLaunching(false); });
     connect(m_launcher, &CatalogLauncher::failed, this, [this] {
-        m_launching = false;
+        m_cards->setLaunching(false);
         showAlert(QStringLiteral("The catalog could not be opened."));
     });
-
-    m_glowAnimateUpdates = new QVariantAnimation(this);
-    m_glowAnimateUpdates->setStartValue(0.0);
-    m_glowAnimateUpdates->setKeyValueAt(0.5, 1.0);
-    m_glowAnimateUpdates->setEndValue(0.0);
-    m_glowAnimateUpdates->setDuration(1400);
-    m_glowAnimateUpdates->setLoopCount(-1);
-    connect(m_glowAnimateUpdates, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &v) { setGlowUpdatesAlpha(v.toDouble()); });
-    m_glowAnimateUpdatesOFF = new QVariantAnimation(this);
-    m_glowAnimateUpdatesOFF->setEndValue(0.0);
-    m_glowAnimateUpdatesOFF->setDuration(400);
-    connect(m_glowAnimateUpdatesOFF, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &v) { setGlowUpdatesAlpha(v.toDouble()); });
 
     build();
 }
 
 qorvanePlayerCatalogsHomeView::~qorvanePlayerCatalogsHomeView()
 {
-    for (const auto &c : std::as_const(m_taskLinks))
-        disconnect(c);
     disconnect(m_stageLink);
-    // task objects still running end with the view
-    for (TaskObject *t : {static_cast<TaskObject *>(m_checkerHelper.data()), static_cast<TaskObject *>(m_syncHelper.data()),
-                          static_cast<TaskObject *>(m_indexHelper.data())}) {
-        if (t) {
-            t->cancelarDescargasPendientes();
-            t->dispose();
-        }
+    // the parts go first, while the view they report to is whole; their
+    // tasks end with them
+    for (QObject *part : std::initializer_list<QObject *>{m_cards, m_index, m_settings, m_pulse, m_menu}) {
+        disconnect(part, nullptr, this, nullptr);
+        delete part;
     }
-    // the callout may sit in the window, outside the view
-    delete m_settingsCallout;
-    if (m_facePopUp)
-        m_facePopUp->detachWebView();
 }
 
 void qorvanePlayerCatalogsHomeView::build()
@@ -157,8 +161,8 @@ void qorvanePlayerCatalogsHomeView::build()
     m_list->setObjectName(QStringLiteral("list"));
     column->addWidget(m_list);
 
-    m_settingsCallout = new SettingsCallout(this);
-    m_settingsCallout->setCurrentState(m_state);
+    m_settings = new HomeSettingsMenu(this, m_state);
+    connect(m_settings, &HomeSettingsMenu::logoutRequested, this, &qorvanePlayerCatalogsHomeView::logoutStation);
 }
 
 QList<CatalogItemRenderer *> qorvanePlayerCatalogsHomeView::renderers() const { return m_list->renderers(); }
@@ -215,13 +219,12 @@ QWidget *qorvanePlayerCatalogsHomeView::createActionContent(QWidget *parent) con
     m_botonActualizaciones->installEventFilter(self);
     m_botonSettings->installEventFilter(self);
     connect(m_botonActualizaciones, &QToolButton::clicked, self, &qorvanePlayerCatalogsHomeView::searchUpdates);
-    connect(m_botonSettings, &QToolButton::clicked, self, &qorvanePlayerCatalogsHomeView::openSettingsCallout);
+    connect(m_botonSettings, &QToolButton::clicked, self, [self] {
+        self->m_settings->openSettingsCallout(self->m_botonSettings ? static_cast<QWidget *>(self->m_botonSettings)
+                                                                    : static_cast<QWidget *>(self));
+    });
     // the glow that signals a newer index keeps its strength across new bars
-    m_glowUpdates = new QGraphicsDropShadowEffect(m_botonActualizaciones);
-    m_glowUpdates->setOffset(0, 0);
-    m_glowUpdates->setBlurRadius(30);
-    m_botonActualizaciones->setGraphicsEffect(m_glowUpdates);
-    self->setGlowUpdatesAlpha(m_glowUpdatesAlpha);
+    m_pulse->attach(m_botonActualizaciones);
     row->addWidget(m_botonActualizaciones);
     row->addWidget(m_botonSettings);
     return box;
@@ -229,46 +232,10 @@ QWidget *qorvanePlayerCatalogsHomeView::createActionContent(QWidget *parent) con
 
 void qorvanePlayerCatalogsHomeView::setThemeResources()
 {
-    const ITheme *theme = Public::getTheme();
-    if (!theme || !m_titleLogoContainer || theme->getTitleLogo().isEmpty())
+    if (!m_titleLogoContainer)
         return;
-    auto *logo = new BitmapImage(m_titleLogoContainer);
-    logo->setObjectName(QStringLiteral("titleLogo"));
-    logo->setSmooth(true);
-    logo->setSource(theme->getTitleLogo());
-    logo->applyAttributes(ITheme::titleLogoAttributesFor(theme->getTitleLogoAttributes(), Public::currentSize));
-    m_titleLogoContainer->layout()->addWidget(logo);
-}
-
-void qorvanePlayerCatalogsHomeView::setGlowUpdatesAlpha(double alpha)
-{
-    m_glowUpdatesAlpha = qBound(0.0, alpha, 1.0);
-    if (m_glowUpdates) {
-        m_glowUpdates->setColor(QColor(255, 170, 0, qRound(255 * m_glowUpdatesAlpha)));
-        m_glowUpdates->setEnabled(m_glowUpdatesAlpha > 0);
-    }
-    // the glow alone hardly shows around the light face: the face and its
-    // rim take the glow's colour too, in steps
-    const int step = qRound(m_glowUpdatesAlpha * 16);
-    if (m_botonActualizaciones && m_botonActualizaciones->property("glowStep").toInt() != step) {
-        m_botonActualizaciones->setProperty("glowStep", step);
-        const double a = step / 16.0;
-        // white towards orange (255, 176, 0)
-        const QColor face(255, qRound(255 - a * 79), qRound(255 - a * 255));
-        m_botonActualizaciones->setStyleSheet(
-            QStringLiteral("QToolButton { background: rgba(%1, %2, %3, 0.9); border: 2px solid rgba(255, 140, 0, %4);"
-                           " border-radius: 6px; padding: 1px; }"
-                           "QToolButton:pressed { background: white; }")
-                .arg(face.red())
-                .arg(face.green())
-                .arg(face.blue())
-                .arg(qRound(255 * a)));
-    }
-}
-
-bool qorvanePlayerCatalogsHomeView::isUpdatePulsePlaying() const
-{
-    return m_glowAnimateUpdates->state() == QAbstractAnimation::Running;
+    if (QWidget *logo = newTitleLogo(m_titleLogoContainer))
+        m_titleLogoContainer->layout()->addWidget(logo);
 }
 
 QSize qorvanePlayerCatalogsHomeView::minimumSizeHint() const
@@ -284,9 +251,7 @@ QSize qorvanePlayerCatalogsHomeView::minimumSizeHint() const
 
 QList<ViewMenuItem> qorvanePlayerCatalogsHomeView::viewMenuItems() const
 {
-    auto *self = const_cast<qorvanePlayerCatalogsHomeView *>(this);
-    return {{QStringLiteral("Sync"), [self] { self->menuItemClick(QStringLiteral("Sync")); }},
-            {QStringLiteral("Salir"), [self] { self->menuItemClick(QStringLiteral("Salir")); }}};
+    return m_menu->items();
 }
 
 // --- creation, activation ---
@@ -317,27 +282,24 @@ void qorvanePlayerCatalogsHomeView::cComplete()
         e.accept();
         auto *card = qobject_cast<ZovCatalog *>(e.target());
         if (card)
-            playCatalogHandler(card->catalog());
+            m_cards->playCatalogHandler(card->catalog());
     });
     EventListeners::listen(m_list, Constants::CATALOG_SYNC_REQUEST, this, [this](BubblingEvent &e) {
         e.accept();
         if (auto *card = qobject_cast<ZovCatalog *>(e.target()))
-            sincronizeCatalogRquestHandler(card->catalog());
+            m_cards->sincronizeCatalogRquestHandler(card->catalog());
     });
     EventListeners::listen(m_list, Constants::CATALOG_DELETE_REQUEST, this, [this](BubblingEvent &e) {
         e.accept();
         if (auto *card = qobject_cast<ZovCatalog *>(e.target()))
-            deleteCatalogRquestHandler(card->catalog());
+            m_cards->deleteCatalogRquestHandler(card->catalog());
     });
     EventListeners::listen(m_list, Constants::CATALOG_FULLSCREEN_REQUEST, this, [this](BubblingEvent &e) {
         e.accept();
         m_fullScreen = true;
     });
-    connect(m_settingsCallout, &SettingsCallout::entryClicked, this, &qorvanePlayerCatalogsHomeView::onCalloutEntry);
-    connect(m_settingsCallout, &SettingsCallout::mouseDownOutside, this,
-            &qorvanePlayerCatalogsHomeView::closeSettingsCallout);
     StaticEventDispatcher::addEventListener(UpdatesTimerEvent::UPDATES_TIMER_EVENT, this, [this](BubblingEvent &e) {
-        onUpdatesTimerEvent(e.payload().toString());
+        m_pulse->onUpdatesTimerEvent(e.payload().toString());
     });
     // a card for each row in view, following the entries of the catalog list
     m_list->setRowHeight(ZovCatalog::rowHeight());
@@ -387,7 +349,7 @@ void qorvanePlayerCatalogsHomeView::activate()
 void qorvanePlayerCatalogsHomeView::deactivate()
 {
     disconnect(m_stageLink);
-    closeSettingsCallout();
+    m_settings->closeSettingsCallout();
 }
 
 void qorvanePlayerCatalogsHomeView::onStageResized()
@@ -398,458 +360,26 @@ void qorvanePlayerCatalogsHomeView::onStageResized()
 
 void qorvanePlayerCatalogsHomeView::centerPopUps()
 {
-    for (PopUpContainer *p : {static_cast<PopUpContainer *>(m_mPopUp.data()), static_cast<PopUpContainer *>(m_uPopUp.data()),
-                              static_cast<PopUpContainer *>(m_aboutPopUp.data()),
-                              static_cast<PopUpContainer *>(m_facePopUp.data())})
+    for (PopUpContainer *p : {static_cast<PopUpContainer *>(mPopUp()), static_cast<PopUpContainer *>(uPopUp())})
         if (p)
             p->centerOnOwner();
+    m_settings->centerPopUps();
 }
 
-QSize qorvanePlayerCatalogsHomeView::popUpSize(int w, int h) const
-{
-    if (m_state == Public::SMALL.get())
-        return {w, h};
-    return {qRound(w * Public::scaleH), qRound(h * Public::scaleV)};
-}
-
-DownloadCatalogPopUp *qorvanePlayerCatalogsHomeView::newProgressPopUp(const QString &tittle, bool withButton)
-{
-    auto *popup = new DownloadCatalogPopUp(this);
-    popup->resize(popUpSize(434, 247));
-    popup->setCurrentState(m_state);
-    popup->setTittle(tittle);
-    popup->setCantidadDescargadosPopUp(0);
-    popup->setCantidadDescargasPopUp(0);
-    popup->setPorcentajeDescargado(0);
-    popup->setBotonCancelarVisible(withButton);
-    return popup;
-}
-
-// --- card requests ---
-
-void qorvanePlayerCatalogsHomeView::playCatalogHandler(Catalog *catalog)
-{
-    if (m_launching || !catalog)
-        return;
-    m_launching = true;
-    m_selectedCatalog = catalog;
-    if (!catalog->sincronizado()) {
-        m_launching = false;
-        return;
-    }
-    m_checkDone = false;
-    Public::catalogCurrent = QPointer<Catalog>(catalog);
-    m_mPopUp = newProgressPopUp(QStringLiteral("Checking Catalog"), true);
-    EventListeners::listen(m_mPopUp, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this, [this](BubblingEvent &e) {
-        e.accept();
-        cancelOpenCatalog();
-    });
-    m_mPopUp->open(this, true);
-    m_mPopUp->centerOnOwner();
-    m_checkerHelper = new CatalogCheckerHelper(this);
-    m_taskLinks = {connect(m_checkerHelper, &TaskObject::operationComplete, this,
-                           &qorvanePlayerCatalogsHomeView::onCheckUndownloadedFilesOk),
-                   connect(m_checkerHelper, &TaskObject::operationError, this,
-                           &qorvanePlayerCatalogsHomeView::onCheckUndownloadedFilesError),
-                   connect(m_checkerHelper, &TaskObject::downloadInfoUpdate, this,
-                           &qorvanePlayerCatalogsHomeView::onUpdatePorcentajeDescarga)};
-    m_checkerHelper->getCatalogUndownloadedFiles(catalog->idScheduler());
-}
-
-void qorvanePlayerCatalogsHomeView::onCheckUndownloadedFilesOk(const SyncOperationResultEvent &event)
-{
-    disposeChecker();
-    if (event.result && Public::DEVICE_OS.get() == Public::OS_IOS.get())
-        Public::setFilesToNoBackUp(event.fileNames());
-    m_checkDone = true;
-    if (m_mPopUp)
-        m_mPopUp->setMessage(QStringLiteral("Launching Content"));
-    auto *delay = new ExecuteDelay(this);
-    delay->executeDelay([this, delay] {
-        delay->deleteLater();
-        fadeOutView();
-    }, launchDelay);
-}
-
-void qorvanePlayerCatalogsHomeView::onCheckUndownloadedFilesError(const SyncOperationErrorEvent &event)
-{
-    qCDebug(lcHomeView) << "open check failed" << event.errorType;
-    for (const auto &c : std::as_const(m_taskLinks))
-        disconnect(c);
-    m_taskLinks.clear();
-    if (m_mPopUp)
-        m_mPopUp->setAlertMode(QStringLiteral("Error Checking Catalog!"));
-}
-
-void qorvanePlayerCatalogsHomeView::cancelOpenCatalog()
-{
-    if (m_checkDone)
-        return; // "Launching Content": the launch goes on
-    m_launching = false;
-    if (m_checkerHelper)
-        m_checkerHelper->cancelarDescargasPendientes();
-    if (m_mPopUp)
-        EventListeners::unlisten(m_mPopUp, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this);
-    disposeChecker();
-    closePopUp();
-}
-
-void qorvanePlayerCatalogsHomeView::sincronizeCatalogRquestHandler(Catalog *catalog)
-{
-    if (!catalog || m_syncHelper || m_mPopUp || m_launching)
-        return; // one task at a time
-    m_selectedCatalog = catalog;
-    m_mPopUp = newProgressPopUp(QStringLiteral("Downloading Content"), true);
-    EventListeners::listen(m_mPopUp, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this, [this](BubblingEvent &e) {
-        e.accept();
-        downloadCancelRequestHandler();
-    });
-    m_mPopUp->open(this, true);
-    m_mPopUp->centerOnOwner();
-    m_syncHelper = new CatalogSyncHelper(this);
-    m_taskLinks = {connect(m_syncHelper, &TaskObject::operationComplete, this,
-                           &qorvanePlayerCatalogsHomeView::onCatalogoActualizadoOK),
-                   connect(m_syncHelper, &TaskObject::operationError, this,
-                           &qorvanePlayerCatalogsHomeView::onCatalogoActualizadoERROR),
-                   connect(m_syncHelper, &TaskObject::downloadInfoUpdate, this,
-                           &qorvanePlayerCatalogsHomeView::onUpdatePorcentajeDescarga),
-                   connect(m_syncHelper, &TaskObject::fileDownloadComplete, this, [](const FileDownloaderEvent &e) {
-                       if (e.fileName.isEmpty() || Public::DEVICE_OS.get() != Public::OS_IOS.get())
-                           return;
-                       const QString file = SafePath::resolve(Configuracion::getPathDescargas(), e.fileName);
-                       if (!file.isEmpty())
-                           Public::setFileToNoBackupByFileURL(QDir::toNativeSeparators(file));
-                   })};
-    m_syncHelper->descargarActualizarCatalogo(catalog->idScheduler(), catalog->idCatalogo());
-}
-
-void qorvanePlayerCatalogsHomeView::onCatalogoActualizadoOK(const SyncOperationResultEvent &event)
-{
-    const QString idScheduler = m_selectedCatalog ? m_selectedCatalog->idScheduler() : QString();
-    Public::actualizarCatalogoSincronizado(idScheduler);
-    if (event.result && Public::DEVICE_OS.get() == Public::OS_IOS.get())
-        Public::setFilesToNoBackUp(event.fileNames());
-    disposeSyncHelper();
-    closePopUp();
-}
-
-void qorvanePlayerCatalogsHomeView::onCatalogoActualizadoERROR(const SyncOperationErrorEvent &event)
-{
-    for (const auto &c : std::as_const(m_taskLinks))
-        disconnect(c);
-    m_taskLinks.clear();
-    if (mostrarMensajeErrorDescarga(m_mPopUp, event.errorType))
-        m_forceBackHome = true;
-}
-
-void qorvanePlayerCatalogsHomeView::downloadCancelRequestHandler()
-{
-    if (m_mPopUp)
-        EventListeners::unlisten(m_mPopUp, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this);
-    if (m_syncHelper)
-        m_syncHelper->cancelarDescargasPendientes();
-    disposeSyncHelper();
-    closePopUp();
-}
-
-void qorvanePlayerCatalogsHomeView::deleteCatalogRquestHandler(Catalog *catalog)
-{
-    if (!catalog || m_syncHelper || m_mPopUp || m_launching)
-        return;
-    m_selectedCatalog = catalog;
-    m_mPopUp = newProgressPopUp(QStringLiteral("Deleting Catalog"), false);
-    m_mPopUp->open(this, true);
-    m_mPopUp->centerOnOwner();
-    m_syncHelper = new CatalogSyncHelper(this);
-    const QString idScheduler = catalog->idScheduler();
-    m_taskLinks = {connect(m_syncHelper, &TaskObject::operationComplete, this,
-                           [this, idScheduler] {
-                               Public::desactivarCatalogoSincronizado(idScheduler);
-                               disposeSyncHelper();
-                               closePopUp();
-                           }),
-                   connect(m_syncHelper, &TaskObject::operationError, this, [this] {
-                       // no message; the entry stays as it was
-                       disposeSyncHelper();
-                       closePopUp();
-                   })};
-    m_syncHelper->desactivarCatalogo(idScheduler);
-}
-
-void qorvanePlayerCatalogsHomeView::onUpdatePorcentajeDescarga(const DownloadInformationUpdateEvent &event)
-{
-    for (DownloadCatalogPopUp *p : {m_mPopUp.data(), m_uPopUp.data()}) {
-        if (!p)
-            continue;
-        p->setCantidadDescargasVisible(true);
-        p->setPorcentajeDescargado(event.porcentajeDescargado);
-        p->setCantidadDescargasPopUp(event.cantidadDescargas);
-        p->setCantidadDescargadosPopUp(event.cantidadDescargados);
-        p->setTotalArchivosDescargados(event.totalArchivosDescargados);
-        p->setTotalArchivosPorDescargar(event.totalArchivosPorDescargar);
-    }
-}
-
-// --- refresh ---
+// --- refresh and sign-out ---
 
 void qorvanePlayerCatalogsHomeView::searchUpdates()
 {
-    if (m_indexHelper || m_uPopUp || m_mPopUp || m_launching)
+    if (m_cards->mPopUp() || m_cards->launching())
         return;
-    m_uPopUp = newProgressPopUp(QStringLiteral("Looking for Updates"), true);
-    EventListeners::listen(m_uPopUp, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this, [this](BubblingEvent &e) {
-        e.accept();
-        updatesCancelRequestHandler();
-    });
-    m_uPopUp->open(this, true);
-    m_uPopUp->centerOnOwner();
-    m_indexHelper = new IndexSyncHelper(this);
-    m_taskLinks = {connect(m_indexHelper, &TaskObject::downloadInfoUpdate, this,
-                           &qorvanePlayerCatalogsHomeView::onUpdatePorcentajeDescarga),
-                   connect(m_indexHelper, &TaskObject::operationComplete, this,
-                           &qorvanePlayerCatalogsHomeView::onIndiceActualizadoOK),
-                   connect(m_indexHelper, &TaskObject::operationError, this,
-                           &qorvanePlayerCatalogsHomeView::onIndiceActualizadoERROR)};
-    m_indexHelper->actualizarIndiceCatalogos();
+    m_index->searchUpdates();
 }
-
-void qorvanePlayerCatalogsHomeView::onIndiceActualizadoOK(const SyncOperationResultEvent &event)
-{
-    for (const auto &c : std::as_const(m_taskLinks))
-        disconnect(c);
-    m_taskLinks.clear();
-    if (event.result && Public::DEVICE_OS.get() == Public::OS_IOS.get())
-        Public::setFilesToNoBackUp(event.fileNames());
-    fadeOutUpdatePulse();
-    IndexSyncHelper *helper = m_indexHelper;
-    m_taskLinks = {connect(helper, &TaskObject::operationComplete, this,
-                           [this](const SyncOperationResultEvent &read) {
-                               const QVariantList rows = read.result.value_or(QVariantList());
-                               disposeIndexHelper();
-                               mergeCatalogs(rows);
-                               closeUpdatesPopUp();
-                           }),
-                   connect(helper, &TaskObject::operationError, this, [this] {
-                       disposeIndexHelper();
-                       closeUpdatesPopUp();
-                   })};
-    helper->selectIndiceCatalogos();
-}
-
-void qorvanePlayerCatalogsHomeView::onIndiceActualizadoERROR(const SyncOperationErrorEvent &event)
-{
-    for (const auto &c : std::as_const(m_taskLinks))
-        disconnect(c);
-    m_taskLinks.clear();
-    if (mostrarMensajeErrorDescarga(m_uPopUp, event.errorType))
-        m_forceBackHome = true;
-}
-
-void qorvanePlayerCatalogsHomeView::updatesCancelRequestHandler()
-{
-    if (m_uPopUp)
-        EventListeners::unlisten(m_uPopUp, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this);
-    if (m_indexHelper)
-        m_indexHelper->cancelarDescargasPendientes();
-    disposeIndexHelper();
-    closeUpdatesPopUp();
-}
-
-void qorvanePlayerCatalogsHomeView::mergeCatalogs(const QVariantList &rows)
-{
-    if (rows.isEmpty())
-        return; // an empty read keeps the list as it is
-    QSet<QString> ids;
-    for (const QVariant &row : rows)
-        ids.insert(TaskObject::valueKey(row.toMap().value(QStringLiteral("IDSCHEDULER"))));
-    QList<Catalog *> list;
-    // the first entry of each scheduler id takes that id's row
-    QHash<QString, Catalog *> byId;
-    for (Catalog *c : Public::catalogsArr.get()) {
-        if (!c)
-            continue;
-        const QString id = TaskObject::valueKey(c->idScheduler());
-        if (!ids.contains(id))
-            continue;
-        list << c;
-        if (!byId.contains(id))
-            byId.insert(id, c);
-    }
-    for (const QVariant &v : rows) {
-        auto *fresh = new Catalog(QCoreApplication::instance());
-        fresh->loadCatalogInfo(v.toMap());
-        const QString id = TaskObject::valueKey(fresh->idScheduler());
-        Catalog *entry = byId.value(id);
-        if (!entry) {
-            list << fresh;
-            byId.insert(id, fresh);
-            continue;
-        }
-        entry->setSincronizado(fresh->sincronizado());
-        entry->setActualizaciones(fresh->actualizaciones());
-        entry->setOculto(fresh->oculto());
-        entry->setFavorito(fresh->favorito());
-        entry->setRating(fresh->rating());
-        entry->setNombre(fresh->nombre());
-        entry->setDescripcion(fresh->descripcion());
-        entry->setPathContent(fresh->pathContent());
-        entry->setTipoCatalogo(fresh->tipoCatalogo());
-        entry->setCatalogFormat(fresh->catalogFormat());
-        entry->setCatalogWidth(fresh->catalogWidth());
-        entry->setCatalogHeight(fresh->catalogHeight());
-        delete fresh;
-    }
-    // the list deletes the entries it no longer holds, later
-    Public::catalogsArr = list;
-    Public::sortCatalogArr();
-}
-
-// --- update pulse ---
-
-void qorvanePlayerCatalogsHomeView::onUpdatesTimerEvent(const QString &firmaServicio)
-{
-    if (firmaServicio == QLatin1String("-1"))
-        return;
-    if (firmaServicio != Configuracion::getFirmaServicio())
-        startUpdatePulse();
-    else
-        fadeOutUpdatePulse();
-}
-
-void qorvanePlayerCatalogsHomeView::startUpdatePulse()
-{
-    if (isUpdatePulsePlaying())
-        return;
-    m_glowAnimateUpdatesOFF->stop();
-    m_glowAnimateUpdates->start();
-}
-
-void qorvanePlayerCatalogsHomeView::fadeOutUpdatePulse()
-{
-    if (!isUpdatePulsePlaying())
-        return;
-    m_glowAnimateUpdates->stop();
-    m_glowAnimateUpdatesOFF->setStartValue(m_glowUpdatesAlpha);
-    m_glowAnimateUpdatesOFF->start();
-}
-
-// --- sign-out ---
 
 void qorvanePlayerCatalogsHomeView::logoutStation()
 {
-    if (m_indexHelper || m_uPopUp || m_mPopUp)
+    if (m_cards->mPopUp())
         return;
-    m_uPopUp = newProgressPopUp(QStringLiteral("Logging Out"), false);
-    m_indexHelper = new IndexSyncHelper(this);
-    EventListeners::listen(m_uPopUp, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this, [this](BubblingEvent &e) {
-        e.accept();
-        closeUpdatesPopUp();
-    });
-    m_uPopUp->open(this, true);
-    m_uPopUp->centerOnOwner();
-    m_taskLinks = {connect(m_indexHelper, &TaskObject::operationComplete, this,
-                           [this] {
-                               disposeIndexHelper();
-                               closeUpdatesPopUp();
-                               irAHome();
-                           }),
-                   connect(m_indexHelper, &TaskObject::operationError, this,
-                           [this](const SyncOperationErrorEvent &event) {
-                               disposeIndexHelper();
-                               if (mostrarMensajeErrorDescarga(m_uPopUp, event.errorType))
-                                   m_forceBackHome = true;
-                           })};
-    m_indexHelper->logoutStation();
-}
-
-bool qorvanePlayerCatalogsHomeView::mostrarMensajeErrorDescarga(DownloadCatalogPopUp *popup, const QString &errorType)
-{
-    const bool session = errorType == SyncOperationErrorEvent::ERROR_SESSION_ERROR;
-    if (!popup)
-        return session;
-    if (errorType == SyncOperationErrorEvent::ERROR_CREDENTIALS_ERROR)
-        popup->setAlertMode(QStringLiteral("Invalid Credentials!"));
-    else if (session)
-        popup->setAlertMode(QStringLiteral("The account is being used in another device!"), QStringLiteral("OK"));
-    else
-        popup->setAlertMode(QStringLiteral("Connection Error. Please retry."));
-    return session;
-}
-
-// --- settings callout, about box, Facebook popup ---
-
-void qorvanePlayerCatalogsHomeView::openSettingsCallout()
-{
-    if (m_settingsCallout->isOpen()) {
-        closeSettingsCallout();
-        return;
-    }
-    m_settingsCallout->open(m_botonSettings ? static_cast<QWidget *>(m_botonSettings) : this);
-}
-
-void qorvanePlayerCatalogsHomeView::closeSettingsCallout() { m_settingsCallout->close(); }
-
-void qorvanePlayerCatalogsHomeView::onCalloutEntry(const QString &type)
-{
-    closeSettingsCallout();
-    if (type == SettingsCallout::ABOUT_CLICK)
-        openAboutPopUp();
-    else if (type == SettingsCallout::LOGOUT_CLICK)
-        logoutStation();
-    else if (type == SettingsCallout::FACEBOOK_CLICK)
-        openFacebookPopUp();
-}
-
-void qorvanePlayerCatalogsHomeView::openAboutPopUp()
-{
-    if (m_aboutPopUp)
-        return;
-    m_aboutPopUp = new AboutPopUp(this);
-    m_aboutPopUp->resize(popUpSize(350, 250));
-    m_aboutPopUp->setCurrentState(m_state);
-    EventListeners::listen(m_aboutPopUp, Constants::CLOSE_ABOUT_REQUEST, this, [this](BubblingEvent &e) {
-        e.accept();
-        if (AboutPopUp *p = m_aboutPopUp) {
-            m_aboutPopUp = nullptr;
-            p->close();
-        }
-    });
-    m_aboutPopUp->open(this, true);
-    m_aboutPopUp->centerOnOwner();
-}
-
-void qorvanePlayerCatalogsHomeView::openFacebookPopUp()
-{
-    if (m_facePopUp)
-        return;
-    m_facePopUp = new FacebookSessionPopUp(this);
-    m_facePopUp->resize(popUpSize(350, 250));
-    m_facePopUp->setCurrentState(m_state);
-    EventListeners::listen(m_facePopUp, Constants::CLOSE_FACEBOOK_REQUEST, this, [this](BubblingEvent &e) {
-        e.accept();
-        facePopupClose();
-    });
-    connect(m_facePopUp, &PopUpContainer::mouseDownOutside, this, &qorvanePlayerCatalogsHomeView::facePopUpClickOutSide);
-    m_facePopUp->open(this, true);
-    m_facePopUp->centerOnOwner();
-}
-
-void qorvanePlayerCatalogsHomeView::facePopUpClickOutSide()
-{
-    if (FacebookSessionPopUp *p = m_facePopUp) {
-        m_facePopUp = nullptr;
-        p->detachWebView();
-        p->close();
-    }
-}
-
-void qorvanePlayerCatalogsHomeView::facePopupClose()
-{
-    if (FacebookSessionPopUp *p = m_facePopUp) {
-        m_facePopUp = nullptr;
-        // the popup takes its web view off the stage as it closes
-        p->close();
-    }
+    m_index->logoutStation();
 }
 
 bool qorvanePlayerCatalogsHomeView::eventFilter(QObject *watched, QEvent *event)
@@ -864,13 +394,11 @@ bool qorvanePlayerCatalogsHomeView::eventFilter(QObject *watched, QEvent *event)
             glowOn(button, true);
         else if (t == QEvent::MouseButtonRelease || t == QEvent::Leave)
             glowOn(button, false);
-    } else if (name == QLatin1String("botonActualizaciones") && m_glowUpdates) {
-        if (t == QEvent::MouseButtonPress) {
-            m_glowUpdates->setEnabled(true);
-            m_glowUpdates->setColor(QColor(255, 255, 255, 220));
-        } else if (t == QEvent::MouseButtonRelease || t == QEvent::Leave) {
-            setGlowUpdatesAlpha(m_glowUpdatesAlpha);
-        }
+    } else if (name == QLatin1String("botonActualizaciones")) {
+        if (t == QEvent::MouseButtonPress)
+            m_pulse->setPressed(true);
+        else if (t == QEvent::MouseButtonRelease || t == QEvent::Leave)
+            m_pulse->setPressed(false);
     }
     return NavigatorView::eventFilter(watched, event);
 }
@@ -879,7 +407,7 @@ bool qorvanePlayerCatalogsHomeView::eventFilter(QObject *watched, QEvent *event)
 
 void qorvanePlayerCatalogsHomeView::fadeOutView()
 {
-    closePopUp();
+    m_cards->closePopUp();
     m_launcher->start();
 }
 
@@ -887,7 +415,7 @@ void qorvanePlayerCatalogsHomeView::showAlert(const QString &text)
 {
     if (m_alertPopUp)
         return;
-    m_alertPopUp = newProgressPopUp(QString(), true);
+    m_alertPopUp = HomePopUps::newProgressPopUp(this, m_state, QString(), true);
     m_alertPopUp->setAlertMode(text, QStringLiteral("OK"));
     EventListeners::listen(m_alertPopUp, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this, [this](BubblingEvent &e) {
         e.accept();
@@ -901,30 +429,15 @@ void qorvanePlayerCatalogsHomeView::showAlert(const QString &text)
 
 void qorvanePlayerCatalogsHomeView::irAHome()
 {
-    if (m_syncHelper || m_indexHelper)
+    if (m_cards->syncHelper() || m_index->indexHelper())
         return;
     if (ViewNavigator *nav = navigator())
         nav->popToFirstView(ViewNavigator::Transition::SlideRight);
 }
 
-void qorvanePlayerCatalogsHomeView::closePopUp()
+void qorvanePlayerCatalogsHomeView::onPopUpClosed()
 {
-    if (DownloadCatalogPopUp *p = m_mPopUp) {
-        m_mPopUp = nullptr;
-        EventListeners::unlisten(p, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this);
-        p->close();
-    }
-    if (m_forceBackHome)
-        irAHome();
-}
-
-void qorvanePlayerCatalogsHomeView::closeUpdatesPopUp()
-{
-    if (DownloadCatalogPopUp *p = m_uPopUp) {
-        m_uPopUp = nullptr;
-        EventListeners::unlisten(p, DownloadCancelEvent::DOWNLOAD_CANCEL_REQUEST, this);
-        p->close();
-    }
+    // after an account-in-use error the next closed progress popup leaves
     if (m_forceBackHome)
         irAHome();
 }
@@ -938,25 +451,10 @@ void qorvanePlayerCatalogsHomeView::closeAlertPopUp()
     }
 }
 
-void qorvanePlayerCatalogsHomeView::menuItemClick(const QString &label)
-{
-    if (label == QLatin1String("Salir")) {
-        if (quitHook())
-            quitHook()();
-        else
-            QCoreApplication::quit();
-        return;
-    }
-    if (label == QLatin1String("Sync"))
-        if (ViewNavigator *nav = navigator())
-            nav->pushView(qorvaneSyncMobConfiguracion::NAME, ViewNavigator::Transition::SlideLeft);
-}
-
 void qorvanePlayerCatalogsHomeView::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();
-    if (ViewNavigator *nav = navigator(); nav && nav->activeView() == this)
-        nav->openViewMenu(event->globalPos());
+    m_menu->openAt(event->globalPos());
 }
 
 void qorvanePlayerCatalogsHomeView::keyPressEvent(QKeyEvent *event)
@@ -975,45 +473,5 @@ void qorvanePlayerCatalogsHomeView::keyPressEvent(QKeyEvent *event)
 
 bool qorvanePlayerCatalogsHomeView::backKeyPressed()
 {
-    // on a device the back key goes to the home screen; on the desktop it
-    // does nothing here, so one Escape too many never hides the player
-    if (Public::DEVICE_OS.get() != Public::OS_DESKTOP.get())
-        NativeUtilsInterface().showHome();
-    return true;
-}
-
-void qorvanePlayerCatalogsHomeView::disposeChecker()
-{
-    for (const auto &c : std::as_const(m_taskLinks))
-        disconnect(c);
-    m_taskLinks.clear();
-    if (CatalogCheckerHelper *h = m_checkerHelper) {
-        m_checkerHelper = nullptr;
-        h->dispose();
-        h->deleteLater();
-    }
-}
-
-void qorvanePlayerCatalogsHomeView::disposeSyncHelper()
-{
-    for (const auto &c : std::as_const(m_taskLinks))
-        disconnect(c);
-    m_taskLinks.clear();
-    if (CatalogSyncHelper *h = m_syncHelper) {
-        m_syncHelper = nullptr;
-        h->dispose();
-        h->deleteLater();
-    }
-}
-
-void qorvanePlayerCatalogsHomeView::disposeIndexHelper()
-{
-    for (const auto &c : std::as_const(m_taskLinks))
-        disconnect(c);
-    m_taskLinks.clear();
-    if (IndexSyncHelper *h = m_indexHelper) {
-        m_indexHelper = nullptr;
-        h->dispose();
-        h->deleteLater();
-    }
+    return m_menu->backKeyPressed();
 }

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "com/core/events/SyncOperationErrorEvent.h"
-#include "com/core/events/SyncOperationResultEvent.h"
-#include "com/descargas/events/DownloadInformationUpdateEvent.h"
 #include "com/Catalog.h"
+#include "com/SettingsCallout.h"
 #include "com/core/CatalogCheckerHelper.h"
 #include "com/core/CatalogSyncHelper.h"
 #include "com/core/IndexSyncHelper.h"
@@ -12,25 +10,23 @@
 #include "components/DownloadCatalogPopUp.h"
 #include "components/FacebookSessionPopUp.h"
 #include "views/CatalogLauncher.h"
+#include "views/HomeCardRequests.h"
+#include "views/HomeIndexTasks.h"
+#include "views/HomeSettingsMenu.h"
+#include "views/HomeUpdatePulse.h"
+#include "views/HomeViewMenu.h"
 #include "views/ViewNavigator.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QToolButton>
 
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
-#include <QTimer>
 #include <QVariantList>
 #include <functional>
 
 class CatalogItemRenderer;
 class CatalogRendererList;
-class QGraphicsOpacityEffect;
-class QPropertyAnimation;
-class QVariantAnimation;
-class QVBoxLayout;
-class SettingsCallout;
 class ViewBackGroundStyle;
 
 // The home view: the signed-in user's catalogs as cards. It opens a card's
@@ -39,7 +35,9 @@ class ViewBackGroundStyle;
 // from the server, lights its refresh button when the server's index has
 // changed, and leads to the about box, the sign-out, the Facebook account,
 // the login view and out of the application. It stays alive under the
-// views it pushes.
+// views it pushes. Each of these is a part of its own that the view
+// composes: the card requests, the index tasks (refresh and sign-out), the
+// update pulse, the settings menu, the view menu and the launch.
 class qorvanePlayerCatalogsHomeView : public NavigatorView {
     Q_OBJECT
     Q_PROPERTY(double glowUpdatesAlpha READ glowUpdatesAlpha WRITE setGlowUpdatesAlpha)
@@ -73,26 +71,26 @@ public:
     QToolButton *botonActualizaciones() const { return m_botonActualizaciones; }
     QToolButton *botonSettings() const { return m_botonSettings; }
     QWidget *titleLogoContainer() const { return m_titleLogoContainer; }
-    SettingsCallout *settingsCallout() const { return m_settingsCallout; }
+    SettingsCallout *settingsCallout() const { return m_settings->settingsCallout(); }
     ViewBackGroundStyle *skin() const { return m_skin; }
 
     // state
-    DownloadCatalogPopUp *mPopUp() const { return m_mPopUp; }
-    DownloadCatalogPopUp *uPopUp() const { return m_uPopUp; }
+    DownloadCatalogPopUp *mPopUp() const { return m_cards->mPopUp(); }
+    DownloadCatalogPopUp *uPopUp() const { return m_index->uPopUp(); }
     DownloadCatalogPopUp *alertPopUp() const { return m_alertPopUp; }
     BuildingCatalogPopUp *cPopUp() const { return m_launcher->cPopUp(); }
-    AboutPopUp *aboutPopUp() const { return m_aboutPopUp; }
-    FacebookSessionPopUp *facePopUp() const { return m_facePopUp; }
-    CatalogCheckerHelper *checkerHelper() const { return m_checkerHelper; }
-    CatalogSyncHelper *syncHelper() const { return m_syncHelper; }
-    IndexSyncHelper *indexHelper() const { return m_indexHelper; }
-    Catalog *selectedCatalog() const { return m_selectedCatalog; }
-    bool launching() const { return m_launching; }
+    AboutPopUp *aboutPopUp() const { return m_settings->aboutPopUp(); }
+    FacebookSessionPopUp *facePopUp() const { return m_settings->facePopUp(); }
+    CatalogCheckerHelper *checkerHelper() const { return m_cards->checkerHelper(); }
+    CatalogSyncHelper *syncHelper() const { return m_cards->syncHelper(); }
+    IndexSyncHelper *indexHelper() const { return m_index->indexHelper(); }
+    Catalog *selectedCatalog() const { return m_cards->selectedCatalog(); }
+    bool launching() const { return m_cards->launching(); }
     bool forceBackHome() const { return m_forceBackHome; }
     bool fullScreen() const { return m_fullScreen; }
-    bool isUpdatePulsePlaying() const;
-    double glowUpdatesAlpha() const { return m_glowUpdatesAlpha; }
-    void setGlowUpdatesAlpha(double alpha);
+    bool isUpdatePulsePlaying() const { return m_pulse->isPlaying(); }
+    double glowUpdatesAlpha() const { return m_pulse->alpha(); }
+    void setGlowUpdatesAlpha(double alpha) { m_pulse->setAlpha(alpha); }
     double alpha() const { return m_launcher->alpha(); }
     bool isOrientationWaitRunning() const { return m_launcher->isOrientationWaitRunning(); }
     QString currentState() const { return m_state; }
@@ -101,7 +99,7 @@ public:
     QString getActualOrientation() const { return m_launcher->getActualOrientation(); }
 
     // The merge of the list with rows of the local index.
-    static void mergeCatalogs(const QVariantList &rows);
+    static void mergeCatalogs(const QVariantList &rows) { HomeIndexTasks::mergeCatalogs(rows); }
 
 protected:
     void activate() override;
@@ -121,87 +119,42 @@ private:
     void setThemeResources();
     void onStageResized();
     void centerPopUps();
-    QSize popUpSize(int w, int h) const;
-    DownloadCatalogPopUp *newProgressPopUp(const QString &tittle, bool withButton);
 
-    // card requests
-    void playCatalogHandler(Catalog *catalog);
-    void onCheckUndownloadedFilesOk(const SyncOperationResultEvent &event);
-    void onCheckUndownloadedFilesError(const SyncOperationErrorEvent &event);
-    void cancelOpenCatalog();
-    void sincronizeCatalogRquestHandler(Catalog *catalog);
-    void onCatalogoActualizadoOK(const SyncOperationResultEvent &event);
-    void onCatalogoActualizadoERROR(const SyncOperationErrorEvent &event);
-    void downloadCancelRequestHandler();
-    void deleteCatalogRquestHandler(Catalog *catalog);
-    void onUpdatePorcentajeDescarga(const DownloadInformationUpdateEvent &event);
-
-    // refresh and sign-out
+    // refresh and sign-out, refused while a card request is under way
     void searchUpdates();
-    void onIndiceActualizadoOK(const SyncOperationResultEvent &event);
-    void onIndiceActualizadoERROR(const SyncOperationErrorEvent &event);
-    void updatesCancelRequestHandler();
     void logoutStation();
-    void onUpdatesTimerEvent(const QString &firmaServicio);
-    void startUpdatePulse();
-    void fadeOutUpdatePulse();
-
-    // settings callout and its popups
-    void openSettingsCallout();
-    void closeSettingsCallout();
-    void onCalloutEntry(const QString &type);
-    void openAboutPopUp();
-    void openFacebookPopUp();
-    void facePopUpClickOutSide();
-    void facePopupClose();
 
     // launch
     void fadeOutView();
     void showAlert(const QString &text);
-
-    // leaving and popups
-    void irAHome();
-    void closePopUp();
-    void closeUpdatesPopUp();
     void closeAlertPopUp();
-    void menuItemClick(const QString &label);
-    [[nodiscard]] bool mostrarMensajeErrorDescarga(DownloadCatalogPopUp *popup, const QString &errorType);
-    void disposeChecker();
-    void disposeSyncHelper();
-    void disposeIndexHelper();
+
+    // leaving
+    void irAHome();
+    void onPopUpClosed();
 
     ViewBackGroundStyle *m_skin = nullptr;
     CatalogRendererList *m_list = nullptr;
-    SettingsCallout *m_settingsCallout = nullptr;
 
     // the action bar's parts, made anew each time the view becomes active
     mutable QPointer<QToolButton> m_botonSalir;
     mutable QPointer<QToolButton> m_botonActualizaciones;
     mutable QPointer<QToolButton> m_botonSettings;
     mutable QPointer<QWidget> m_titleLogoContainer;
-    mutable QPointer<QGraphicsDropShadowEffect> m_glowUpdates;
 
-    QPointer<DownloadCatalogPopUp> m_mPopUp;
-    QPointer<DownloadCatalogPopUp> m_uPopUp;
-    QPointer<DownloadCatalogPopUp> m_alertPopUp;
+    // the parts; children of the view, deleted first when it goes
+    HomeCardRequests *m_cards = nullptr;
+    HomeIndexTasks *m_index = nullptr;
+    HomeUpdatePulse *m_pulse = nullptr;
+    HomeSettingsMenu *m_settings = nullptr;
+    HomeViewMenu *m_menu = nullptr;
     CatalogLauncher *m_launcher = nullptr;
-    QPointer<AboutPopUp> m_aboutPopUp;
-    QPointer<FacebookSessionPopUp> m_facePopUp;
-    QPointer<CatalogCheckerHelper> m_checkerHelper;
-    QPointer<CatalogSyncHelper> m_syncHelper;
-    QPointer<IndexSyncHelper> m_indexHelper;
-    QPointer<Catalog> m_selectedCatalog;
-    QList<QMetaObject::Connection> m_taskLinks;
+
+    QPointer<DownloadCatalogPopUp> m_alertPopUp;
     QMetaObject::Connection m_stageLink;
 
     bool m_created = false;
-    bool m_launching = false;
-    bool m_checkDone = false;
     bool m_forceBackHome = false;
     bool m_fullScreen = false;
     QString m_state = QStringLiteral("SMALL");
-
-    QVariantAnimation *m_glowAnimateUpdates = nullptr;
-    QVariantAnimation *m_glowAnimateUpdatesOFF = nullptr;
-    double m_glowUpdatesAlpha = 0;
 };

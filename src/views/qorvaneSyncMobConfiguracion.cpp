@@ -10,13 +10,13 @@
 #include "components/DownloadCatalogPopUp.h"
 #include "components/MessagePopUp.h"
 #include "components/ViewBackGroundStyle.h"
-#include "platform/Folders.h"
 #include "platform/Stage.h"
 #include "util/UpdatesTimerHelper.h"
 #include "views/qorvanePlayerCatalogsHomeView.h"
+#include "com/util/RowText.h"
+#include "views/StartViews.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +29,6 @@ Q_LOGGING_CATEGORY(lcLoginView, "views.qorvaneSyncMobConfiguracion")
 namespace {
 int s_offlineWait = 3000;
 
-const QString kProductFolder = QStringLiteral("Qorvane");
 
 QFont pixelFont(int px)
 {
@@ -43,6 +42,13 @@ void qorvaneSyncMobConfiguracion::setOfflineWaitForTests(int ms) { s_offlineWait
 
 qorvaneSyncMobConfiguracion::qorvaneSyncMobConfiguracion(QWidget *parent) : SignInRunView(parent)
 {
+    m_passKeptWait.setSingleShot(true);
+    connect(&m_passKeptWait, &QTimer::timeout, this, [this] {
+        // no answer from the store in time: the password is not known to be kept
+        m_passPending = false;
+        m_passNotKept = true;
+        passKeptAnswered();
+    });
     buildForm();
     applyState();
 }
@@ -154,14 +160,7 @@ void qorvaneSyncMobConfiguracion::applyState()
 
 QWidget *qorvaneSyncMobConfiguracion::createNavigationContent(QWidget *parent) const
 {
-    const ITheme *theme = Public::getTheme();
-    if (!theme || theme->getTitleLogo().isEmpty())
-        return nullptr;
-    auto *logo = new BitmapImage(parent);
-    logo->setSmooth(true);
-    logo->setSource(theme->getTitleLogo());
-    logo->applyAttributes(ITheme::titleLogoAttributesFor(theme->getTitleLogoAttributes(), Public::currentSize));
-    return logo;
+    return newTitleLogo(parent);
 }
 
 void qorvaneSyncMobConfiguracion::activate()
@@ -207,17 +206,9 @@ void qorvaneSyncMobConfiguracion::creationComplete()
     for (const RememberMeOption &o : std::as_const(m_rememberMeOptions))
         m_rememberMeButton->addItem(o.label, o.value);
     m_rememberMeButton->setCurrentIndex(0); // "NO", the value of rememberMeValue
-    // full screen off the desktop
-    if (Public::DEVICE_OS.get() != Public::OS_DESKTOP.get())
-        if (platform::Stage *stage = platform::Stage::instance())
-            stage->setFullScreen(true);
     m_loginHelper = new LoginHelper(this);
-    // the product folder
-    const QString documents = platform::Folders::instance().documents();
-    const QString folder = QDir(documents).filePath(kProductFolder);
-    if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
-        qCWarning(lcLoginView) << "product folder cannot be created" << folder;
-        m_error->setText(QStringLiteral("Memory Error. Reboot!"));
+    if (activateStartView().isEmpty()) {
+        m_error->setText(MEMORY_ERROR);
         return;
     }
     cargarModelo();
@@ -257,7 +248,7 @@ QSize qorvaneSyncMobConfiguracion::minimumSizeHint() const
 
 void qorvaneSyncMobConfiguracion::cargarModelo()
 {
-    const QString folder = QDir(platform::Folders::instance().documents()).filePath(kProductFolder);
+    const QString folder = RowText::productFolder();
     connect(m_loginHelper, &LoginHelper::answered, this, [this](const QString &type) {
         disconnect(m_loginHelper, nullptr, this, nullptr);
         if (type == LoginHelper::MODELO_CONFIGURADO)
@@ -389,22 +380,47 @@ void qorvaneSyncMobConfiguracion::configurarDatos()
     const int run = ++m_run;
     m_passNotKept = false;
     m_noticeShowing = false;
+    m_passKeptWait.stop();
     startRun(user, password, m_rememberMeValue);
+    m_passPending = m_rememberMeValue;
     if (m_rememberMeValue)
         Configuracion::onPassStored(this, [this, run](bool stored) {
-            if (run == m_run && !stored)
+            if (run != m_run)
+                return;
+            m_passPending = false;
+            if (!stored)
                 m_passNotKept = true;
+            // signed in already: the answer decides what follows
+            if (m_passKeptWait.isActive()) {
+                m_passKeptWait.stop();
+                passKeptAnswered();
+            }
         });
 }
 
 bool qorvaneSyncMobConfiguracion::signedInNotice()
 {
-    if (!m_passNotKept || !mPopUp())
+    if (!mPopUp())
+        return false;
+    if (m_passPending) {
+        // the popup stays as it is until the store answers
+        m_passKeptWait.start(passKeptWait);
+        return true;
+    }
+    if (!m_passNotKept)
         return false;
     m_passNotKept = false;
     m_noticeShowing = true;
     mostrarMensajeErrorDescarga(PASS_NOT_KEPT, QStringLiteral("OK"));
     return true;
+}
+
+void qorvaneSyncMobConfiguracion::passKeptAnswered()
+{
+    if (signedInNotice())
+        return;
+    closePopUp();
+    goToIndex();
 }
 
 QString qorvaneSyncMobConfiguracion::runUser() const { return m_terminal->text(); }
@@ -446,8 +462,9 @@ void qorvaneSyncMobConfiguracion::showRunAlert(RunAlert alert)
 
 void qorvaneSyncMobConfiguracion::downloadCancelRequestHandler()
 {
-    if (m_noticeShowing) {
-        // signed in: the notice read, the home view follows
+    if (m_noticeShowing || m_passKeptWait.isActive()) {
+        // signed in: the notice read (or not waited for), the home view follows
+        m_passKeptWait.stop();
         m_noticeShowing = false;
         closePopUp();
         goToIndex();

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
+#include <QTimer>
 
 class BitmapImage;
 class QComboBox;
@@ -46,6 +47,9 @@ public:
     // shown at sign-in when remember-me is on and the password could not be kept
     static inline const QString PASS_NOT_KEPT =
         QStringLiteral("The password could not be kept on this computer.\n\nIt will be asked for at the next start.");
+    // how long a signed-in run waits for the secret store to say whether it
+    // kept the password; no answer by then counts as not kept
+    int passKeptWait = 30000;
     QWidget *formColumn() const { return m_form; }
     QList<QLabel *> captions() const { return m_captions; }
     ViewBackGroundStyle *skin() const { return m_skin; }
@@ -78,6 +82,7 @@ private:
     void buildForm();
     void applyState();
     void creationComplete();
+    void passKeptAnswered();
     void cargarModelo();
     void modeloConfigurado();
     void habilitarConfiguracion();
@@ -118,4 +123,8 @@ private:
     bool m_passNotKept = false;
     // the notice of that is showing: its button goes on to the home view
     bool m_noticeShowing = false;
+    // the secret store has not answered the current run's write yet
+    bool m_passPending = false;
+    // signed in, waiting for that answer before going on
+    QTimer m_passKeptWait;
 };
