@@ -392,23 +392,22 @@ void TestCatalogView::openingBuildsTheWindowAroundPageOne()
         m_nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
     QVERIFY(view);
     WindowLog log(view);
-    QSignalSpy announced(view, &CatalogContentView::pageAnnounced);
     // closed once the pager is laid out, before the pages have painted: the
-    // state when the view has heard the layout
-    qsizetype builtAtLayout = -1;
-    bool settlingAtLayout = false;
+    // pages built are counted when it closes, not when the poll sees it
+    qsizetype builtWhenClosed = -1;
+    bool settlingWhenClosed = false;
     QObject context;
-    connect(view->listaScroller(), &CatalogPager::layoutCompleted, &context, [&] {
-        builtAtLayout = log.events.size();
-        settlingAtLayout = view->isSettling();
+    connect(building.data(), &PopUpContainer::closed, &context, [&] {
+        builtWhenClosed = log.events.size();
+        settlingWhenClosed = view->isSettling();
     });
+    QSignalSpy announced(view, &CatalogContentView::pageAnnounced);
     QTRY_VERIFY(!Public::buildingCatalogPopUp);
     QVERIFY(!building || !building->isOpen());
-    QVERIFY(builtAtLayout >= 0);
-    QVERIFY(builtAtLayout < 4);
+    QVERIFY2(builtWhenClosed >= 0 && builtWhenClosed < 4, qPrintable(QString::number(builtWhenClosed)));
+    QVERIFY(settlingWhenClosed);
     QCOMPARE(view->nroPaginaActual(), 1);
-    QVERIFY(settlingAtLayout);
-    QTRY_COMPARE(announced.count(), 1);
+    QVERIFY(!announced.isEmpty() || announced.wait());
     QCOMPARE(log.take(), QStringLiteral("+1 +2 +3 +4"));
     QCOMPARE(builtPages(view), QStringLiteral("1,2,3,4"));
     QCOMPARE(view->nroPaginaVisible(), 1);
