@@ -4,6 +4,7 @@
 #include "com/service/amf/AmfChannel.h"
 #include "com/service/amf/AmfPacket.h"
 
+#include "support/Waits.h"
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -226,7 +227,8 @@ void TestAmfChannel::timeoutIsAFault()
     QTRY_COMPARE(faults.size(), 1);
     QCOMPARE(faults[0].at(0).toInt(), id);
     QCOMPARE(faults[0].at(1).toString(), QStringLiteral("Client.Error.RequestTimeout"));
-    QTest::qWait(50);
+    // the moment of a second timeout passes
+    QVERIFY(waitPastInterval(100));
     QCOMPARE(faults.size() + results.size(), 1); // one outcome only
 }
 

@@ -16,6 +16,9 @@
 #include "support/PlayerFakes.h"
 #include "support/SyncFixture.h"
 #include "support/TestSupport.h"
+#include "support/Screenshots.h"
+#include "support/StatisticsSupport.h"
+#include "support/Waits.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
 #include "themes/DumoSelkoClientes/skins/CustomActionBarSkin.h"
 #include "util/UpdatesTimerHelper.h"
@@ -155,16 +158,14 @@ void TestAutologinView::signsInAndOpensHome()
     QVERIFY(Configuracion::getChkPass());
     QVERIFY(Configuracion::getSendStatistics());
     QApplication::processEvents();
-    QVERIFY(m_app->window()->grab().toImage().save(
-        QDir(QStringLiteral(QZM_BIN_DIR "/..")).filePath(u"screenshot-autologin-view.png"_s)));
+    QVERIFY(saveScreenshot(m_app->window(), u"screenshot-autologin-view.png"_s));
 
     QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator()->activeViewName(), qorvanePlayerCatalogsHomeView::NAME, 10000);
     QCOMPARE(Public::catalogsArr.size(), 2);
     QCOMPARE(PassManager::checkPass(u"auto"_s, u"Local"_s, kPassword).result(), PassManager::Check::Match);
     QTRY_VERIFY(!m_view); // covered: destroyed
     QApplication::processEvents();
-    QVERIFY(m_app->window()->grab().toImage().save(
-        QDir(QStringLiteral(QZM_BIN_DIR "/..")).filePath(u"screenshot-autologin-home.png"_s)));
+    QVERIFY(saveScreenshot(m_app->window(), u"screenshot-autologin-home.png"_s));
 
     // back to the first view: a new view signs in again at once
     m_app->navigator()->popToFirstView();
@@ -210,9 +211,10 @@ void TestAutologinView::refusedAccount()
 
 void TestAutologinView::cancelThenRetry()
 {
-    QVERIFY(m_server->addFault(kQuery, u"delay"_s, 2000, 1));
+    QVERIFY(m_server->addFault(kQuery, u"hold"_s, 0, 1));
     View *v = startApp();
     QVERIFY(popUp());
+    QTRY_COMPARE(serverRequests(*m_server, kQuery), 1); // the query is out
     Configuracion::setFirmaServicio(u"IDX-AUTO"_s);
     QTest::mouseClick(popUp()->cancelButton(), Qt::LeftButton);
     QCOMPARE(popUp()->messageLabel()->text(), u"Download canceled by user"_s);
@@ -221,7 +223,9 @@ void TestAutologinView::cancelThenRetry()
     QVERIFY(!v->syncHelper());
     QCOMPARE(Configuracion::getFirmaServicio(), QString());
     QCOMPARE(Configuracion::getTerminal(), u"auto"_s); // the account stays stored
-    QTest::qWait(100);
+    // the answer that comes later changes nothing
+    QCOMPARE(m_server->releaseAndSettle(kQuery), 1);
+    QVERIFY(waitPastPostedEvents());
     QCOMPARE(m_app->navigator()->activeViewName(), View::NAME);
 
     QVERIFY(m_server->reset());
@@ -241,7 +245,7 @@ void TestAutologinView::unknownServerLabelStoresNothing()
     QVERIFY(!v->syncHelper());
     QCOMPARE(Configuracion::getTerminal(), QString());
     QVERIFY(!Configuracion::getChkPass());
-    QTest::qWait(50);
+    QVERIFY(waitPastPostedEvents());
     QVERIFY(m_server->requests().isEmpty());
 }
 
@@ -262,7 +266,7 @@ void TestAutologinView::missingAccount()
     QVERIFY(!popUp());
     QVERIFY(!v->syncHelper());
     QCOMPARE(Configuracion::getTerminal(), QString());
-    QTest::qWait(50);
+    QVERIFY(waitPastPostedEvents());
     QVERIFY(m_server->requests().isEmpty());
 }
 

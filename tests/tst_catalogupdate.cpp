@@ -73,15 +73,6 @@ SyncFixture::Catalog catalog(const QString &firma, const QStringList &pages, con
     return c;
 }
 
-void lowerIntervals(TaskObject *task)
-{
-    if (auto *manager = task->downloaderHelper()->downloadHelper()) {
-        manager->setRetryInterval(50);
-        manager->setMoveRetryInterval(20);
-    }
-    if (task->serviceInvoker())
-        task->serviceInvoker()->setRequestTimeout(3000);
-}
 } // namespace
 
 class TestCatalogUpdate : public QObject {

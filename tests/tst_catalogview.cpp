@@ -29,6 +29,8 @@
 #include "support/SampleCatalogView.h"
 #include "support/StatisticsSupport.h"
 #include "support/TestSupport.h"
+#include "support/Screenshots.h"
+#include "support/Waits.h"
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
 
@@ -548,7 +550,7 @@ void TestCatalogView::teardownCancelsARebuildInFlight()
     const int announcedBefore = int(announced.size());
     view->stopAndCloseCurrentCatalog(false);
     QVERIFY(view->arrayElementos().isEmpty());
-    QTest::qWait(50);
+    QVERIFY(waitPastPostedEvents());
     QCOMPARE(announced.size(), announcedBefore);
     QVERIFY(m_catalog->pagesArr().isEmpty());
     QVERIFY(m_catalog->pagesMap().isEmpty());
@@ -1180,7 +1182,7 @@ void TestCatalogView::screenshotWithIndexBar()
     view->showBarra();
     QTRY_VERIFY(view->barShowing());
     const QImage shot = m_window->grab().toImage();
-    QVERIFY(shot.save(QStringLiteral(QZM_BIN_DIR "/catalogview-indexbar.png")));
+    QVERIFY(saveScreenshot(shot, QStringLiteral("catalogview-indexbar.png")));
     // the bar's dark panel covers the bottom of the page area
     const QColor bar = shot.pixelColor(900, 768 - 20);
     QVERIFY2(bar.lightness() < 80, qPrintable(bar.name()));
@@ -1290,7 +1292,7 @@ void TestCatalogView::longSampleCatalog()
     view->showBarra();
     QTRY_VERIFY(view->barShowing());
     const QImage shot = m_window->grab().toImage();
-    QVERIFY(shot.save(QStringLiteral(QZM_BIN_DIR "/catalogview-sample.png")));
+    QVERIFY(saveScreenshot(shot, QStringLiteral("catalogview-sample.png")));
     QCOMPARE(view->listIndex()->currentIndex().row(), 32);
 }
 

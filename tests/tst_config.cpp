@@ -4,6 +4,7 @@
 #include "platform/SecretStore.h"
 #include "qzm_build_settings.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -527,7 +528,7 @@ void TestConfig::loadPassAnswersLater()
     QCOMPARE(m_secrets->calls(), QStringList{"read:" + Configuracion::passwordEntry()});
     QCOMPARE(Configuracion::isPassKnown(), read);
     QCOMPARE(Configuracion::getPass(), read ? entry : QString());
-    QTest::qWait(20);
+    QVERIFY(waitPastPostedEvents());
     QCOMPARE(heard.size(), 2);
 
     // known for the run: answered without asking again; unknown: asked again
@@ -546,12 +547,12 @@ void TestConfig::loadPassLateAnswer()
         QObject gone;
         Configuracion::loadPass(&gone, [&](bool) { heard = true; });
     }
-    QTest::qWait(20);
+    QVERIFY(waitPastPostedEvents());
     QCOMPARE(m_secrets->heldReads(), 1);
     // the answer comes after its requester is gone: nobody hears it, the run keeps it
     m_secrets->answerHeld();
     QTRY_VERIFY(Configuracion::isPassKnown());
-    QTest::qWait(20);
+    QVERIFY(waitPastPostedEvents());
     QVERIFY(!heard);
     QCOMPARE(Configuracion::getPass(), QStringLiteral("late"));
 

@@ -30,6 +30,7 @@
 #include "support/PlayerFakes.h"
 #include "support/RowFixtures.h"
 #include "support/TestSupport.h"
+#include "support/Screenshots.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
 #include "util/UpdatesTimerHelper.h"
 #include "views/CatalogContentView.h"
@@ -256,9 +257,7 @@ void TestDocumentView::documentCatalogFromHomeShowsItsPdf()
         view->pdfView()->geometry().translated(view->mapTo(m_window.get(), QPoint(0, 0))).adjusted(60, 60, -60, -60);
     QImage shot;
     QTRY_VERIFY_WITH_TIMEOUT((shot = m_window->grab().toImage(), colours(shot, area) > 16), 5000);
-    const QString dir = qEnvironmentVariable("QZM_SCREENSHOTS", QDir::tempPath());
-    QDir().mkpath(dir);
-    QVERIFY(shot.save(QDir(dir).filePath(u"document-view.png"_s)));
+    QVERIFY(saveScreenshot(shot, u"document-view.png"_s));
 
     // the exit returns to the home list and frees the stage
     QTest::mouseClick(view->botonSalir(), Qt::LeftButton);

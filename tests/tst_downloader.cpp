@@ -4,6 +4,7 @@
 #include "com/descargas/events/DownloadInformationUpdateEvent.h"
 #include "support/CatalogServer.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -591,7 +592,7 @@ void TestDownloader::moveIntoPlaceRetries()
     rig.start({"blocked/v.bin"});
     DownloadManager *m = rig.downloader->downloadHelper();
     QTRY_COMPARE(m->numberOfFilesAlreadyDownloaded(), 1);
-    QTest::qWait(60); // a few failed moves
+    QVERIFY(waitPastInterval(20)); // a few failed moves
     QCOMPARE(m->pendingTimers(), 1);
     QCOMPARE(rig.updated->size(), 0);
     if (cancel) {
@@ -600,7 +601,8 @@ void TestDownloader::moveIntoPlaceRetries()
     }
     QVERIFY(QFile::remove(blocker));
     if (cancel) {
-        QTest::qWait(100);
+        // the moment of the next move passes
+        QVERIFY(waitPastInterval(20));
         QCOMPARE(rig.updated->size(), 0);
         QCOMPARE(rig.allOk->size(), 0);
         // The complete temporary file is kept; the next batch puts it in place.
@@ -624,7 +626,7 @@ void TestDownloader::cancelDuringRetryPauseLeavesNothingBehind()
     QCOMPARE(m->pendingTimers(), 0);
     QVERIFY(!m->speedTimerActive());
     const qsizetype requests = rig.ranges("q.bin").size();
-    QTest::qWait(3 * kRetryMs);
+    QVERIFY(waitPastInterval(kRetryMs));
     QCOMPARE(rig.ranges("q.bin").size(), requests);
     QCOMPARE(rig.updated->size(), 0);
     QCOMPARE(rig.allOk->size(), 0);
@@ -633,8 +635,8 @@ void TestDownloader::cancelDuringRetryPauseLeavesNothingBehind()
 void TestDownloader::disposeDuringTransferLeavesNothingBehind()
 {
     Rig rig({{"r.bin", content(1000, 16)}, {"s.bin", content(1000, 17)}});
-    rig.server->addFault(QStringLiteral("r.bin"), QStringLiteral("delay"), 200, 1);
-    rig.server->addFault(QStringLiteral("s.bin"), QStringLiteral("delay"), 200, 1);
+    rig.server->addFault(QStringLiteral("r.bin"), QStringLiteral("hold"), 0, 1);
+    rig.server->addFault(QStringLiteral("s.bin"), QStringLiteral("hold"), 0, 1);
     rig.start({"r.bin", "s.bin"});
     QTRY_VERIFY(!rig.server->requests().isEmpty());
     QPointer<DownloadManager> m = rig.downloader->downloadHelper();
@@ -642,7 +644,10 @@ void TestDownloader::disposeDuringTransferLeavesNothingBehind()
     const qsizetype requests = rig.server->requests().size();
     QVERIFY(!rig.downloader->downloadHelper());
     QTRY_VERIFY(m.isNull());
-    QTest::qWait(400);
+    // the held answers come late, and the moment of a retry passes
+    QVERIFY(rig.server->releaseAndSettle(QStringLiteral("r.bin")) >= 0);
+    QVERIFY(rig.server->releaseAndSettle(QStringLiteral("s.bin")) >= 0);
+    QVERIFY(waitPastInterval(kRetryMs));
     QCOMPARE(rig.server->requests().size(), requests);
     QVERIFY(rig.ranges("s.bin").isEmpty());
     QCOMPARE(rig.updated->size(), 0);
@@ -664,7 +669,7 @@ void TestDownloader::newStartSilencesThePreviousBatch()
     QTRY_COMPARE(rig.allOk->size(), 1);
     QCOMPARE(rig.updatedNames(), QStringList{"u.bin"});
     const qsizetype tRequests = rig.ranges("t.bin").size();
-    QTest::qWait(3 * kRetryMs);
+    QVERIFY(waitPastInterval(kRetryMs));
     QCOMPARE(rig.ranges("t.bin").size(), tRequests);
     QCOMPARE(rig.allOk->size(), 1);
     QCOMPARE(rig.downloader->downloadHelper()->pendingTimers(), 0);

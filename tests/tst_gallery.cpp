@@ -30,6 +30,7 @@
 #include "support/RowFixtures.h"
 #include "support/SampleCatalogView.h"
 #include "support/TestSupport.h"
+#include "support/Screenshots.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -382,9 +383,8 @@ void TestGallery::samplePageOfSlidersGalleryAndGroup()
     QVERIFY(deep && deep->img()->hasPicture());
     QCOMPARE(deep->scenePos(), QPointF(684 + 150, 440 + 100));
 
-    const QString shots = QStringLiteral(QZM_BIN_DIR "/..");
     const QImage shot = area.view.grab().toImage();
-    QVERIFY(shot.save(QDir(shots).filePath(QStringLiteral("screenshot-sliders-gallery.png"))));
+    QVERIFY(saveScreenshot(shot, QStringLiteral("screenshot-sliders-gallery.png")));
     // the first photo of the swipe slider and the first thumbnail are drawn
     const QColor slide = qobject_cast<GraphicsBitmap *>(swipe->arrayImagenes().constFirst())
                              ->picture()
@@ -400,7 +400,7 @@ void TestGallery::samplePageOfSlidersGalleryAndGroup()
     QVERIFY(strip && strip->isOpen());
     QCOMPARE(strip->horizontalScrollPosition(), 4 * 720);
     QImage withStrip = area.view.window()->grab().toImage();
-    QVERIFY(withStrip.save(QDir(shots).filePath(QStringLiteral("screenshot-gallery-strip.png"))));
+    QVERIFY(saveScreenshot(withStrip, QStringLiteral("screenshot-gallery-strip.png")));
     const QColor big = gallery->stripPictures()[4]->grab().toImage().pixelColor(360, 60);
     QVERIFY2(near(withStrip.pixelColor(strip->geometry().center().x(), strip->geometry().top() + 60), big),
              qPrintable(big.name()));

@@ -25,6 +25,7 @@
 #include "support/RowFixtures.h"
 #include "support/SampleCatalogView.h"
 #include "support/TestSupport.h"
+#include "support/Screenshots.h"
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
 
@@ -138,9 +139,7 @@ void TestGoToMail::samplePageOfButtons()
     QCOMPARE(qobject_cast<MailSender *>(component(QStringLiteral("6226")))->img()->side(), 16.0);
 
     const QImage shot = area.view.grab().toImage();
-    const QString shots = QStringLiteral(QZM_BIN_DIR "/../screenshots");
-    QVERIFY(QDir().mkpath(shots));
-    QVERIFY(shot.save(shots + QStringLiteral("/gotomail-sample-page.png")));
+    QVERIFY(saveScreenshot(shot, QStringLiteral("gotomail-sample-page.png")));
     QVERIFY(isIconBlue(shot.pixelColor(180 - 15, 320)));  // visible go-to
     QVERIFY(isIconBlue(shot.pixelColor(130 - 12, 560)));  // visible mail
     QVERIFY(!isIconBlue(shot.pixelColor(460 - 15, 320))); // transparent go-to
@@ -196,9 +195,7 @@ void TestGoToMail::sampleJumpThroughCatalogView()
         QVERIFY(invisible);
         QCOMPARE(invisible->img()->opacity(), 0.0);
 
-        const QString shots = QStringLiteral(QZM_BIN_DIR "/../screenshots");
-        QVERIFY(QDir().mkpath(shots));
-        QVERIFY(window.grab().save(shots + QStringLiteral("/gotomail-catalog-view.png")));
+        QVERIFY(saveScreenshot(&window, QStringLiteral("gotomail-catalog-view.png")));
 
         // a tap on the invisible zone shows the third page
         CatalogPager *pager = view->listaScroller();

@@ -21,6 +21,7 @@
 #include "support/PageFixture.h"
 #include "support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QRegularExpression>
 #include <QGraphicsView>
@@ -320,6 +321,8 @@ void TestGroupButton::tweenWithoutValuesWaitsItsDuration()
                             QStringLiteral("scaleIn=\"ABAJO\" durationIn=\"2\""));
     GroupButton *b = stage.paint(r);
     b->tweenTimeScale = 0.1;
+    QElapsedTimer clock;
+    clock.start();
     stage.tap(b);
     GroupButtonContainer *c = overlayOf(r);
     QVERIFY(c);
@@ -328,11 +331,17 @@ void TestGroupButton::tweenWithoutValuesWaitsItsDuration()
     QCOMPARE(c->pos(), QPointF(100, 100));
     QVERIFY(!b->multimediaReady());
     QVERIFY(!Public::groupClicEnabled);
-    QTest::qWait(80);
-    QVERIFY(!b->multimediaReady());
-    QVERIFY(!Public::groupClicEnabled);
-    QCOMPARE(c->img()->opacity(), 0.0);
-    QTRY_VERIFY(b->multimediaReady());
+    // so it stays, at rest, for the whole 200 ms
+    bool changedEarly = false;
+    QVERIFY(QTest::qWaitFor([&] {
+        if (b->multimediaReady())
+            return true;
+        changedEarly |= Public::groupClicEnabled || c->img()->opacity() != 0.0 || c->transform() != QTransform()
+            || c->pos() != QPointF(100, 100);
+        return false;
+    }));
+    QVERIFY(!changedEarly);
+    QVERIFY2(clock.elapsed() >= 190, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(Public::groupClicEnabled);
     QTRY_COMPARE(c->img()->opacity(), 1.0);
 }
@@ -482,9 +491,12 @@ void TestGroupButton::buttonGroupClosesMates()
     b->createAndOperResource();
     // not before the second is ready
     QVERIFY(!b->multimediaReady());
-    QTest::qWait(30);
-    QVERIFY(overlayOf(first) && !a->animandoSalida());
-    QTRY_VERIFY(b->multimediaReady());
+    bool closedEarly = false;
+    QVERIFY(QTest::qWaitFor([&] {
+        closedEarly |= !b->multimediaReady() && (!overlayOf(first) || a->animandoSalida());
+        return b->multimediaReady();
+    }));
+    QVERIFY(!closedEarly);
     // then with its out-tween, after the page's delay
     QTRY_VERIFY(a->animandoSalida());
     QTRY_VERIFY(!first->displayObject());

@@ -26,6 +26,7 @@
 #include "support/PlayerFakes.h"
 #include "support/SyncFixture.h"
 #include "support/TestSupport.h"
+#include "support/Screenshots.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
 #include "util/StaticEventDispatcher.h"
 #include "util/UpdatesTimerEvent.h"
@@ -302,11 +303,8 @@ void TestHomeView::download(HomeView *v, const QString &name)
 
 void TestHomeView::shot(const QString &file)
 {
-    const QString dir = qEnvironmentVariable("QZM_SCREENSHOTS");
-    if (dir.isEmpty() || !m_window)
-        return;
-    QDir().mkpath(dir);
-    QVERIFY(m_window->grab().save(QDir(dir).filePath(file)));
+    QVERIFY(m_window);
+    QVERIFY(saveScreenshot(m_window.get(), file));
 }
 
 void TestHomeView::signInShowsCardsWithCoverFallbacks()

@@ -20,6 +20,7 @@
 #include "support/PageArea.h"
 #include "support/PageFixture.h"
 #include "support/TestSupport.h"
+#include "support/Screenshots.h"
 
 #include <QDir>
 #include <QGraphicsScene>
@@ -445,12 +446,10 @@ void TestHtmlControl::screenshotOfOpenPdfPopup()
     QCOMPARE(view->geometry(), QRect(240, 100, 500, 400));
 
     // page 1 is drawn in the frame: its coloured card, not the view's background
-    const QString shots = QStringLiteral(QZM_BIN_DIR "/../screenshots");
-    QVERIFY(QDir().mkpath(shots));
     QImage shot;
     QTRY_VERIFY_WITH_TIMEOUT((shot = stage.window.grab().toImage(), shot.pixelColor(490, 200).hsvSaturation() > 40),
                              10000);
-    QVERIFY(shot.save(shots + QStringLiteral("/htmlcontrol-pdf-popup.png")));
+    QVERIFY(saveScreenshot(shot, QStringLiteral("htmlcontrol-pdf-popup.png")));
     // outside the frame the veil dims the page
     QVERIFY(shot.pixelColor(100, 700).lightness() < 200);
 

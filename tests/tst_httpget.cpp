@@ -1,5 +1,6 @@
 #include "com/descargas/HttpGet.h"
 
+#include "support/Waits.h"
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -39,6 +40,8 @@ public:
     }
     int connections = 0;
     QList<QByteArray> requests;
+    // Answers written to their end, or given up because the client went.
+    int answersEnded = 0;
 
 private:
     void onReadable(QTcpSocket *s)
@@ -56,16 +59,20 @@ private:
     }
     void send(QPointer<QTcpSocket> s, const Answer &a, qsizetype from)
     {
-        if (!s)
+        if (!s) {
+            ++answersEnded;
             return;
+        }
         const qsizetype n = a.piece > 0 ? a.piece : a.bytes.size();
         s->write(a.bytes.mid(from, n));
         s->flush();
         if (from + n < a.bytes.size()) {
             QTimer::singleShot(1, this, [this, s, a, from, n] { send(s, a, from + n); });
-        } else if (a.close) {
-            s->disconnectFromHost();
+            return;
         }
+        ++answersEnded;
+        if (a.close)
+            s->disconnectFromHost();
     }
 
     QTcpServer m_server;
@@ -332,7 +339,9 @@ void TestHttpGet::abortEndsSilently()
     QVERIFY(readable.wait(5000));
     get.abort();
     const int seen = readable.size();
-    QTest::qWait(100);
+    // the server has written what was left, or has seen the client go
+    QTRY_COMPARE(server.answersEnded, 1);
+    QVERIFY(waitPastPostedEvents());
     QCOMPARE(readable.size(), seen);
     QCOMPARE(finished.size(), 0);
     QVERIFY(!get.isRunning());

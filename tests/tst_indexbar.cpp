@@ -5,6 +5,7 @@
 #include "com/Public.h"
 #include "com/renderer/ImageIndexItemRenderer.h"
 #include "support/SampleCatalogView.h"
+#include "support/Screenshots.h"
 #include "views/CatalogContentView.h"
 
 #include <QLabel>
@@ -39,7 +40,7 @@ void TestIndexBar::solidAboveABusyPage()
     QTRY_VERIFY(view->barShowing());
     QApplication::processEvents();
     const QImage shot = m_h.window->grab().toImage();
-    QVERIFY(shot.save(QStringLiteral(QZM_BIN_DIR "/../screenshot-catalogview-indexbar-busy.png")));
+    QVERIFY(saveScreenshot(shot, QStringLiteral("screenshot-catalogview-indexbar-busy.png")));
 
     QWidget *strip = view->barraSkin();
     const QPoint stripAt = strip->mapTo(m_h.window.get(), QPoint(0, 0));

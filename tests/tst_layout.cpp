@@ -9,6 +9,7 @@
 #include "com/renderer/CatalogRendererList.h"
 #include "support/CatalogServer.h"
 #include "support/PlayerFakes.h"
+#include "support/Screenshots.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
 #include "themes/DumoSelkoClientes/skins/CustomActionBarSkin.h"
 #include "views/QzmAutologinConfigView.h"
@@ -142,7 +143,7 @@ void TestLayout::loginFormAtMinimumSize()
                      >= column[i - 1]->mapTo(v, QPoint(0, 0)).y() + column[i - 1]->height(),
                  qPrintable(column[i]->objectName()));
     QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
-    QVERIFY(m_app->window()->grab().save(QStringLiteral(QZM_BIN_DIR "/../screenshot-login-minimum.png")));
+    QVERIFY(saveScreenshot(m_app->window(), QStringLiteral("screenshot-login-minimum.png")));
 }
 
 void TestLayout::autologinViewAtMinimumSize()

@@ -33,6 +33,7 @@
 #include "support/RowFixtures.h"
 #include "support/SampleCatalogView.h"
 #include "support/TestSupport.h"
+#include "support/Screenshots.h"
 
 #include <QDir>
 #include <QGraphicsScene>
@@ -539,9 +540,7 @@ void TestLinkPopup::screenshotOfOpenFrame()
     QCoreApplication::processEvents();
 
     const QImage shot = stage.window.grab().toImage();
-    const QString shots = QStringLiteral(QZM_BIN_DIR "/../screenshots");
-    QVERIFY(QDir().mkpath(shots));
-    QVERIFY(shot.save(shots + QStringLiteral("/linkpopup-open-frame.png")));
+    QVERIFY(saveScreenshot(shot, QStringLiteral("linkpopup-open-frame.png")));
     // the element inside the frame, at the frame moved by half the free width
     const QColor inside = shot.pixelColor(390 + 250, 150 + 200);
     QVERIFY2(inside.green() > 130 && inside.red() < 60, qPrintable(inside.name()));
@@ -599,9 +598,7 @@ void TestLinkPopup::samplePageOfPopups()
     QCOMPARE(link("20004")->face()->imgSource(), icons.iconGroup);
     QCOMPARE(link("20006")->face()->imgSource(), icons.iconPdf);
     QVERIFY(qobject_cast<GroupContainer *>(link("20004")->popup->target->childItems().value(0)->toGraphicsObject()));
-    const QString shots = QStringLiteral(QZM_BIN_DIR "/../screenshots");
-    QVERIFY(QDir().mkpath(shots));
-    QVERIFY(window.grab().save(shots + QStringLiteral("/linkpopup-sample-page.png")));
+    QVERIFY(saveScreenshot(&window, QStringLiteral("linkpopup-sample-page.png")));
 
     // the picture opens in its frame, the close picture outside its top right corner
     QGraphicsObject *face = link("20001")->face()->buttonContainer();
@@ -611,7 +608,7 @@ void TestLinkPopup::samplePageOfPopups()
     QCOMPARE(popup->frameRect(), QRectF(212, 134, 600, 450));
     QCOMPARE(QPointF(popup->cerrarX(), popup->cerrarY()), QPointF(600, -50));
     QCoreApplication::processEvents();
-    QVERIFY(window.grab().save(shots + QStringLiteral("/linkpopup-sample-open.png")));
+    QVERIFY(saveScreenshot(&window, QStringLiteral("linkpopup-sample-open.png")));
     popup->closePopUp();
 
     // the nested group opens in its frame too, its close picture inside
@@ -619,7 +616,7 @@ void TestLinkPopup::samplePageOfPopups()
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(face->mapToScene(face->boundingRect().center())));
     QVERIFY(link("20004")->popup->isOpen());
     QCoreApplication::processEvents();
-    QVERIFY(window.grab().save(shots + QStringLiteral("/linkpopup-sample-group.png")));
+    QVERIFY(saveScreenshot(&window, QStringLiteral("linkpopup-sample-group.png")));
     link("20004")->popup->closePopUp();
     slot->removeAllResourcesAndCovers();
 }
@@ -660,9 +657,7 @@ void TestLinkPopup::popupOverTheCatalogView()
         // the close picture inside the top right corner
         QCOMPARE(QPointF(popup->cerrarX(), popup->cerrarY()), QPointF(745, 5));
         QCoreApplication::processEvents();
-        const QString shots = QStringLiteral(QZM_BIN_DIR "/../screenshots");
-        QVERIFY(QDir().mkpath(shots));
-        QVERIFY(window.grab().save(shots + QStringLiteral("/linkpopup-catalog-view.png")));
+        QVERIFY(saveScreenshot(&window, QStringLiteral("linkpopup-catalog-view.png")));
 
         // the view's jump to another page closes it
         view->jumpToIndex(0);

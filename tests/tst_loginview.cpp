@@ -16,6 +16,9 @@
 #include "support/PlayerFakes.h"
 #include "support/SyncFixture.h"
 #include "support/TestSupport.h"
+#include "support/Screenshots.h"
+#include "support/StatisticsSupport.h"
+#include "support/Waits.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
 #include "util/UpdatesTimerHelper.h"
 #include "views/StartViews.h"
@@ -467,7 +470,8 @@ void TestLoginView::offlineWaitEndsWithTheView()
     QPointer<LoginView> waiting = login();
     m_nav->pushView(u"other"_s, [] { return new NavigatorView; });
     QTRY_VERIFY(!waiting);
-    QTest::qWait(250);
+    // the moment the wait would have ended passes
+    QVERIFY(waitPastInterval(150));
     QCOMPARE(m_nav->viewNames(), QStringList({LoginView::NAME, u"other"_s}));
     LoginView::setOfflineWaitForTests(50);
 }
@@ -560,7 +564,8 @@ void TestLoginView::rememberMeAtNextStart()
     QVERIFY(v->passNotice()->isHidden());
     if (everLogued) {
         QVERIFY(!v->mPopUp());
-        QTest::qWait(50);
+        QVERIFY(waitPastPostedEvents());
+        QVERIFY(!v->mPopUp());
         QCOMPARE(m_nav->activeViewName(), LoginView::NAME);
     } else {
         QVERIFY(v->mPopUp()); // started by itself, before any touch
@@ -625,17 +630,19 @@ void TestLoginView::signatureKeptOnlyForTheSameAccount()
 void TestLoginView::cancelDuringRun()
 {
     LoginView *v = start();
-    QVERIFY(m_server->addFault(kQuery, u"delay"_s, 400, 1));
+    QVERIFY(m_server->addFault(kQuery, u"hold"_s, 0, 1));
     signIn(u"ana"_s, u"secreto"_s);
     QVERIFY(v->syncHelper());
     QPointer<IndexSyncHelper> helper = v->syncHelper();
+    QTRY_COMPARE(serverRequests(*m_server, kQuery), 1); // the query is out
     QTest::mouseClick(v->mPopUp()->cancelButton(), Qt::LeftButton);
     QVERIFY(!v->mPopUp());
     QVERIFY(!v->syncHelper());
     QTRY_VERIFY(!helper);
     QCOMPARE(Configuracion::getFirmaServicio(), QString());
     // the answer that comes later changes nothing
-    QTest::qWait(600);
+    QCOMPARE(m_server->releaseAndSettle(kQuery), 1);
+    QVERIFY(waitPastPostedEvents());
     QCOMPARE(m_nav->activeViewName(), LoginView::NAME);
     QVERIFY(!PassManager::hasPass(u"ana"_s, u"Local"_s));
     QVERIFY(Public::catalogsArr.get().isEmpty());
@@ -712,7 +719,7 @@ void TestLoginView::loginViewScreenshot()
     QTest::keyClick(v->serverButton(), Qt::Key_Home);
     QApplication::processEvents();
     const QImage shot = m_nav->grab().toImage();
-    QVERIFY(shot.save(QDir(QStringLiteral(QZM_BIN_DIR "/..")).filePath(u"screenshot-login-view.png"_s)));
+    QVERIFY(saveScreenshot(shot, u"screenshot-login-view.png"_s));
     // the theme's white background with the form drawn on it
     QCOMPARE(shot.pixelColor(2, 2), QColor(Qt::white));
     QVERIFY(v->terminal()->isVisible() && v->asignar()->isVisible());
@@ -743,7 +750,7 @@ void TestLoginView::storedPasswordUnreadable()
     QCOMPARE(v->pass()->text(), QString());
     QVERIFY(v->passNotice()->isVisible());
     QCOMPARE(v->passNotice()->text(), u"The stored password could not be read."_s);
-    QTest::qWait(50);
+    QVERIFY(waitPastPostedEvents());
     QVERIFY(!v->mPopUp());
     QVERIFY(!v->syncHelper());
     QVERIFY(m_server->requests().isEmpty());
@@ -765,7 +772,7 @@ void TestLoginView::storedPasswordNeverAnswers()
     // the form is there at once and waits; nothing runs with an empty password
     QVERIFY(v->isVisible());
     QCOMPARE(v->terminal()->text(), u"ana"_s);
-    QTest::qWait(50);
+    QVERIFY(waitPastPostedEvents());
     QVERIFY(v->isWaitingForStoredPass());
     QVERIFY(!v->mPopUp());
     QCOMPARE(m_secrets->heldReads(), 1);
@@ -780,7 +787,7 @@ void TestLoginView::storedPasswordNeverAnswers()
     QPointer<IndexSyncHelper> run = v->syncHelper();
     m_secrets->setValue(Configuracion::passwordEntry(), u"older"_s);
     m_secrets->answerHeld();
-    QTest::qWait(20);
+    QVERIFY(waitPastPostedEvents());
     QCOMPARE(v->pass()->text(), u"secreto"_s);
     QVERIFY(!run || run == v->syncHelper());
     QTRY_COMPARE(m_nav->activeViewName(), qorvanePlayerCatalogsHomeView::NAME);
@@ -798,7 +805,7 @@ void TestLoginView::lateAnswerAfterTheViewIsGone()
     QTRY_VERIFY(!v);
     m_secrets->answerHeld();
     QTRY_VERIFY(Configuracion::isPassKnown());
-    QTest::qWait(20);
+    QVERIFY(waitPastPostedEvents());
     QVERIFY(m_server->requests().isEmpty());
 
     // a view made afterwards is answered from memory and signs in
@@ -900,7 +907,7 @@ void TestLoginView::progressPopUpKeys()
 {
     LoginView *v = start();
     activate();
-    QVERIFY(m_server->addFault(kQuery, u"delay"_s, 400, 1));
+    QVERIFY(m_server->addFault(kQuery, u"hold"_s, 0, 1));
     QTest::keyClicks(v->terminal(), u"ana"_s);
     QTest::keyClick(v->serverButton(), Qt::Key_Home);
     v->pass()->setFocus();
@@ -911,13 +918,14 @@ void TestLoginView::progressPopUpKeys()
     // Enter does not cancel a run; Escape does
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(v->mPopUp() && v->syncHelper());
+    QTRY_COMPARE(serverRequests(*m_server, kQuery), 1); // the query is out
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!v->mPopUp());
     QVERIFY(!v->syncHelper());
     QCOMPARE(QApplication::focusWidget(), v->pass());
 
-    // an alert takes Enter on its button
-    QTest::qWait(500);
+    // an alert takes Enter on its button; the cancelled run's answer comes first
+    QCOMPARE(m_server->releaseAndSettle(kQuery), 1);
     QTest::keyClick(v->pass(), Qt::Key_Return);
     QTRY_VERIFY(v->mPopUp() && v->mPopUp()->isAlertMode());
     QCOMPARE(alertText(v), u"Datos de Acceso no válidos!"_s);

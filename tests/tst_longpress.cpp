@@ -32,6 +32,8 @@
 #include "support/RowFixtures.h"
 #include "support/SampleCatalogView.h"
 #include "support/TestSupport.h"
+#include "support/Screenshots.h"
+#include "support/Waits.h"
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
 
@@ -368,7 +370,9 @@ void TestLongPress::timing()
     } else {
         if (!script.endsWith(QLatin1String("release")))
             release(script.endsWith(QLatin1String("swipe")) ? QPoint(100, 200) : QPoint(300, 200));
-        QTest::qWait(600);
+        // nothing is left running that could open the chooser later
+        QTRY_VERIFY(!m_view->pressDelayer().isActive() && !m_view->pressTimer().isActive());
+        QVERIFY(waitPastPostedEvents());
         QVERIFY(!m_view->sPopUp());
         QVERIFY(!m_view->pressDelayer().isActive() && !m_view->pressTimer().isActive());
         QVERIFY(!m_view->touchLoader()->isVisible());
@@ -379,12 +383,16 @@ void TestLongPress::timing()
 void TestLongPress::secondPressDuringTheWaitKeepsTheWait()
 {
     QVERIFY(open());
-    m_view->pressDelayer().setInterval(200);
+    m_view->pressDelayer().setInterval(400);
     press(QPoint(100, 100));
-    QTest::qWait(120);
+    // half of the wait gone, the second finger comes
+    QTRY_VERIFY(m_view->pressDelayer().remainingTime() <= 200);
+    QVERIFY(m_view->pressDelayer().isActive());
     secondFinger(QPointF(500, 300));
-    // the wait is not restarted: it ends 200 ms after the first press
-    QTRY_VERIFY_WITH_TIMEOUT(m_view->pressTimer().isActive(), 150);
+    // the wait is not restarted: it ends 400 ms after the first press
+    QVERIFY(m_view->pressDelayer().isActive());
+    QVERIFY2(m_view->pressDelayer().remainingTime() <= 200, qPrintable(QString::number(m_view->pressDelayer().remainingTime())));
+    QTRY_VERIFY(m_view->pressTimer().isActive());
     QCOMPARE(QRectF(m_view->touchLoader()->geometry()).center(), QPointF(m_view->mapFrom(m_window.get(), QPoint(500, 300))));
     release(QPoint(100, 100));
 }
@@ -409,7 +417,9 @@ void TestLongPress::forbiddenSharingHearsNoPresses()
     QVERIFY(!EventListeners::hasListener(m_view, ItemSelectEvent::ITEM_MOUSE_UP));
     press();
     QVERIFY(!m_view->pressDelayer().isActive());
-    QTest::qWait(200);
+    // no timer runs that could open the chooser later
+    QVERIFY(waitPastPostedEvents());
+    QVERIFY(!m_view->pressDelayer().isActive() && !m_view->pressTimer().isActive());
     QVERIFY(!m_view->touchLoader()->isVisible());
     QVERIFY(!m_view->sPopUp());
     release();
@@ -511,7 +521,9 @@ void TestLongPress::inactiveViewOpensNoChooser()
     m_nav->pushView(QStringLiteral("other"), [] { return new HomeStandIn; });
     QVERIFY(!m_view->isListeningPresses());
     QVERIFY(!m_view->pressTimer().isActive());
-    QTest::qWait(200);
+    // no timer runs that could open the chooser later
+    QVERIFY(waitPastPostedEvents());
+    QVERIFY(!m_view->pressDelayer().isActive() && !m_view->pressTimer().isActive());
     QVERIFY(covered);
     QVERIFY(!m_view->isActive());
     QVERIFY(!m_view->sPopUp());
@@ -563,8 +575,8 @@ void TestLongPress::samplePageLongPress()
     pointer.press(at);
     QTRY_VERIFY_WITH_TIMEOUT(m_view->sPopUp() && m_view->sPopUp()->isOpen(), 3000);
     QVERIFY(m_view->longClickReference());
-    QTest::qWait(50);
-    QVERIFY(m_window->grab().toImage().save(QStringLiteral(QZM_BIN_DIR "/../screenshot-catalogview-share.png")));
+    QVERIFY(waitPastPostedEvents());
+    QVERIFY(saveScreenshot(m_window.get(), QStringLiteral("screenshot-catalogview-share.png")));
     pointer.release(at);
     QTest::mouseClick(m_view->sPopUp()->copyButton(), Qt::LeftButton);
     QVERIFY(!m_view->sPopUp());
@@ -624,7 +636,7 @@ void TestLongPress::groupButtonLongPress()
     QTRY_VERIFY_WITH_TIMEOUT(m_view->sPopUp() && m_view->sPopUp()->isOpen(), 3000);
     QVERIFY(!m_view->touchLoader()->isVisible());
     if (!notScroll)
-        QVERIFY(m_window->grab().toImage().save(QStringLiteral(QZM_BIN_DIR "/../screenshot-catalogview-groupshare.png")));
+        QVERIFY(saveScreenshot(m_window.get(), QStringLiteral("screenshot-catalogview-groupshare.png")));
     // letting go under the chooser opens no overlay
     pointer.release(at);
     QVERIFY(!held->resource->displayObject());

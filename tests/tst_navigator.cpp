@@ -3,6 +3,7 @@
 #include "platform/Stage.h"
 #include "platform/widgets/StageDesktop.h"
 #include "support/NavigatorWindow.h"
+#include "support/Waits.h"
 #include "views/ViewNavigator.h"
 
 #include <QHBoxLayout>
@@ -164,7 +165,8 @@ void TestNavigator::actionBarHidesAnimatedOrAtOnce()
     // shown again while hiding: the later wish holds
     w.nav->setActionBarVisible(false, true);
     w.nav->setActionBarVisible(true, false);
-    QTest::qWait(80);
+    // the moment the slide would have ended passes
+    QVERIFY(waitPastInterval(40));
     QVERIFY(w.bar->isVisible());
 }
 

@@ -11,6 +11,7 @@
 #include "platform/MovieLoader.h"
 #include "support/PageFixture.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QFile>
 #include <QGraphicsScene>
@@ -272,7 +273,7 @@ void TestPageElements::coverReportsEveryLayoutPass()
     cover->setSize(400, 300);
     cover->setSize(300, 200); // two changes, one pass
     QTRY_COMPARE(heard, 2);
-    QTest::qWait(20);
+    QVERIFY(waitPastPostedEvents());
     QCOMPARE(heard, 2);
     QCOMPARE(QSizeF(cover->picture()->width(), cover->picture()->height()), QSizeF(300, 200));
     delete slot;
@@ -445,7 +446,7 @@ void TestPageElements::desktopLoaderFailsOnMissingFileAndStaysQuietAfterUnload()
     QVERIFY(writeFileBytes(file, movie('F', movieBody(10, 10, 1))));
     loader.load(file);
     loader.unloadAndStop();
-    QTest::qWait(20);
+    QVERIFY(waitPastPostedEvents());
     QCOMPARE(complete.size(), 0);
     QCOMPARE(failed.size(), 1);
     QVERIFY(loader.source().isEmpty());

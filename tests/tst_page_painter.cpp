@@ -23,6 +23,7 @@
 #include "platform/MovieLoader.h"
 #include "support/PageFixture.h"
 #include "support/RowFixtures.h"
+#include "support/Waits.h"
 #include "util/MultimediaReadyEvent.h"
 
 #include <QGraphicsScene>
@@ -568,13 +569,12 @@ void TestPagePainter::groupRuleLastReporterWins()
     page.setViewContainer(&group);
     page.paintResources();
 
-    QElapsedTimer clock;
-    clock.start();
     buttons[0]->report();
     buttons[1]->report();
     QTRY_COMPARE(buttons[0]->removes.size(), 1);
     QVERIFY(buttons[1]->removes.isEmpty());
-    QTest::qWait(50);
+    // the moment of a second pass of the page's delay passes
+    QVERIFY(waitPastInterval(30));
     QCOMPARE(buttons[0]->removes.size(), 1);
 }
 

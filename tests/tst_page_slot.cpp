@@ -24,6 +24,8 @@
 #include "support/PageFixture.h"
 #include "support/StatisticsSupport.h"
 #include "support/TestSupport.h"
+#include "support/Screenshots.h"
+#include "support/Waits.h"
 #include "util/MultimediaReadyEvent.h"
 
 #include <QDirIterator>
@@ -145,7 +147,8 @@ void TestPageSlot::buildPaintsAfterTheCoverAndReportsOnce()
     // a later layout pass of the cover paints nothing again
     m_slot->setSize(600, 450);
     QTRY_COMPARE(log.events.size(), 4);
-    QTest::qWait(20);
+    QVERIFY(waitPastPostedEvents());
+    QCOMPARE(log.events.size(), 4);
     QCOMPARE(log.events.constLast(), QStringLiteral("coverCreationComplete"));
     QCOMPARE(m_slot->grupoMultimedia()->capaMedio->childItems().size(), 1);
     m_slot->removeAllResourcesAndCovers();
@@ -197,7 +200,7 @@ void TestPageSlot::teardownDuringABuildPaintsNothingLater()
     std::unique_ptr<Page> page(makePage(QStringLiteral("501"), QStringLiteral("Uno"), 1));
     m_slot->initiaizePage(page.get());
     m_slot->removeAllResourcesAndCovers();
-    QTest::qWait(30);
+    QVERIFY(waitPastPostedEvents());
     QCOMPARE(log.events, QStringList{"allMultimediaRemoved"});
     QCOMPARE(page->resourcesArr().constFirst()->displayObject(), nullptr);
 }
@@ -395,7 +398,7 @@ void TestPageSlot::samplePageScreenshot()
     QPainter painter(&shot);
     scene.render(&painter);
     painter.end();
-    QVERIFY(shot.save(QDir(QStringLiteral(QZM_BIN_DIR "/..")).filePath(QStringLiteral("screenshot-page-elements.png"))));
+    QVERIFY(saveScreenshot(shot, QStringLiteral("screenshot-page-elements.png")));
     // the photo in front (layer 0) covers the one behind (layer -1) where they meet
     const QColor front = photo->img()->picture().scaled(420, 315).pixelColor(400, 300);
     const QColor there = shot.pixelColor(60 + 400, 200 + 300);

@@ -10,6 +10,7 @@
 #include "platform/Stage.h"
 #include "platform/widgets/StageDesktop.h"
 #include "support/NavigatorWindow.h"
+#include "support/Screenshots.h"
 
 #include <QDir>
 #include <QLabel>
@@ -289,7 +290,7 @@ void TestPopups::modalPopupHoldsTheWholeWindow()
     // the whole window is dimmed, the action bar included
     QApplication::processEvents();
     const QImage dimmed = w.window.grab().toImage();
-    QVERIFY(dimmed.save(QDir(QStringLiteral(QZM_BIN_DIR "/..")).filePath(QStringLiteral("screenshot-modal-popup.png"))));
+    QVERIFY(saveScreenshot(dimmed, QStringLiteral("screenshot-modal-popup.png")));
     QVERIFY(darkness(dimmed, QPoint(2, 2)) >= barBefore + 80);
     // the popup itself takes its clicks
     bool requested = false;
@@ -556,7 +557,7 @@ void TestPopups::progressPopupScreenshot()
     popup->open(&owner);
     QApplication::processEvents();
     const QImage shot = popup->grab().toImage();
-    QVERIFY(shot.save(QDir(QStringLiteral(QZM_BIN_DIR "/..")).filePath(QStringLiteral("screenshot-progress-popup.png"))));
+    QVERIFY(saveScreenshot(shot, QStringLiteral("screenshot-progress-popup.png")));
     // the alert box is drawn, not left blank
     QVERIFY(shot.pixelColor(8, shot.height() / 2).lightness() < 128);
 }

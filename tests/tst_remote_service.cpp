@@ -5,6 +5,7 @@
 #include "com/service/JvtSrv.h"
 #include "support/AccountFixture.h"
 #include "support/CatalogServer.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -82,7 +83,8 @@ private:
     // POSTs of the AMF endpoint that the server saw.
     QStringList amfPosts();
     // Waits for the end and a little longer, so that a second outcome would show.
-    void settle(Outcomes &out, int extraMs);
+    // Waits for the outcome, then for what was posted meanwhile.
+    void settle(Outcomes &out);
 
     std::unique_ptr<CatalogServer> m_server;
     std::unique_ptr<AccountFixture> m_account;
@@ -112,10 +114,10 @@ QStringList TestRemoteService::amfPosts()
     return out;
 }
 
-void TestRemoteService::settle(Outcomes &out, int extraMs)
+void TestRemoteService::settle(Outcomes &out)
 {
     QTRY_VERIFY_WITH_TIMEOUT(out.ended(), 10000);
-    QTest::qWait(extraMs);
+    QVERIFY(waitPastPostedEvents());
 }
 
 void TestRemoteService::queries_data()
@@ -155,7 +157,7 @@ void TestRemoteService::queries()
     Outcomes out(invoker);
     send(invoker, out, query);
     QVERIFY(out.seen.isEmpty()); // nothing before the reply
-    settle(out, 50);
+    settle(out);
     QCOMPARE(out.seen, expected);
     QCOMPARE(amfPosts(), QStringList{logged});
     QCOMPARE(invoker.lastCalledMethod,
@@ -171,7 +173,7 @@ void TestRemoteService::indexThroughTheServer()
     Outcomes out(invoker);
     out.listQuery = true;
     invoker.invoke(QString(), u"-1"_s, QString());
-    settle(out, 0);
+    settle(out);
     QCOMPARE(out.seen.last(), ServicioXMLEvent::SERVICIO_XML_EVENT);
     QCOMPARE(out.firma, u"IDX-A1"_s);
     QStringList names;
@@ -187,7 +189,7 @@ void TestRemoteService::statisticsReachTheServer()
     Outcomes out(invoker);
     invoker.invokeStatistics({*XmlElement::parse(u"<row IDPLAYLIST=\"9101\" TYPE=\"OPEN_CATALOG\" CLICKS=\"2\"/>"_s),
                               *XmlElement::parse(u"<row IDPLAYLIST=\"9102\" ITM_NOMBRE=\"Ñandú &amp; co\"/>"_s)});
-    settle(out, 0);
+    settle(out);
     QCOMPARE(out.seen, QStringList{ServicioEvent::SERVICIO_EXITOSO});
     QFile log(m_server->statsFile());
     QVERIFY(log.open(QIODevice::ReadOnly));
@@ -198,12 +200,16 @@ void TestRemoteService::statisticsReachTheServer()
 
 void TestRemoteService::silentServerGetsFourSends()
 {
-    QVERIFY(m_server->addFault(JvtServiceInvoker::QUERY_LIST, u"delay"_s, 600, -1));
+    QVERIFY(m_server->addFault(JvtServiceInvoker::QUERY_LIST, u"hold"_s, 0, -1));
     JvtServiceInvoker invoker;
     invoker.setRequestTimeout(100);
     Outcomes out(invoker);
     invoker.invoke(QString(), u"-1"_s, QString());
-    settle(out, 700); // the delayed replies of all four sends arrive meanwhile
+    settle(out);
+    // the moment of a fifth send passes, then the replies of all four come late
+    QVERIFY(waitPastInterval(100));
+    QVERIFY(m_server->releaseAndSettle(JvtServiceInvoker::QUERY_LIST) >= 0);
+    QVERIFY(waitPastPostedEvents());
     QCOMPARE(out.seen, QStringList{JvtSrvInvokeERROR::SERVICE_INVOKE_ERROR});
     QCOMPARE(amfPosts().size(), 4);
     QCOMPARE(invoker.retryCount, 0u);
@@ -211,12 +217,15 @@ void TestRemoteService::silentServerGetsFourSends()
 
 void TestRemoteService::twoTimeoutsThenAnswer()
 {
-    QVERIFY(m_server->addFault(JvtServiceInvoker::QUERY_STATION_SIGN, u"delay"_s, 500, 2));
+    QVERIFY(m_server->addFault(JvtServiceInvoker::QUERY_STATION_SIGN, u"hold"_s, 0, 2));
     JvtServiceInvoker invoker;
     invoker.setRequestTimeout(150);
     Outcomes out(invoker);
     invoker.invokeGetStationDownloadSign();
-    settle(out, 600); // late replies of the two abandoned sends are ignored
+    settle(out);
+    // late replies of the two abandoned sends are ignored
+    QVERIFY(m_server->releaseAndSettle(JvtServiceInvoker::QUERY_STATION_SIGN) >= 0);
+    QVERIFY(waitPastPostedEvents());
     QCOMPARE(out.seen, QStringList{u"SERVICIO_EXITOSO:IDX-A1"_s});
     QCOMPARE(amfPosts().size(), 3);
     QCOMPARE(invoker.retryCount, 0u);
@@ -227,7 +236,7 @@ void TestRemoteService::twoTimeoutsThenAnswer()
     out.seen.clear();
     out.listQuery = true;
     invoker.invoke(QString(), u"-1"_s, QString());
-    settle(out, 0);
+    settle(out);
     QCOMPARE(out.seen, (QStringList{u"SERVICIO_EXITOSO"_s, ServicioXMLEvent::SERVICIO_XML_EVENT}));
     QCOMPARE(amfPosts().size(), 4);
 }
@@ -252,7 +261,7 @@ void TestRemoteService::failedReplies()
     invoker.setRequestTimeout(2000);
     Outcomes out(invoker);
     invoker.invoke(QString(), u"-1"_s, QString());
-    settle(out, 100);
+    settle(out);
     QCOMPARE(out.seen, QStringList{JvtSrvInvokeERROR::SERVICE_INVOKE_ERROR});
     QCOMPARE(amfPosts().size(), 1);
 }
@@ -272,7 +281,7 @@ void TestRemoteService::failedSendLeavesNoAnswerHandler()
     const XmlElement ok = *XmlElement::parse(u"<q result=\"ok\"><data result=\"ok\"/></q>"_s);
     emit invoker.srv()->invokeOK(JvtSrvInvokeOK(JvtSrvInvokeOK::SERVICE_INVOKE_OK, ok));
     QCOMPARE(out.seen.size(), 2);
-    QTest::qWait(50);
+    QVERIFY(waitPastPostedEvents());
     QVERIFY(amfPosts().isEmpty());
 }
 
@@ -294,7 +303,7 @@ void TestRemoteService::replyToAnotherMessageFails()
     JvtServiceInvoker invoker;
     Outcomes out(invoker);
     send(invoker, out, query);
-    settle(out, 100);
+    settle(out);
     QCOMPARE(out.seen, QStringList{JvtSrvInvokeERROR::SERVICE_INVOKE_ERROR});
     QCOMPARE(amfPosts().size(), 1);
 }
@@ -319,11 +328,11 @@ void TestRemoteService::channelsShareOneCookie()
     JvtServiceInvoker first;
     Outcomes one(first);
     first.invokeGetStationDownloadSign();
-    settle(one, 0);
+    settle(one);
     JvtServiceInvoker second;
     Outcomes two(second);
     second.invokeGetStationDownloadSign();
-    settle(two, 0);
+    settle(two);
     QStringList cookies;
     for (const auto &v : m_server->requests())
         cookies << v.toObject().value("cookie"_L1).toString();

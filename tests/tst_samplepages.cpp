@@ -20,6 +20,7 @@
 #include "components/SwfContainer.h"
 #include "components/VideoPlayer.h"
 #include "support/SampleCatalogView.h"
+#include "support/Screenshots.h"
 #include "views/CatalogContentView.h"
 
 #include <QDir>
@@ -108,9 +109,7 @@ void TestSamplePages::clickClosePicture(LinkResource *l)
 void TestSamplePages::screenshot(const QString &name)
 {
     QCoreApplication::processEvents();
-    const QString shots = QStringLiteral(QZM_BIN_DIR "/../screenshots");
-    QVERIFY(QDir().mkpath(shots));
-    QVERIFY(m_h.window->grab().save(shots + QStringLiteral("/samplepage-") + name + QStringLiteral(".png")));
+    QVERIFY(saveScreenshot(m_h.window.get(), QStringLiteral("samplepage-") + name + QStringLiteral(".png")));
 }
 
 void TestSamplePages::groupOverlayMedia_data()

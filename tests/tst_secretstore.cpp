@@ -98,7 +98,8 @@ void TestSecretStore::passwordSurvivesRuns()
         QObject context;
         std::optional<bool> read;
         Configuracion::loadPass(&context, [&](bool ok) { read = ok; });
-        QTest::qWaitFor([&] { return read.has_value(); }, 10000);
+        if (!QTest::qWaitFor([&] { return read.has_value(); }, 10000))
+            qWarning("no answer from the secret store");
         return read;
     };
     QCOMPARE(loaded(), std::optional<bool>(true));
@@ -125,8 +126,8 @@ void TestSecretStore::answerAfterTimeoutTouchesNothing()
     store.setReadTimeout(0);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("did not answer a read within 0 ms")));
     QCOMPARE(await(store.read(QStringLiteral("late"))).status, SecretReadReply::Status::Failed);
-    QTest::qWait(300);
-    // a timeout is no reason to stop asking, and the keychain still answers
+    // a timeout is no reason to stop asking, and the keychain still answers;
+    // its answers come in order, so the late one reaches its job first
     QVERIFY(!store.unavailable());
     store.setReadTimeout(5000);
     const Answer again = await(store.read(QStringLiteral("late")));

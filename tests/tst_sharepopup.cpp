@@ -13,6 +13,8 @@
 #include "platform/Stage.h"
 #include "platform/WebView.h"
 #include "support/TestSupport.h"
+#include "support/Screenshots.h"
+#include "support/Waits.h"
 
 #include <QTest>
 
@@ -181,7 +183,7 @@ void TestSharePopup::buttonsThatDoNothingLookDisabled()
     QCOMPARE(popup->twitterButton()->faceSource(), off);
     const bool desktop = device == QStringLiteral("OS_DESKTOP");
     if (desktop)
-        QVERIFY(m_window->grab().save(QStringLiteral(QZM_BIN_DIR "/../screenshot-share-chooser-single-item.png")));
+        QVERIFY(saveScreenshot(m_window.get(), QStringLiteral("screenshot-share-chooser-single-item.png")));
 
     click(popup->printScreen());
     QCOMPARE(popup->copyButton()->faceSource(), off);
@@ -200,7 +202,7 @@ void TestSharePopup::buttonsThatDoNothingLookDisabled()
     QVERIFY2(caption(popup->copyButton()) + 40 < caption(popup->facebookButton()),
              qPrintable(QStringLiteral("%1 %2").arg(caption(popup->copyButton())).arg(caption(popup->facebookButton()))));
     if (desktop)
-        QVERIFY(shot.save(QStringLiteral(QZM_BIN_DIR "/../screenshot-share-chooser-page-screenshot.png")));
+        QVERIFY(saveScreenshot(shot, QStringLiteral("screenshot-share-chooser-page-screenshot.png")));
 
     click(popup->singleItem());
     QCOMPARE(popup->copyButton()->faceSource(), up);
@@ -231,7 +233,9 @@ void TestSharePopup::delayedChannels()
     QVERIFY(!popup->selectContainer()->isVisible());
     QVERIFY(popup->loadingGroup()->isVisible());
     QVERIFY(opener.heard.isEmpty());
-    QTest::qWait(50);
+    // the request waits for the timer
+    QVERIFY(popup->timer.isActive());
+    QVERIFY(waitPastPostedEvents());
     QVERIFY(opener.heard.isEmpty());
     QTRY_COMPARE(opener.types(), QStringList{request});
     QCOMPARE(opener.heard[0].mode, Constants::SINGLE__ITEM);
@@ -289,7 +293,7 @@ void TestSharePopup::closeCancelsThePendingRequest()
     click(popup->eMailButton());
     popup->cancelPress();
     QCOMPARE(opener.types(), QStringList{Constants::CLOSE_SHARE_REQUEST});
-    QTest::qWait(150);
+    QVERIFY(waitPastInterval(60)); // the moment the timer would have fired
     QCOMPARE(opener.types(), QStringList{Constants::CLOSE_SHARE_REQUEST});
 
     // the same for a Facebook request whose client answers after the close

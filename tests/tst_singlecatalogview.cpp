@@ -16,6 +16,8 @@
 #include "support/PlayerFakes.h"
 #include "support/SyncFixture.h"
 #include "support/TestSupport.h"
+#include "support/Screenshots.h"
+#include "support/Waits.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
 #include "themes/DumoSelkoClientes/skins/CustomActionBarSkin.h"
 #include "util/UpdatesTimerHelper.h"
@@ -162,7 +164,7 @@ void TestSingleCatalogView::screenshot(const QString &name)
 {
     QApplication::processEvents();
     const QImage shot = m_app->window()->grab().toImage();
-    QVERIFY(shot.save(QDir(QStringLiteral(QZM_BIN_DIR "/..")).filePath(name)));
+    QVERIFY(saveScreenshot(shot, name));
 }
 
 void TestSingleCatalogView::firstStartDownloadsThenOpens()
@@ -321,7 +323,7 @@ void TestSingleCatalogView::failedDownloadKeepsSignatureAndRetryClearsIt()
 void TestSingleCatalogView::cancelDuringDownload()
 {
     // content files answer late
-    QVERIFY(m_server->addFault(u"docs/"_s, u"delay"_s, 3000, -1));
+    QVERIFY(m_server->addFault(u"docs/"_s, u"hold"_s, 0, -1));
     View *v = startApp();
     QTRY_VERIFY_WITH_TIMEOUT(v->eventButton()->isVisible(), 10000);
     QCOMPARE(v->eventButton()->text(), u"Cancel"_s);
@@ -330,7 +332,9 @@ void TestSingleCatalogView::cancelDuringDownload()
     QCOMPARE(v->eventButton()->text(), u"Retry"_s);
     QVERIFY(!v->syncHelper());
     QCOMPARE(Configuracion::getFirmaServicio(), QString());
-    QTest::qWait(100);
+    // the held files answer late and change nothing
+    QVERIFY(m_server->releaseAndSettle(u"docs/"_s) >= 0);
+    QVERIFY(waitPastPostedEvents());
     QCOMPARE(m_app->navigator()->activeViewName(), View::NAME);
 }
 
@@ -361,7 +365,7 @@ void TestSingleCatalogView::productFolderCannotBeMade()
     QCOMPARE(v->messageLabel()->text(), u"Memory Error. Reboot!"_s);
     QVERIFY(!v->eventButton()->isVisible());
     QVERIFY(!v->busyIndicator()->isVisible());
-    QTest::qWait(50);
+    QVERIFY(waitPastPostedEvents());
     QVERIFY(m_server->requests().isEmpty());
 }
 

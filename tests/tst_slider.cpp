@@ -12,7 +12,9 @@
 #include "components/SwfContainer.h"
 #include "support/PageArea.h"
 #include "support/PageFixture.h"
+#include "support/Waits.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -190,7 +192,8 @@ void TestSlider::noSlideNoWidthNoDivision()
             QVERIFY(s->dots().isEmpty());
             s->listaScroller()->setHorizontalScrollPosition(450);
         }
-        QTest::qWait(20);
+        // two ticks of the autoplay, if it runs
+        QVERIFY(waitPastInterval(5));
         QCOMPARE(s->imagenActual(), 0);
         delete s;
         delete item;
@@ -264,7 +267,7 @@ void TestSlider::startShowsTheRestAndRunsOnce()
     Resource *item = sliderItem(QStringLiteral("1"), QStringLiteral("LAYOUT"), {1, 2, 3});
     SliderContainer *s = addSlider(item, &area.layer);
     // a layout slider waits for its page to be shown
-    QTest::qWait(10);
+    QVERIFY(waitPastPostedEvents());
     QCOMPARE(s->cantidadItems(), 1);
     QVERIFY(s->loader());
     QCOMPARE(s->horizontalScrollEnabled(), QStringLiteral("off"));
@@ -437,15 +440,24 @@ void TestSlider::autoplayCrossFadesInTurn()
     s->autoplayTimer().setInterval(40);
     s->fadeDuration = 10;
     QList<int> shown;
+    qint64 firstTickAt = -1;
+    QElapsedTimer clock;
+    clock.start();
     s->startSlider();
     shown << s->imagenActual();
     QVERIFY(s->autoplayTimer().isActive());
-    // the first tick comes a full period after the start
-    QVERIFY(s->autoplayTimer().remainingTime() > 20);
-    connect(&s->autoplayTimer(), &QTimer::timeout, s, [&] { shown << s->imagenActual(); });
+    // after the slider's own handler; the run stops at the third tick
+    connect(&s->autoplayTimer(), &QTimer::timeout, s, [&] {
+        if (firstTickAt < 0)
+            firstTickAt = clock.elapsed();
+        shown << s->imagenActual();
+        if (shown.size() == 4)
+            s->autoplayTimer().stop();
+    });
     QTRY_COMPARE(shown.size(), 4);
     QCOMPARE(shown, (QList<int>{0, 1, 2, 0}));
-    s->autoplayTimer().stop();
+    // the first tick comes a full period after the start (a coarse timer may be 5 % early)
+    QVERIFY2(firstTickAt >= 38, qPrintable(QString::number(firstTickAt)));
     QTRY_COMPARE(opacities(s), (QList<double>{1, 0, 0}));
 
     // one slide: a tick changes nothing
@@ -453,7 +465,7 @@ void TestSlider::autoplayCrossFadesInTurn()
     SliderContainer *one = addSlider(single, &area.layer);
     one->autoplayTimer().setInterval(5);
     one->startSlider();
-    QTest::qWait(30);
+    QVERIFY(waitPastInterval(5)); // two ticks
     QCOMPARE(one->imagenActual(), 0);
     QCOMPARE(opacities(one), QList<double>{1});
     delete one;
@@ -485,7 +497,7 @@ void TestSlider::removalUnloadsMoviesAndStopsTheTimer()
     t->startSlider();
     t->setParentItem(nullptr);
     QVERIFY(!t->autoplayTimer().isActive());
-    QTest::qWait(20);
+    QVERIFY(waitPastInterval(5)); // the moment of two ticks
     QCOMPARE(t->imagenActual(), 0);
     delete s;
     delete t;

@@ -213,14 +213,15 @@ void TestStatisticsSend::sendWithoutAnswerEndsThePass()
 {
     const QString file = storeBatch("slow", 1);
     StatisticsHelper::setSendGuardInterval(150);
-    QVERIFY(m_server->addFault(kStatisticsQuery, "delay", 600, 1));
+    QVERIFY(m_server->addFault(kStatisticsQuery, "hold", 0, 1));
 
     StatisticsHelper::openSendFiles(3);
     QTRY_VERIFY(!StatisticsHelper::isSending());
     QCOMPARE(storedStatisticsFiles(), QStringList{file});
 
     // The late answer finds nobody: the file stays for a later pass.
-    QTest::qWait(800);
+    QTRY_COMPARE(serverRequests(*m_server, kStatisticsQuery), 1);
+    QCOMPARE(m_server->releaseAndSettle(kStatisticsQuery), 1);
     QCOMPARE(storedStatisticsFiles(), QStringList{file});
 
     storeBatch("next", 2);

@@ -8,6 +8,7 @@
 #include "support/SyncFixture.h"
 #include "support/SyncProbe.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "platform/Folders.h"
 
 #include <QDir>
@@ -50,16 +51,6 @@ Catalog catalog(const QString &id, const QString &firma, const QString &cover, i
     for (int i = 1; i <= pages; ++i)
         c.pages << u"c%1_p%2.jpg"_s.arg(id).arg(i);
     return c;
-}
-
-void lowerIntervals(TaskObject *task)
-{
-    if (auto *manager = task->downloaderHelper()->downloadHelper()) {
-        manager->setRetryInterval(50);
-        manager->setMoveRetryInterval(20);
-    }
-    if (task->serviceInvoker())
-        task->serviceInvoker()->setRequestTimeout(3000);
 }
 
 } // namespace
@@ -386,7 +377,8 @@ void TestSync::cancelledIndexRunAnswersNothing()
     // Cancelled while the query is out, and once while the covers come in.
     for (const QString &match : {JvtServiceInvoker::QUERY_LIST, u"imgTmp/200_c102.png"_s}) {
         QVERIFY(m_server->reset());
-        QVERIFY(m_server->addFault(match, u"delay"_s, 800, -1));
+        // The answer is held back until after the cancel.
+        QVERIFY(m_server->addFault(match, u"hold"_s, 0, -1));
         auto *task = new IndexSyncHelper;
         lowerIntervals(task);
         // A live invoker would send the query again after this timeout.
@@ -399,23 +391,31 @@ void TestSync::cancelledIndexRunAnswersNothing()
                 task->deleteLater();
             });
         }
+        const QPointer<IndexSyncHelper> alive(task);
+        auto posts = [this] {
+            int n = 0;
+            for (const auto &v : m_server->requests())
+                n += v.toObject().value("method"_L1).toString() == "POST"_L1;
+            return n;
+        };
         task->actualizarIndiceCatalogos(false);
         if (!match.startsWith("imgTmp"_L1)) {
-            QTest::qWait(100);
+            QTRY_COMPARE(posts(), 1); // the query is out
             task->cancelarDescargasPendientes();
             task->dispose();
             task->deleteLater();
             QCOMPARE(Configuracion::getFirmaServicio(), QString());
         }
-        QTest::qWait(1200);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, 10000);
+        // The moment a live invoker would have sent again passes, then the
+        // held answer comes late.
+        QVERIFY(waitPastInterval(200));
+        QVERIFY(m_server->releaseAndSettle(match) >= 0);
         QCOMPARE(answers.answers(), 0);
         QCOMPARE(ContentDb::column("SELECT COUNT(*) FROM tbl_qor_catalogIndex"),
                  QVariantList({match.startsWith("imgTmp"_L1) ? 2 : 0}));
         // Nothing was sent again after the cancel: no timer or retry outlived it.
-        int posts = 0;
-        for (const auto &v : m_server->requests())
-            posts += v.toObject().value("method"_L1).toString() == "POST"_L1;
-        QCOMPARE(posts, 1);
+        QCOMPARE(posts(), 1);
         QVERIFY(gets().count(u"imgTmp/200_c102.png"_s) <= 1);
     }
     QVERIFY(!QFile::exists(uploads() + "/200_c102.png"));
@@ -535,9 +535,9 @@ void TestSync::cancelledSyncKeepsShownGeneration()
     next.firma = u"2"_s;
     next.pages = QStringList({"n1.jpg", "n2.jpg", "n3.jpg"});
     serveIndex(u"gen2"_s, u"101"_s, {next});
-    // Every transfer after the first two is slow, so the cancel comes mid-batch.
-    QVERIFY(m_server->addFault(u"n3.jpg"_s, u"delay"_s, 1500, -1));
-    QVERIFY(m_server->addFault(u"n2.jpg"_s, u"delay"_s, 1500, -1));
+    // The last two pages are held back, so the cancel comes mid-batch.
+    QVERIFY(m_server->addFault(u"docs/n3.jpg"_s, u"hold"_s, 0, -1));
+    QVERIFY(m_server->addFault(u"docs/n2.jpg"_s, u"hold"_s, 0, -1));
 
     auto *task = new CatalogSyncHelper;
     lowerIntervals(task);
@@ -555,7 +555,10 @@ void TestSync::cancelledSyncKeepsShownGeneration()
     });
     task->descargarActualizarCatalogo(next.scheduler, next.id);
     QTRY_VERIFY_WITH_TIMEOUT(eventsAtCancel >= 0, 20000);
-    QTest::qWait(2000);
+    // The moment of a retry passes, then the held transfers answer late.
+    QVERIFY(waitPastInterval(50));
+    QVERIFY(m_server->releaseAndSettle(u"docs/n2.jpg"_s) >= 0);
+    QVERIFY(m_server->releaseAndSettle(u"docs/n3.jpg"_s) >= 0);
     QCOMPARE(answers.answers(), 0);
     QCOMPARE(int(answers.arrivals.size() + answers.progress.size()), eventsAtCancel);
     QCOMPARE(filesUnder(uploads()), filesAtCancel);

@@ -131,7 +131,7 @@ void TestUpdatesChecker::queryObjectAnswers()
 
 void TestUpdatesChecker::disposedQueryObjectIsSilent()
 {
-    QVERIFY(m_server->addFault(kSignQuery, "delay", 200, 1));
+    QVERIFY(m_server->addFault(kSignQuery, "hold", 0, 1));
     BackgroundHelper helper;
     QSignalSpy complete(&helper, &BackgroundHelper::operationComplete);
     QSignalSpy error(&helper, &BackgroundHelper::operationError);
@@ -139,7 +139,7 @@ void TestUpdatesChecker::disposedQueryObjectIsSilent()
     QTRY_COMPARE(serverRequests(*m_server, kSignQuery), 1);
     helper.dispose();
     helper.getStationDownloadSign();
-    QTest::qWait(400);
+    QCOMPARE(m_server->releaseAndSettle(kSignQuery), 1);
     QCOMPARE(complete.size() + error.size(), 0);
     QCOMPARE(serverRequests(*m_server, kSignQuery), 1);
 }
@@ -164,9 +164,9 @@ void TestUpdatesChecker::firstTickAfterOnePeriod()
     UpdatesTimerHelper::initChecker(300);
     UpdatesTimerHelper::initChecker(20); // running already: keeps its period
     QVERIFY(UpdatesTimerHelper::isRunning());
-    QTest::qWait(150);
     QCOMPARE(serverRequests(*m_server, kSignQuery), 0);
 
+    // the first query goes out one whole period after the start
     QTRY_COMPARE(m_signatures.size(), 1);
     QVERIFY(clock.elapsed() >= 300);
     QCOMPARE(m_signatures.first(), signature);
@@ -221,7 +221,7 @@ void TestUpdatesChecker::queryWithoutAnswerDoesNotKeepItBusy()
 
 void TestUpdatesChecker::restartAfterStopWhileBusy()
 {
-    QVERIFY(m_server->addFault(kSignQuery, "delay", 600, 1));
+    QVERIFY(m_server->addFault(kSignQuery, "hold", 0, 1));
     UpdatesTimerHelper::initChecker(100);
     QTRY_COMPARE(serverRequests(*m_server, kSignQuery), 1);
     QVERIFY(UpdatesTimerHelper::isProcessing());
@@ -234,7 +234,7 @@ void TestUpdatesChecker::restartAfterStopWhileBusy()
     QTRY_COMPARE(m_signatures.size(), 1);
     QCOMPARE(serverRequests(*m_server, kSignQuery), 2);
     // The dropped query's answer comes to nothing.
-    QTest::qWait(700);
+    QCOMPARE(m_server->releaseAndSettle(kSignQuery), 1);
     QCOMPARE(m_signatures.size(), 1);
 }
 

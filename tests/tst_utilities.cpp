@@ -3,6 +3,7 @@
 #include "util/StaticEventDispatcher.h"
 #include "util/StringUtils.h"
 
+#include "support/Waits.h"
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -118,7 +119,7 @@ void TestUtilities::executeDelayRunsOnceAfterDelay()
     QTRY_COMPARE(calls, 1);
     QVERIFY(firedAt >= 19);
     QTRY_VERIFY(guard.isNull()); // disposes of itself once done
-    QTest::qWait(30);
+    QVERIFY(waitPastInterval(20));
     QCOMPARE(calls, 1);
 }
 
@@ -140,7 +141,7 @@ void TestUtilities::executeDelayDroppedWithOwner()
         auto *d = new ExecuteDelay(owner.get());
         d->executeDelay([&] { called = true; }, 5);
     }
-    QTest::qWait(30);
+    QVERIFY(waitPastInterval(5));
     QVERIFY(!called);
 }
 

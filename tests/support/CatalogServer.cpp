@@ -99,6 +99,17 @@ bool CatalogServer::release(const QString &match)
     return status == 200;
 }
 
+int CatalogServer::releaseAndSettle(const QString &match)
+{
+    int status = 0;
+    const QByteArray sent =
+        post(QStringLiteral("release"), QJsonDocument(QJsonObject{{"match", match}}).toJson(QJsonDocument::Compact), &status);
+    if (status != 200)
+        return -1;
+    exchange(baseUrl().resolved(QUrl(QStringLiteral("__control/requests"))), "GET", {}, &status);
+    return status == 200 ? sent.trimmed().toInt() : -1;
+}
+
 bool CatalogServer::reset()
 {
     int status = 0;

@@ -32,6 +32,10 @@ public:
     bool addFault(const QString &match, const QString &kind, qint64 value = 0, int count = -1);
     // Sends the answers a "hold" fault of that match kept back.
     bool release(const QString &match);
+    // Sends them and makes one more round trip to the server: by its end the
+    // answers have reached the client that asked. The number sent, -1 when
+    // the call failed.
+    int releaseAndSettle(const QString &match);
     bool reset();
     bool switchFixtures(const QString &dir);
     // Requests seen since the start or the last reset: {method, path, range, query}.

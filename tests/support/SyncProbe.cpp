@@ -1,6 +1,9 @@
 #include "support/SyncProbe.h"
 
 #include "com/databases/sqlite/DataBaseHelper.h"
+#include "com/descargas/DownloadManager.h"
+#include "com/descargas/Downloader.h"
+#include "com/service/JvtServiceInvoker.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -99,4 +102,14 @@ QSet<QString> filesUnder(const QString &folder)
             files.insert(rel);
     }
     return files;
+}
+
+void lowerIntervals(TaskObject *task)
+{
+    if (auto *manager = task->downloaderHelper()->downloadHelper()) {
+        manager->setRetryInterval(50);
+        manager->setMoveRetryInterval(20);
+    }
+    if (task->serviceInvoker())
+        task->serviceInvoker()->setRequestTimeout(3000);
 }

@@ -40,5 +40,9 @@ public:
     static QVariant index(const QString &idScheduler, const QString &column);
 };
 
+// Lowers the task's retry pauses (50 ms, file moves 20 ms) and its request
+// timeout (3 s), so that a test never waits for the real intervals.
+void lowerIntervals(TaskObject *task);
+
 // The files of a folder, relative names, without the downloader's temporary folder.
 QSet<QString> filesUnder(const QString &folder);
