@@ -1248,7 +1248,7 @@ void TestCatalogView::fullScreenBandsShowTheBackground()
     const QImage shot = m_window->grab().toImage();
     QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
     tag.remove(QLatin1Char(':'));
-    QVERIFY(shot.save(QStringLiteral(QZM_BIN_DIR "/catalogview-fullscreen-%1.png").arg(tag)));
+    QVERIFY(saveScreenshot(shot, QStringLiteral("catalogview-fullscreen-%1.png").arg(tag)));
     const QColor expected = QColor::fromRgb(colors.isEmpty() ? 0u : colors.first());
     for (const QPoint &p : bandPoints) {
         QVERIFY(!area.contains(p));
