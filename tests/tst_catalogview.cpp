@@ -1217,7 +1217,7 @@ void TestCatalogView::fullScreenBandsShowTheBackground()
         theme->picture = m_folders->folders().documents() + QStringLiteral("/background.png");
         QVERIFY(white.save(theme->picture));
     }
-    Public::loadTheme(theme);
+    Public::loadTheme(std::unique_ptr<ITheme>(theme));
     Public::DEVICE_OS = Public::OS_DESKTOP.get();
     m_stage->screen = QSize(1280, 800);
     m_stage->size = QSizeF(1280, 800);
