@@ -3,9 +3,11 @@
 // that reads the same rows with the sqlite3 C API (the same two queries,
 // their texts made strings) and parses each with a bare QXmlStreamReader
 // pass; best of three of each, the order of the two alternating between
-// runs. An item reads its settings when they are first used (the page on
-// screen): the build is timed alone and, for comparison, followed by a
-// first use of every item's settings.
+// runs (three, or as many as the first argument asks for). An item reads
+// its settings when they are first used (the page on screen): the build is
+// timed alone and, for comparison, followed by a first use of every item's
+// settings. Beside the wall times, the CPU time of the thread: on a busy
+// machine the wall time of work this short mostly shows the other load.
 #include "com/Catalog.h"
 #include "com/Page.h"
 #include "com/Resource.h"
@@ -26,12 +28,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
+#include <time.h>
 
 namespace {
 
 constexpr int kPages = 500;
 constexpr int kResourcesPerPage = 20;
-constexpr int kRuns = 3;
+constexpr int kDefaultRuns = 3;
 const QString kScheduler = QStringLiteral("4711");
 const QString kUnivoco = QStringLiteral("CAT-4711");
 
@@ -102,6 +105,14 @@ QStringList catalogRows()
     return rows;
 }
 
+// CPU time of the calling thread.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 qsizetype parse(const QString &text)
 {
     qsizetype attributes = 0;
@@ -128,8 +139,9 @@ double bareParseMs(const QStringList &rows)
 
 // The anchor: the rows the build reads, fetched with the sqlite3 C API and
 // parsed. -1 when the database cannot be read.
-double sqliteAnchorMs(const QString &database, qsizetype *rowsRead)
+double sqliteAnchorMs(const QString &database, qsizetype *rowsRead, double *cpuMs)
 {
+    const double cpuAtStart = threadCpuMs();
     static const char *const queries[] = {
         "SELECT ROW FROM tbl_qor_contents WHERE USERNAME = ?1 AND SERVERNAME = ?2 AND IDSCHEDULER = ?3 "
         "AND SHOWING = TRUE ORDER BY id",
@@ -168,6 +180,7 @@ double sqliteAnchorMs(const QString &database, qsizetype *rowsRead)
     }
     sqlite3_close(db);
     const double ms = t.nsecsElapsed() / 1e6;
+    *cpuMs = threadCpuMs() - cpuAtStart;
     if (!ok || attributes == 0)
         return -1;
     return ms;
@@ -237,15 +250,18 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    QList<double> ours, withSettings, reference, anchor;
-    for (int run = 0; run < kRuns; ++run) {
+    const int runs = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : kDefaultRuns;
+    QList<double> ours, withSettings, reference, anchor, oursCpu, anchorCpu;
+    for (int run = 0; run < runs; ++run) {
         // the order alternates, so that neither always runs on a warmer cache
         const auto runAnchor = [&] {
             qsizetype read = 0;
-            const double ms = sqliteAnchorMs(DataBaseHelper::databasePath(), &read);
+            double cpu = 0;
+            const double ms = sqliteAnchorMs(DataBaseHelper::databasePath(), &read, &cpu);
             if (ms < 0 || read < rows.size())
                 return false;
             anchor << ms;
+            anchorCpu << cpu;
             reference << bareParseMs(rows);
             return true;
         };
@@ -257,9 +273,11 @@ int main(int argc, char **argv)
         catalog.setIdScheduler(kScheduler);
         catalog.setIdUnivoco(kUnivoco);
         QElapsedTimer t;
+        const double cpuAtStart = threadCpuMs();
         t.start();
         const bool built = catalog.loadCatalogStructure();
         ours << t.nsecsElapsed() / 1e6;
+        oursCpu << threadCpuMs() - cpuAtStart;
         double sum = 0;
         for (const Page *page : catalog.pagesArr())
             sum += readEverySetting(page->resourcesArr());
@@ -287,6 +305,8 @@ int main(int argc, char **argv)
                 fastest(withSettings), fastest(withSettings) / b);
     std::printf("anchor, the same rows read with the sqlite3 C API and parsed: %.1f ms\n", b);
     std::printf("bare XML parse of the row texts in memory: %.1f ms (build %.2f of it)\n", c, a / c);
+    std::printf("CPU time of the thread (best of %d): build %.1f ms, anchor %.1f ms, ratio %.2f\n", runs,
+                fastest(oursCpu), fastest(anchorCpu), fastest(oursCpu) / fastest(anchorCpu));
     std::printf("ratio (build / anchor): %.2f\n", a / b);
     return 0;
 }

@@ -3,7 +3,8 @@
 // sqlite3 C API directly (one prepared statement per table, one
 // transaction) and beside the sqlite3 command-line tool importing them from
 // CSV. Every contender writes into its own copy of the same empty database,
-// with sqlite's default journal settings as DataBaseHelper uses them; the
+// in the write-ahead log mode that DataBaseHelper sets (the direct writes and
+// the command line with sqlite's default syncing, one flush at their commit); the
 // three run in turn, three times, each round in another order, and the
 // best time of each counts. The last line is DataBaseHelper's time over the
 // direct writes.
@@ -119,7 +120,7 @@ bool writeCsv(const QString &indexPath, const QString &contentsPath, const Index
              << r.pub_horafin << ',' << r.pub_horaini1 << ',' << r.pub_horafin1 << ",,," << r.pub_tiemporepeticion
              << ',' << r.pub_trcomercial << ',' << r.horaini << ',' << r.horafin << ',' << csv(r.filename) << ','
              << int(r.descargado) << ',' << int(r.esventana) << ',' << csv(r.actualizado) << ',' << csv(r.nombre)
-             << ',' << csv(r.app) << ',' << csv(r.tiempo_exposicion) << ',' << csv(r.row) << '\n';
+             << ',' << csv(r.app) << ',' << csv(r.tiempo_exposicion) << ',' << csv(r.row) << ",\n"; // no GENERACION
     }
     return true;
 }

@@ -2,6 +2,7 @@
 #include "com/Page.h"
 #include "com/Resource.h"
 #include "com/util/RowText.h"
+#include "com/util/SafePath.h"
 #include "platform/Folders.h"
 #include "support/RowFixtures.h"
 #include "support/TestSupport.h"
@@ -9,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <cmath>
@@ -38,6 +41,9 @@ private slots:
     void percentDecode();
     void readNumber_data();
     void readNumber();
+    void fileUrl_data();
+    void fileUrl();
+    void resolveInSeveralFolders();
 
     void loadCatalogInfo_data();
     void loadCatalogInfo();
@@ -105,6 +111,52 @@ void TestCatalog::readNumber()
         QVERIFY2(std::isnan(got), qPrintable(QString::number(got)));
     else
         QCOMPARE(got, value);
+}
+
+void TestCatalog::fileUrl_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("plain") << u"/home/ana/Documents/Qorvane/uploads/page_1.jpg"_s;
+    QTest::newRow("root file") << u"/a"_s;
+    QTest::newRow("folder") << u"/home/ana/uploads/"_s;
+    QTest::newRow("dot segments") << u"/home/./ana/../uploads/a.jpg"_s;
+    QTest::newRow("double slash inside") << u"/home//ana/a.jpg"_s;
+    QTest::newRow("leading double slash") << u"//server/share/a.jpg"_s;
+    QTest::newRow("blank") << u"/home/ana/my page.jpg"_s;
+    QTest::newRow("percent") << u"/home/ana/100%.jpg"_s;
+    QTest::newRow("hash and question mark") << u"/home/ana/a#b?c.jpg"_s;
+    QTest::newRow("sub-delimiters") << u"/home/ana/a!$&'()*+,;=:@~b.jpg"_s;
+    QTest::newRow("non-ASCII") << u"/home/ana/p\u00e1gina_\u20ac.jpg"_s;
+    QTest::newRow("relative") << u"uploads/a.jpg"_s;
+}
+
+// Whatever way the address is made, it is the one Qt makes of the path.
+void TestCatalog::fileUrl()
+{
+    QFETCH(QString, path);
+    QCOMPARE(RowText::fileUrl(path), QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+}
+
+// Names resolved in turn inside different folders, absolute and relative,
+// land in the folder each call names.
+void TestCatalog::resolveInSeveralFolders()
+{
+    QCOMPARE(SafePath::resolve(u"/base/one"_s, u"a.jpg"_s), u"/base/one/a.jpg"_s);
+    QCOMPARE(SafePath::resolve(u"/base/two/"_s, u"a.jpg"_s), u"/base/two/a.jpg"_s);
+    QCOMPARE(SafePath::resolve(u"/base/one"_s, u"b/c.jpg"_s), u"/base/one/b/c.jpg"_s);
+    QCOMPARE(SafePath::resolve(u"/base/one"_s, u"../two/a.jpg"_s), QString());
+
+    QTemporaryDir first, second;
+    QVERIFY(first.isValid() && second.isValid());
+    const QString before = QDir::currentPath();
+    const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
+    QVERIFY(QDir::setCurrent(first.path()));
+    const QString inFirst = SafePath::resolve(u"uploads"_s, u"a.jpg"_s);
+    QCOMPARE(inFirst, QDir::currentPath() + u"/uploads/a.jpg"_s);
+    QVERIFY(QDir::setCurrent(second.path()));
+    const QString inSecond = SafePath::resolve(u"uploads"_s, u"a.jpg"_s);
+    QCOMPARE(inSecond, QDir::currentPath() + u"/uploads/a.jpg"_s);
+    QVERIFY(inFirst != inSecond);
 }
 
 void TestCatalog::loadCatalogInfo_data()

@@ -11,6 +11,7 @@
 #include "com/Resource.h"
 #include "com/config/Configuracion.h"
 #include "com/core/BubblingEvent.h"
+#include "com/initializer/ITheme.h"
 #include "com/renderer/ImageIndexItemRenderer.h"
 #include "com/statistics/StatisticsHelper.h"
 #include "components/BuildingCatalogPopUp.h"
@@ -54,6 +55,31 @@ using namespace RowFixtures;
 
 namespace {
 const QString SCHEDULER = QStringLiteral("7301");
+
+// A theme that gives only its background colours.
+class BackgroundTheme : public ITheme {
+public:
+    explicit BackgroundTheme(QList<quint32> colors) : m_colors(std::move(colors)) {}
+    QString picture;
+    QString getName() const override { return QStringLiteral("background"); }
+    QString getApplicationBackground() const override { return picture; }
+    QVariantMap getApplicationBackgroundAttributes() const override { return {}; }
+    QString getLogoLogin() const override { return {}; }
+    QString getLogoQzm() const override { return {}; }
+    QString getCatalogListSeparator() const override { return {}; }
+    QString getTitleLogo() const override { return {}; }
+    QVariantMap getTitleLogoAttributes() const override { return {}; }
+    QString getLogoutIcon() const override { return {}; }
+    QString getRefreshIcon() const override { return {}; }
+    QString getSettingsIcon() const override { return {}; }
+    QString getBackHomeIcon() const override { return {}; }
+    QString getUpdateCatalogIcon() const override { return {}; }
+    QList<quint32> getApplicationBackgroundColors() const override { return m_colors; }
+    bool hideActionBar() const override { return true; }
+
+private:
+    QList<quint32> m_colors;
+};
 
 // The view below the catalog view.
 class HomeStandIn : public NavigatorView {
@@ -144,6 +170,8 @@ private slots:
     void turnCorrections();
     void checkerTickFoldsTheOpenCatalog();
     void screenshotWithIndexBar();
+    void fullScreenBandsShowTheBackground_data();
+    void fullScreenBandsShowTheBackground();
     void longSampleCatalog();
 
 private:
@@ -1162,6 +1190,76 @@ void TestCatalogView::screenshotWithIndexBar()
     QVERIFY2(page.lightness() > 150, qPrintable(page.name()));
     QVERIFY(view->grupoBarra()->isVisible());
     QVERIFY(view->listIndex()->isVisible());
+}
+
+void TestCatalogView::fullScreenBandsShowTheBackground_data()
+{
+    QTest::addColumn<QList<quint32>>("colors");
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<QString>("orientation");
+    QTest::addColumn<QList<QPoint>>("bandPoints");
+    // a 1280 x 800 screen: a landscape page area of 1066.67 x 800 leaves
+    // bands left and right, a portrait one of 600 x 800 wider ones
+    const QList<QPoint> sides{{20, 400}, {1260, 400}, {20, 5}, {1260, 795}};
+    const QList<QPoint> wideSides{{100, 400}, {1180, 400}, {300, 795}, {960, 5}};
+    QTest::newRow("no theme colours: black") << QList<quint32>{} << false << "H" << sides;
+    QTest::newRow("one theme colour") << QList<quint32>{0x336699} << false << "H" << sides;
+    QTest::newRow("white picture of the screen's size") << QList<quint32>{} << true << "H" << sides;
+    QTest::newRow("portrait catalog") << QList<quint32>{0x336699} << true << "V" << wideSides;
+}
+
+// In full screen the page area is centred on the screen; the bands beside
+// it show the view's background, not a white ground.
+void TestCatalogView::fullScreenBandsShowTheBackground()
+{
+    QFETCH(QList<quint32>, colors);
+    QFETCH(bool, picture);
+    QFETCH(QString, orientation);
+    QFETCH(QList<QPoint>, bandPoints);
+    auto *theme = new BackgroundTheme(colors);
+    if (picture) {
+        // a white picture as large as the screen: it stays behind the pages
+        QImage white(1280, 800, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        theme->picture = m_folders->folders().documents() + QStringLiteral("/background.png");
+        QVERIFY(white.save(theme->picture));
+    }
+    Public::loadTheme(theme);
+    Public::DEVICE_OS = Public::OS_DESKTOP.get();
+    m_stage->screen = QSize(1280, 800);
+    m_stage->size = QSizeF(1280, 800);
+    m_stage->fullScreen = true;
+    m_window->resize(1280, 800);
+    m_nav->setGeometry(0, 0, 1280, 800);
+    Catalog *catalog = makeCatalog(3, orientation);
+    if (orientation == QLatin1String("V")) {
+        catalog->setCatalogWidth(768);
+        catalog->setCatalogHeight(1024);
+    }
+    auto *view = qobject_cast<CatalogContentView *>(
+        m_nav->pushView(CatalogContentView::NAME, [] { return new CatalogContentView; }));
+    QVERIFY(view);
+    view->fadeDuration = 0;
+    settle(view);
+    QTRY_COMPARE(view->size(), QSize(1280, 800));
+    const QRect area(view->scrollerContainer()->mapTo(m_window.get(), QPoint(0, 0)), view->scrollerContainer()->size());
+    QVERIFY2(area.left() > 0 && area.right() < 1279, "the page area leaves bands at the sides");
+
+    const QImage shot = m_window->grab().toImage();
+    QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    tag.remove(QLatin1Char(':'));
+    QVERIFY(saveScreenshot(shot, QStringLiteral("catalogview-fullscreen-%1.png").arg(tag)));
+    const QColor expected = QColor::fromRgb(colors.isEmpty() ? 0u : colors.first());
+    for (const QPoint &p : bandPoints) {
+        QVERIFY(!area.contains(p));
+        const QColor c = shot.pixelColor(p);
+        const int distance = qAbs(c.red() - expected.red()) + qAbs(c.green() - expected.green())
+                             + qAbs(c.blue() - expected.blue());
+        QVERIFY2(distance < 12, qPrintable(QStringLiteral("%1,%2 is %3, not %4")
+                                               .arg(p.x()).arg(p.y()).arg(c.name(), expected.name())));
+    }
+    // the picture's column lies behind the pages
+    QCOMPARE(QRect(view->backgroun()->mapTo(m_window.get(), QPoint(0, 0)), view->backgroun()->size()), area);
 }
 
 void TestCatalogView::longSampleCatalog()

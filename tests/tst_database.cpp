@@ -551,7 +551,10 @@ void TestDataBase::legacyUpgrade()
         "INSERT INTO tbl_qor_catalogIndex (IDSCHEDULER, FIRMA, ROW, SINCRONIZADO) VALUES (10, 1, '<row OLD=\"i\"/>', 1);")));
     const auto oldRows = dump("tbl_qor_contents", QString(), QString()) + dump("tbl_qor_catalogIndex", QString(), QString());
 
+    QCOMPARE(rawValue(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
     auto db = open(QStringLiteral("alice@S1"));
+    // The older file takes the write-ahead log at its first open.
+    QCOMPARE(rawValue(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     SqliteConnection raw;
     QVERIFY(raw.open(DataBaseHelper::databasePath()));
     for (const QString table : {"tbl_qor_contents", "tbl_qor_catalogIndex"}) {

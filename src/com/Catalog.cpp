@@ -262,14 +262,12 @@ bool Catalog::loadCatalogStructure(bool loadSubCatalogDataByIDScheduler)
 
     QStringList rowTexts;
     if (!sub || !scheduler.isEmpty()) {
-        const auto rows = runSelect(db, [&] { db.selectContenidoCatalogo(scheduler); });
+        auto rows = db.contenidoCatalogoRows(scheduler);
         if (!rows) {
             qCWarning(lcCatalog) << "the stored rows of catalog" << scheduler << "could not be read";
             return false;
         }
-        rowTexts.reserve(rows->size());
-        for (const SqlRow &row : *rows)
-            rowTexts.append(row.value(u"ROW"_s).toString());
+        rowTexts = std::move(*rows);
     }
     db.closeConnection();
 

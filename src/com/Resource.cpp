@@ -169,8 +169,11 @@ void Resource::loadResources(const RowDocument &resourcesXML)
 
 void Resource::loadChildren(const RowDocument &doc, QSet<QString> &ancestors)
 {
+    const QList<qsizetype> &children = doc.childrenOf(m_idContent);
+    if (children.isEmpty())
+        return;
     ancestors.insert(m_idContent);
-    for (const qsizetype i : doc.childrenOf(m_idContent)) {
+    for (const qsizetype i : children) {
         const RowDocument::Row &row = doc.at(i);
         if (!isChildRow(row, m_idScheduler))
             continue;

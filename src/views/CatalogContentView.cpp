@@ -165,6 +165,9 @@ void CatalogContentView::layoutParts()
     // the page area centred in the view
     m_scrollerContainer->setGeometry((width() - area.width()) / 2, (height() - area.height()) / 2, area.width(),
                                      area.height());
+    // the theme's picture lies behind the pages only; the bands beside the
+    // page area (a full screen of another shape) show the gradient
+    m_backgroun->setGeometry(m_scrollerContainer->geometry());
     if (m_listaScroller)
         m_listaScroller->setGeometry(0, 0, area.width(), area.height());
     m_scrollBlocker->setGeometry(0, 0, area.width(), area.height());

@@ -367,7 +367,10 @@ void TaskObject::activate()
     // Only the rows this run stored are shown; the activation fails when
     // another sync of the catalog purged some of them meanwhile.
     const qint64 stored = std::count_if(arrayResultadoSRV.cbegin(), arrayResultadoSRV.cend(),
-                                        [this](const RowItem &item) { return sameValue(item.idscheduler, idScheduler); });
+                                        [this](const RowItem &item) {
+                                            return item.idscheduler == idScheduler
+                                                || sameValue(item.idscheduler, idScheduler);
+                                        });
     if (!runDb([this, stored](DataBaseHelper &db) { db.activarContenidosDescargadosCatalogo(idScheduler, stored); })) {
         fail(SyncOperationErrorEvent::ERROR_OPERATION_ERROR);
         return;

@@ -70,7 +70,8 @@ std::optional<QUrl> Downloader::contentUrl(const QUrl &base, const QString &path
 
 bool Downloader::acceptsContentPath(const QString &pathContent, QString *why)
 {
-    return contentUrl(QUrl(QStringLiteral("http://127.0.0.1/content/")), pathContent, why).has_value();
+    static const QUrl base(QStringLiteral("http://127.0.0.1/content/"));
+    return contentUrl(base, pathContent, why).has_value();
 }
 
 Downloader::~Downloader() = default;

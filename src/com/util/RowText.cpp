@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -173,7 +174,15 @@ bool RowText::readElement(const QString &xml, QXmlStreamAttributes *attributes)
 
 QString RowText::productFolder()
 {
-    return platform::Folders::instance().documents() + QStringLiteral("/Qorvane");
+    // Asked for by every item of a build: made again only when the documents folder changes.
+    thread_local QString documents;
+    thread_local QString product;
+    const QString now = platform::Folders::instance().documents();
+    if (product.isNull() || now != documents) {
+        documents = now;
+        product = now + QStringLiteral("/Qorvane");
+    }
+    return product;
 }
 
 QString RowText::productFilePath(const QString &relativePath)
@@ -189,7 +198,24 @@ QString RowText::productFileUrl(const QString &relativePath)
     return path.isEmpty() ? QString() : fileUrl(path);
 }
 
+namespace {
+
+// Characters that a file URL's path never encodes.
+bool plainInUrlPath(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'/'
+        || u == u'.' || u == u'-' || u == u'_';
+}
+
+} // namespace
+
 QString RowText::fileUrl(const QString &nativePath)
 {
+    // An absolute path of plain characters is its own URL path: spared the
+    // parse and the encoding, which a build pays for every item.
+    if (nativePath.size() > 1 && nativePath.at(0) == u'/' && nativePath.at(1) != u'/'
+        && std::all_of(nativePath.cbegin(), nativePath.cend(), plainInUrlPath))
+        return QStringLiteral("file://") + nativePath;
     return QUrl::fromLocalFile(nativePath).toString(QUrl::FullyEncoded);
 }

@@ -6,6 +6,39 @@
 
 Q_LOGGING_CATEGORY(lcSafePath, "com.util.SafePath")
 
+namespace {
+
+// Whether text takes at most limit bytes in the file system's encoding. No
+// encoding Qt uses for file names takes more than 4 bytes for one UTF-16
+// unit, so a short text needs no conversion.
+bool fitsBytes(QStringView text, qsizetype limit)
+{
+    if (text.size() > limit)
+        return false;
+    if (text.size() * 4 <= limit)
+        return true;
+    return QFile::encodeName(text.toString()).size() <= limit;
+}
+
+// The absolute, clean form of a folder. Callers resolve many names inside
+// the same few folders: an absolute folder's clean form is kept for the
+// next call (a relative one depends on the working folder and is made anew).
+QString cleanFolder(const QString &base)
+{
+    thread_local QString lastBase;
+    thread_local QString lastClean;
+    if (!lastBase.isNull() && base == lastBase)
+        return lastClean;
+    const QString clean = QDir::cleanPath(QDir(base).absolutePath());
+    if (QDir::isAbsolutePath(base)) {
+        lastBase = base;
+        lastClean = clean;
+    }
+    return clean;
+}
+
+} // namespace
+
 bool SafePath::isSafeRelative(const QString &name, QString *why)
 {
     auto fail = [why](const char *reason) {
@@ -25,11 +58,10 @@ bool SafePath::isSafeRelative(const QString &name, QString *why)
         return fail("drive prefix");
     if (name.contains(QStringLiteral("://")))
         return fail("address, not a path");
-    const auto segments = name.split(u'/');
-    for (const QString &s : segments) {
-        if (s == QStringLiteral(".."))
+    for (const QStringView s : QStringView(name).tokenize(u'/')) {
+        if (s == u"..")
             return fail("parent folder segment");
-        if (s.size() > kMaxSegmentBytes || QFile::encodeName(s).size() > kMaxSegmentBytes)
+        if (!fitsBytes(s, kMaxSegmentBytes))
             return fail("name segment longer than 255 bytes");
     }
     return true;
@@ -42,13 +74,13 @@ QString SafePath::resolve(const QString &base, const QString &name)
         qCWarning(lcSafePath) << "refused path" << name.left(300) << ":" << why;
         return {};
     }
-    const QString cleanBase = QDir::cleanPath(QDir(base).absolutePath());
+    const QString cleanBase = cleanFolder(base);
     const QString full = QDir::cleanPath(cleanBase + u'/' + name);
-    if (full == cleanBase || !full.startsWith(cleanBase + u'/')) {
+    if (full.size() <= cleanBase.size() || !full.startsWith(cleanBase) || full.at(cleanBase.size()) != u'/') {
         qCWarning(lcSafePath) << "refused path" << name << ": outside" << cleanBase;
         return {};
     }
-    if (QFile::encodeName(full).size() > kMaxPathBytes) {
+    if (!fitsBytes(full, kMaxPathBytes)) {
         qCWarning(lcSafePath) << "refused path" << name.left(300) << ": longer than" << kMaxPathBytes << "bytes";
         return {};
     }

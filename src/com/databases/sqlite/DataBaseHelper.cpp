@@ -3,6 +3,7 @@
 #include "platform/Folders.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QUuid>
 #include <algorithm>
 #include <QSet>
@@ -116,6 +117,17 @@ const QString kSelectContents[] = {
 #undef CATALOG
 #undef ACCOUNT
 
+// A text with its hash worked out once: a growing set of long ROW texts
+// would hash every one of them again at each growth.
+struct HashedText {
+    QString text;
+    size_t hash;
+    explicit HashedText(const QString &t) : text(t), hash(qHash(t)) {}
+    bool operator==(const HashedText &other) const { return hash == other.hash && text == other.text; }
+};
+
+size_t qHash(const HashedText &t, size_t seed) { return t.hash ^ seed; }
+
 // Values of BOOLEAN columns are read as flags.
 QVariant readValue(const SqliteStatement &st, int column, bool flag)
 {
@@ -133,8 +145,29 @@ DataBaseHelper::DataBaseHelper(const QString &userName, const QString &serverLab
     : QObject(parent), m_userName(userName), m_serverLabel(serverLabel),
       m_generacion(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
-    if (!m_conn.open(databasePath()))
+    if (!m_conn.open(databasePath())) {
         qCWarning(lcDataBaseHelper) << "cannot open the database:" << m_conn.lastError();
+        return;
+    }
+    m_writeAheadLog = useWriteAheadLog();
+}
+
+// Write-ahead log with normal syncing: a commit writes no journal file and
+// waits for no flush to disk, and survives a crash of the process; after a
+// power cut the latest commits may be missing, never the file's soundness
+// (what is left is the state after some earlier commit). A file that cannot
+// take the log keeps the rollback journal with full syncing.
+bool DataBaseHelper::useWriteAheadLog()
+{
+    SqliteStatement mode = m_conn.prepare(QStringLiteral("PRAGMA journal_mode = WAL"));
+    const bool wal = mode && mode.step() == SqliteStatement::Step::Row
+        && mode.columnValue(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    mode = {};
+    if (!wal) {
+        qCInfo(lcDataBaseHelper) << "the database keeps its rollback journal:" << m_conn.lastError();
+        return false;
+    }
+    return m_conn.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
 }
 
 DataBaseHelper::~DataBaseHelper() = default;
@@ -163,10 +196,21 @@ void DataBaseHelper::fail(const char *operation, const QString &detail)
     emit error(SQLErrorEvent(SQLErrorEvent::ERROR));
 }
 
-void DataBaseHelper::write(const char *operation, const std::function<bool()> &body)
+void DataBaseHelper::write(const char *operation, const std::function<bool()> &body, Flush flush)
 {
     if (!isUsable(operation))
         return;
+    // With the log, this commit and every one before it reach the disk
+    // before the answer.
+    const bool flushNow = flush == Flush::AtCommit && m_writeAheadLog;
+    if (flushNow && !m_conn.exec(QStringLiteral("PRAGMA synchronous = FULL"))) {
+        fail(operation, m_conn.lastError());
+        return;
+    }
+    const auto normal = qScopeGuard([this, flushNow] {
+        if (flushNow && !m_conn.exec(QStringLiteral("PRAGMA synchronous = NORMAL")))
+            qCWarning(lcDataBaseHelper) << "normal syncing not restored:" << m_conn.lastError();
+    });
     // The write lock is taken at the start: a transaction that read first
     // could not wait for another writer and would fail at once.
     if (!m_conn.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
@@ -196,7 +240,7 @@ void DataBaseHelper::select(const char *operation, const QList<QString> &sqls, c
     if (!isUsable(operation))
         return;
     SqlRows rows;
-    QSet<QString> seenRows;
+    QSet<HashedText> seenRows;
     for (const QString &sql : sqls) {
         SqliteStatement st = prepareForCatalog(sql, idScheduler);
         if (!st) {
@@ -217,10 +261,10 @@ void DataBaseHelper::select(const char *operation, const QList<QString> &sqls, c
             for (int c = 0; c < columns; ++c)
                 row.insert(names[c], readValue(st, c, flags[c]));
             if (rowColumn >= 0) {
-                const QString text = row.value(names[rowColumn]).toString();
+                HashedText text(row.value(names[rowColumn]).toString());
                 if (seenRows.contains(text))
                     continue;
-                seenRows.insert(text);
+                seenRows.insert(std::move(text));
             }
             rows.append(std::move(row));
         }
@@ -326,9 +370,41 @@ void DataBaseHelper::selectContenidoCatalogo(const QString &idScheduler)
            idScheduler, true);
 }
 
+std::optional<QStringList> DataBaseHelper::contenidoCatalogoRows(const QString &idScheduler)
+{
+    constexpr const char *operation = "selectContenidoCatalogo";
+    if (!m_conn.isOpen()) {
+        qCWarning(lcDataBaseHelper) << operation << "failed:"
+                                    << (m_closed ? QStringLiteral("connection closed") : QStringLiteral("database not open"));
+        return std::nullopt;
+    }
+    QStringList texts;
+    QSet<HashedText> seen;
+    for (const QString &sql : kSelectContents) {
+        SqliteStatement st = prepareForCatalog(sql, idScheduler);
+        if (!st) {
+            qCWarning(lcDataBaseHelper) << operation << "failed:" << m_conn.lastError();
+            return std::nullopt;
+        }
+        SqliteStatement::Step step;
+        while ((step = st.step()) == SqliteStatement::Step::Row) {
+            HashedText text(st.columnValue(0).toString());
+            if (seen.contains(text))
+                continue;
+            texts.append(text.text);
+            seen.insert(std::move(text));
+        }
+        if (step == SqliteStatement::Step::Error) {
+            qCWarning(lcDataBaseHelper) << operation << "failed:" << m_conn.lastError();
+            return std::nullopt;
+        }
+    }
+    return texts;
+}
+
 void DataBaseHelper::eliminarIndiceCatalogos()
 {
-    write("eliminarIndiceCatalogos", [this] { return run(kDeleteIndex); });
+    write("eliminarIndiceCatalogos", [this] { return run(kDeleteIndex); }, Flush::AtCommit);
 }
 
 template <typename Item>
@@ -357,7 +433,7 @@ bool DataBaseHelper::insertIndexRows(const QList<Item> &items)
 
 void DataBaseHelper::insertarNuevosCatalogosIndice(const IndexItemList &items)
 {
-    write("insertarNuevosCatalogosIndice", [this, &items] { return insertIndexRows(items); });
+    write("insertarNuevosCatalogosIndice", [this, &items] { return insertIndexRows(items); }, Flush::AtCommit);
 }
 
 template <typename Item>
@@ -396,7 +472,7 @@ void DataBaseHelper::updateIndex(const char *operation, QList<Item> &insertions,
             }
         }
         return insertIndexRows(insertions);
-    });
+    }, Flush::AtCommit);
 }
 
 void DataBaseHelper::actualizarIndiceCatalogos(IndexItemList &insertions, IndexItemList &updates,

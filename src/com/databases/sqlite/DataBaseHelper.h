@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // The local database "Qorvane/Contents.sql" in the documents folder: the
 // catalog index and the content rows of every account on every server.
@@ -66,6 +67,9 @@ public:
     // The catalog's shown content rows, then its index row; each distinct
     // ROW text once. Records hold the one field "ROW".
     void selectContenidoCatalogo(const QString &idScheduler);
+    // The same ROW texts, answered directly (no signal); nothing, and a log
+    // line, when they cannot be read.
+    [[nodiscard]] std::optional<QStringList> contenidoCatalogoRows(const QString &idScheduler);
     void desactivarCatalogo(const QString &idScheduler);
 
     void closeConnection();
@@ -76,9 +80,16 @@ signals:
     void error(const SQLErrorEvent &event);
 
 private:
+    // When a commit reaches the disk: at the log's next checkpoint (a power
+    // cut may take it back, with every commit after it), or before the
+    // answer, for writes that the caller records outside the database (the
+    // index, whose signature goes into the settings).
+    enum class Flush { AtCheckpoint, AtCommit };
+
     bool isUsable(const char *operation);
+    bool useWriteAheadLog();
     // Runs body inside one transaction: commit and result, or rollback and error.
-    void write(const char *operation, const std::function<bool()> &body);
+    void write(const char *operation, const std::function<bool()> &body, Flush flush = Flush::AtCheckpoint);
     void select(const char *operation, const QString &sql, const QString &idScheduler = QString(),
                 bool distinctRow = false);
     // The statements' rows one after the other, as one answer.
@@ -106,4 +117,5 @@ private:
     QString m_failure;
     bool m_hasGeneration = false;
     bool m_closed = false;
+    bool m_writeAheadLog = false;
 };
