@@ -153,6 +153,7 @@ void TestLoginView::init()
 
 void TestLoginView::cleanup()
 {
+    LoginView::setOfflineWaitForTests(50);
     m_window.reset();
     m_nav = nullptr;
     m_server.reset();
@@ -430,9 +431,14 @@ void TestLoginView::offlineSignIn()
     m_server.reset();
     Public::catalogsArr = QList<Catalog *>();
 
+    // the alert and the offline wait start together, and the view goes when
+    // the wait ends: a loaded machine may pass the wait between two polls
+    if (home)
+        LoginView::setOfflineWaitForTests(1000);
     signIn(u"ana"_s, typed);
-    LoginView *v = login();
-    QTRY_VERIFY(v->mPopUp() && v->mPopUp()->isAlertMode());
+    QPointer<LoginView> v = login();
+    QTRY_VERIFY(!v || (v->mPopUp() && v->mPopUp()->isAlertMode()));
+    QVERIFY2(v, "the view went before its alert was seen");
     QCOMPARE(alertText(v), alert);
     QVERIFY(v->connectionError());
     QCOMPARE(v->mPopUp()->cancelButton()->isVisible(), buttonShown);
