@@ -86,10 +86,7 @@ protected:
     }
 };
 
-int darkness(const QImage &image, QPoint at)
-{
-    return 255 - image.pixelColor(at).lightness();
-}
+int darkness(const QImage &image, QPoint at) { return 255 - image.pixelColor(at).lightness(); }
 
 QPushButton *buttonOf(QWidget *popup)
 {
@@ -484,7 +481,8 @@ void TestPopups::gradientOfThemeColours_data()
     QTest::newRow("none: plain black") << QList<quint32>{} << QList<double>{0};
     QTest::newRow("one colour: plain") << QList<quint32>{0xFFFFFF} << QList<double>{0};
     QTest::newRow("three colours") << QList<quint32>{0xFF0000, 0x00FF00, 0x0000FF} << QList<double>{0, 0.34, 0.68};
-    QTest::newRow("five colours") << QList<quint32>{0x000000, 0x404040, 0x808080, 0xC0C0C0, 0xFFFFFF} << QList<double>{0, 0.2, 0.4, 0.6, 0.8};
+    QTest::newRow("five colours") << QList<quint32>{0x000000, 0x404040, 0x808080, 0xC0C0C0, 0xFFFFFF}
+                                  << QList<double>{0, 0.2, 0.4, 0.6, 0.8};
 }
 
 void TestPopups::gradientOfThemeColours()
@@ -527,7 +525,8 @@ void TestPopups::themePictureLiesBetweenGradientAndContent()
     ThemeFake *theme = owned.get();
     theme->picture = file;
     theme->colors = {0x0000FF};
-    theme->attributes = {{QStringLiteral("width"), 60}, {QStringLiteral("alpha"), 0.5},
+    theme->attributes = {{QStringLiteral("width"), 60},
+                         {QStringLiteral("alpha"), 0.5},
                          {QStringLiteral("noSuchProperty"), 1}};
     Public::loadTheme(std::move(owned));
     QWidget host;
