@@ -30,6 +30,7 @@
 #include "support/Screenshots.h"
 #include "support/StatisticsSupport.h"
 #include "support/TestSupport.h"
+#include "support/ThemeFake.h"
 #include "support/Waits.h"
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
@@ -57,31 +58,6 @@ using namespace RowFixtures;
 
 namespace {
 const QString SCHEDULER = QStringLiteral("7301");
-
-// A theme that gives only its background colours.
-class BackgroundTheme : public ITheme {
-public:
-    explicit BackgroundTheme(QList<quint32> colors) : m_colors(std::move(colors)) {}
-    QString picture;
-    QString getName() const override { return QStringLiteral("background"); }
-    QString getApplicationBackground() const override { return picture; }
-    QVariantMap getApplicationBackgroundAttributes() const override { return {}; }
-    QString getLogoLogin() const override { return {}; }
-    QString getLogoQzm() const override { return {}; }
-    QString getCatalogListSeparator() const override { return {}; }
-    QString getTitleLogo() const override { return {}; }
-    QVariantMap getTitleLogoAttributes() const override { return {}; }
-    QString getLogoutIcon() const override { return {}; }
-    QString getRefreshIcon() const override { return {}; }
-    QString getSettingsIcon() const override { return {}; }
-    QString getBackHomeIcon() const override { return {}; }
-    QString getUpdateCatalogIcon() const override { return {}; }
-    QList<quint32> getApplicationBackgroundColors() const override { return m_colors; }
-    bool hideActionBar() const override { return true; }
-
-private:
-    QList<quint32> m_colors;
-};
 
 // The view below the catalog view.
 class HomeStandIn : public NavigatorView {
@@ -1213,7 +1189,7 @@ void TestCatalogView::fullScreenBandsShowTheBackground()
     QFETCH(bool, picture);
     QFETCH(QString, orientation);
     QFETCH(QList<QPoint>, bandPoints);
-    auto *theme = new BackgroundTheme(colors);
+    auto *theme = new ThemeFake(colors);
     if (picture) {
         // a white picture as large as the screen: it stays behind the pages
         QImage white(1280, 800, QImage::Format_RGB32);

@@ -12,6 +12,7 @@
 #include "support/NavigatorWindow.h"
 #include "support/PlayerState.h"
 #include "support/Screenshots.h"
+#include "support/ThemeFake.h"
 
 #include <QDir>
 #include <QLabel>
@@ -23,28 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-class ThemeFake : public ITheme {
-public:
-    QString picture;
-    QVariantMap attributes;
-    QList<quint32> colors;
-    QString getName() const override { return QStringLiteral("fake"); }
-    QString getApplicationBackground() const override { return picture; }
-    QVariantMap getApplicationBackgroundAttributes() const override { return attributes; }
-    QString getLogoLogin() const override { return {}; }
-    QString getLogoQzm() const override { return {}; }
-    QString getCatalogListSeparator() const override { return {}; }
-    QString getTitleLogo() const override { return {}; }
-    QVariantMap getTitleLogoAttributes() const override { return {}; }
-    QString getLogoutIcon() const override { return {}; }
-    QString getRefreshIcon() const override { return {}; }
-    QString getSettingsIcon() const override { return {}; }
-    QString getBackHomeIcon() const override { return {}; }
-    QString getUpdateCatalogIcon() const override { return {}; }
-    QList<quint32> getApplicationBackgroundColors() const override { return colors; }
-    bool hideActionBar() const override { return true; }
-};
-
 // An owner view with a text field, as a form behind a popup.
 struct Owner : QWidget {
     QLineEdit *field = new QLineEdit(this);
