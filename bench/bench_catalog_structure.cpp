@@ -39,10 +39,7 @@ constexpr int kDefaultRuns = 3;
 const QString kScheduler = QStringLiteral("4711");
 const QString kUnivoco = QStringLiteral("CAT-4711");
 
-QString escape(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text, "@*_+-./"));
-}
+QString escape(const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text, "@*_+-./")); }
 
 QString row(const QList<std::pair<QString, QString>> &attributes)
 {
@@ -64,8 +61,10 @@ QStringList catalogRows()
     int id = 100000;
     for (int p = 0; p < kPages; ++p) {
         const QString pageId = QString::number(++id);
-        rows << row({{QStringLiteral("IDCONTENT"), pageId}, {QStringLiteral("IDRESOURCE"), QStringLiteral("1")},
-                     {QStringLiteral("ESVENTANA"), QStringLiteral("0")}, {QStringLiteral("IDSCHEDULER"), kScheduler},
+        rows << row({{QStringLiteral("IDCONTENT"), pageId},
+                     {QStringLiteral("IDRESOURCE"), QStringLiteral("1")},
+                     {QStringLiteral("ESVENTANA"), QStringLiteral("0")},
+                     {QStringLiteral("IDSCHEDULER"), kScheduler},
                      {QStringLiteral("IDUNIVOCO"), QStringLiteral("U") + pageId},
                      {QStringLiteral("TEXTO4"), QString::number(kPages - p)},
                      {QStringLiteral("TEXTO5"), QStringLiteral("Page %1").arg(p + 1)},
@@ -73,8 +72,10 @@ QStringList catalogRows()
                      {QStringLiteral("TEXTO7"), p % 20 == 0 ? QStringLiteral("1") : QString()},
                      {QStringLiteral("FILENAME"), QStringLiteral("page_%1.jpg").arg(pageId)},
                      {QStringLiteral("PATHCONTENT"), QStringLiteral("uploads/page_%1.jpg").arg(pageId)}});
-        rows << row({{QStringLiteral("IDCONTENT"), QStringLiteral("T") + pageId}, {QStringLiteral("ESVENTANA"), pageId},
-                     {QStringLiteral("IDSCHEDULER"), kScheduler}, {QStringLiteral("IDUNIVOCO"), kUnivoco},
+        rows << row({{QStringLiteral("IDCONTENT"), QStringLiteral("T") + pageId},
+                     {QStringLiteral("ESVENTANA"), pageId},
+                     {QStringLiteral("IDSCHEDULER"), kScheduler},
+                     {QStringLiteral("IDUNIVOCO"), kUnivoco},
                      {QStringLiteral("TEXTO5"), QStringLiteral("THUMBNAIL")},
                      {QStringLiteral("FILENAME"), QStringLiteral("160_page_%1.jpg").arg(pageId)}});
         for (int r = 0; r < kResourcesPerPage; ++r) {
@@ -89,8 +90,10 @@ QStringList catalogRows()
                     .arg(r % 5 - 2)
                     .arg(r % 3);
             const QString type = types[r % 5];
-            rows << row({{QStringLiteral("IDCONTENT"), resId}, {QStringLiteral("IDRESOURCE"), QStringLiteral("7")},
-                         {QStringLiteral("ESVENTANA"), pageId}, {QStringLiteral("IDSCHEDULER"), kScheduler},
+            rows << row({{QStringLiteral("IDCONTENT"), resId},
+                         {QStringLiteral("IDRESOURCE"), QStringLiteral("7")},
+                         {QStringLiteral("ESVENTANA"), pageId},
+                         {QStringLiteral("IDSCHEDULER"), kScheduler},
                          {QStringLiteral("IDUNIVOCO"), QStringLiteral("U") + resId},
                          {QStringLiteral("FILENAME"), QStringLiteral("res_%1.jpg").arg(resId)},
                          {QStringLiteral("PATHCONTENT"), QStringLiteral("uploads/res_%1.jpg").arg(resId)},
@@ -194,7 +197,8 @@ bool storeCatalog(const QStringList &rows)
     bool failed = false;
     QObject::connect(&db, &DataBaseHelper::error, [&failed] { failed = true; });
     db.initDataBase();
-    const QString header = row({{QStringLiteral("IDUNIVOCO"), kUnivoco}, {QStringLiteral("IDSCHEDULER"), kScheduler},
+    const QString header = row({{QStringLiteral("IDUNIVOCO"), kUnivoco},
+                                {QStringLiteral("IDSCHEDULER"), kScheduler},
                                 {QStringLiteral("ESVENTANA"), QStringLiteral("-1")},
                                 {QStringLiteral("TEXTO5"), QStringLiteral("CATALOGOMULTIMEDIA_") + kScheduler},
                                 {QStringLiteral("TEXTO6"), QStringLiteral("Large catalog")}});
@@ -302,8 +306,8 @@ int main(int argc, char **argv)
     }
     const double a = fastest(ours), b = fastest(anchor), c = fastest(reference);
     std::printf("structure build from the database: %.1f ms\n", a);
-    std::printf("the build, then every item's settings read: %.1f ms (%.2f of the anchor)\n",
-                fastest(withSettings), fastest(withSettings) / b);
+    std::printf("the build, then every item's settings read: %.1f ms (%.2f of the anchor)\n", fastest(withSettings),
+                fastest(withSettings) / b);
     std::printf("anchor, the same rows read with the sqlite3 C API and parsed: %.1f ms\n", b);
     std::printf("bare XML parse of the row texts in memory: %.1f ms (build %.2f of it)\n", c, a / c);
     std::printf("CPU time of the thread (best of %d): build %.1f ms, anchor %.1f ms, ratio %.2f\n", runs,

@@ -21,8 +21,8 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <sqlite3.h>
 
 namespace {
@@ -34,20 +34,22 @@ const QString kServer = QStringLiteral("LOCAL");
 
 QString headerRow(int i)
 {
-    return QStringLiteral("<row IDUNIVOCO=\"CAT-%1\" IDSCHEDULER=\"%1\" CATALOG_ID=\"%2\" APP=\"CATALOGOMULTIMEDIA\" "
-                          "ESVENTANA=\"-1\" TEXTO6=\"Catalog %1\" TEXTO7=\"Spring collection, %1\" TEXTO8=\"H\" "
-                          "FILENAME=\"200_cover%1.jpg\" PATHCONTENT=\"imgTmp/200_cover%1.jpg\" "
-                          "ACTUALIZADO_CATALOG=\"2024%1\" CATALOG_SETTINGS=\"%3Csettings%20tipoCatalogo%3D%22QZM%22%2F%3E\"/>")
+    return QStringLiteral(
+               "<row IDUNIVOCO=\"CAT-%1\" IDSCHEDULER=\"%1\" CATALOG_ID=\"%2\" APP=\"CATALOGOMULTIMEDIA\" "
+               "ESVENTANA=\"-1\" TEXTO6=\"Catalog %1\" TEXTO7=\"Spring collection, %1\" TEXTO8=\"H\" "
+               "FILENAME=\"200_cover%1.jpg\" PATHCONTENT=\"imgTmp/200_cover%1.jpg\" "
+               "ACTUALIZADO_CATALOG=\"2024%1\" CATALOG_SETTINGS=\"%3Csettings%20tipoCatalogo%3D%22QZM%22%2F%3E\"/>")
         .arg(i)
         .arg(i + 500000);
 }
 
 QString contentRow(int i, int scheduler)
 {
-    return QStringLiteral("<row IDUNIVOCO=\"R-%1\" IDSCHEDULER=\"%2\" IDCONTENT=\"%1\" IDRESOURCE=\"3\" ESVENTANA=\"%3\" "
-                          "TEXTO4=\"%4\" TEXTO5=\"Resource %1\" TIPOCONTENIDO=\"IMAGE\" FILENAME=\"res_%1.jpg\" "
-                          "PATHCONTENT=\"uploads/res_%1.jpg\" POSX=\"120\" POSY=\"340\" WIDTH=\"200\" HEIGHT=\"150\" "
-                          "SETTINGS=\"%3Csettings%20showMode%3D%22LAYOUT%22%2F%3E\"/>")
+    return QStringLiteral(
+               "<row IDUNIVOCO=\"R-%1\" IDSCHEDULER=\"%2\" IDCONTENT=\"%1\" IDRESOURCE=\"3\" ESVENTANA=\"%3\" "
+               "TEXTO4=\"%4\" TEXTO5=\"Resource %1\" TIPOCONTENIDO=\"IMAGE\" FILENAME=\"res_%1.jpg\" "
+               "PATHCONTENT=\"uploads/res_%1.jpg\" POSX=\"120\" POSY=\"340\" WIDTH=\"200\" HEIGHT=\"150\" "
+               "SETTINGS=\"%3Csettings%20showMode%3D%22LAYOUT%22%2F%3E\"/>")
         .arg(i)
         .arg(scheduler)
         .arg(i / 20)
@@ -120,8 +122,8 @@ bool writeCsv(const QString &indexPath, const QString &contentsPath, const Index
              << ",0," << csv(r.pub_fechaini) << ',' << csv(r.pub_fechafin) << ',' << r.pub_horaini << ','
              << r.pub_horafin << ',' << r.pub_horaini1 << ',' << r.pub_horafin1 << ",,," << r.pub_tiemporepeticion
              << ',' << r.pub_trcomercial << ',' << r.horaini << ',' << r.horafin << ',' << csv(r.filename) << ','
-             << int(r.descargado) << ',' << int(r.esventana) << ',' << csv(r.actualizado) << ',' << csv(r.nombre)
-             << ',' << csv(r.app) << ',' << csv(r.tiempo_exposicion) << ',' << csv(r.row) << ",\n"; // no GENERACION
+             << int(r.descargado) << ',' << int(r.esventana) << ',' << csv(r.actualizado) << ',' << csv(r.nombre) << ','
+             << csv(r.app) << ',' << csv(r.tiempo_exposicion) << ',' << csv(r.row) << ",\n"; // no GENERACION
     }
     return true;
 }
@@ -147,33 +149,33 @@ bool writeDirect(const QString &file, const IndexItemList &catalogs, const RowIt
     sqlite3_stmt *index = nullptr, *rows = nullptr;
     bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     ok = ok
-        && sqlite3_prepare_v2(db,
-                              "INSERT INTO tbl_qor_catalogIndex (USERNAME, SERVERNAME, IDSCHEDULER, IDUNIVOCO, "
-                              "CATALOGID, FIRMA, ROW, SINCRONIZADO, ACTUALIZACIONES, FAVORITO, OCULTO, RATING) "
-                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, FALSE, FALSE, FALSE, FALSE, 0)",
-                              -1, &index, nullptr)
-            == SQLITE_OK;
+         && sqlite3_prepare_v2(db,
+                               "INSERT INTO tbl_qor_catalogIndex (USERNAME, SERVERNAME, IDSCHEDULER, IDUNIVOCO, "
+                               "CATALOGID, FIRMA, ROW, SINCRONIZADO, ACTUALIZACIONES, FAVORITO, OCULTO, RATING) "
+                               "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, FALSE, FALSE, FALSE, FALSE, 0)",
+                               -1, &index, nullptr)
+                == SQLITE_OK;
     ok = ok
-        && sqlite3_prepare_v2(db,
-                              "INSERT INTO tbl_qor_contents (USERNAME, SERVERNAME, SHOWING, IDUNIVOCO, IDSCHEDULER, "
-                              "PUB_FECHAINI, PUB_FECHAFIN, PUB_HORAINI, PUB_HORAFIN, PUB_HORAINI1, PUB_HORAFIN1, "
-                              "PUB_TIEMPOREPETICION, PUB_TRCOMERCIAL, HORAINI, HORAFIN, FILENAME, DESCARGADO, "
-                              "ESVENTANA, ACTUALIZADO, NOMBRE, APP, TIEMPO_EXPOSICION, ROW) VALUES (?1, ?2, FALSE, "
-                              "?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, "
-                              "?21, ?22)",
-                              -1, &rows, nullptr)
-            == SQLITE_OK;
+         && sqlite3_prepare_v2(db,
+                               "INSERT INTO tbl_qor_contents (USERNAME, SERVERNAME, SHOWING, IDUNIVOCO, IDSCHEDULER, "
+                               "PUB_FECHAINI, PUB_FECHAFIN, PUB_HORAINI, PUB_HORAFIN, PUB_HORAINI1, PUB_HORAFIN1, "
+                               "PUB_TIEMPOREPETICION, PUB_TRCOMERCIAL, HORAINI, HORAFIN, FILENAME, DESCARGADO, "
+                               "ESVENTANA, ACTUALIZADO, NOMBRE, APP, TIEMPO_EXPOSICION, ROW) VALUES (?1, ?2, FALSE, "
+                               "?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, "
+                               "?21, ?22)",
+                               -1, &rows, nullptr)
+                == SQLITE_OK;
     // The account's bytes stay bound in both statements; b holds the rest.
     QByteArray account[4], b[12];
     ok = ok && bindUtf8(index, 1, kUser, account[0]) && bindUtf8(index, 2, kServer, account[1])
-        && bindUtf8(rows, 1, kUser, account[2]) && bindUtf8(rows, 2, kServer, account[3]);
+         && bindUtf8(rows, 1, kUser, account[2]) && bindUtf8(rows, 2, kServer, account[3]);
     for (const IndexItem &c : catalogs) {
         if (!ok)
             break;
         ok = bindUtf8(index, 3, c.idscheduler, b[0]) && bindUtf8(index, 4, c.idunivoco, b[1])
-            && bindUtf8(index, 5, c.catalogid, b[2]) && bindUtf8(index, 6, c.firmacatalogo, b[3])
-            && bindUtf8(index, 7, c.row, b[4]) && sqlite3_step(index) == SQLITE_DONE
-            && sqlite3_reset(index) == SQLITE_OK;
+             && bindUtf8(index, 5, c.catalogid, b[2]) && bindUtf8(index, 6, c.firmacatalogo, b[3])
+             && bindUtf8(index, 7, c.row, b[4]) && sqlite3_step(index) == SQLITE_DONE
+             && sqlite3_reset(index) == SQLITE_OK;
     }
     sqlite3_finalize(index); // its texts' buffers serve the content rows next
     index = nullptr;
@@ -181,20 +183,20 @@ bool writeDirect(const QString &file, const IndexItemList &catalogs, const RowIt
         if (!ok)
             break;
         ok = bindUtf8(rows, 3, r.idunivoco, b[2]) && bindUtf8(rows, 4, r.idscheduler, b[3])
-            && bindUtf8(rows, 5, r.pub_fechaini, b[4]) && bindUtf8(rows, 6, r.pub_fechafin, b[5])
-            && sqlite3_bind_int64(rows, 7, r.pub_horaini) == SQLITE_OK
-            && sqlite3_bind_int64(rows, 8, r.pub_horafin) == SQLITE_OK
-            && sqlite3_bind_int64(rows, 9, r.pub_horaini1) == SQLITE_OK
-            && sqlite3_bind_int64(rows, 10, r.pub_horafin1) == SQLITE_OK
-            && sqlite3_bind_int64(rows, 11, r.pub_tiemporepeticion) == SQLITE_OK
-            && sqlite3_bind_int64(rows, 12, r.pub_trcomercial) == SQLITE_OK
-            && sqlite3_bind_int64(rows, 13, r.horaini) == SQLITE_OK
-            && sqlite3_bind_int64(rows, 14, r.horafin) == SQLITE_OK && bindUtf8(rows, 15, r.filename, b[6])
-            && sqlite3_bind_int(rows, 16, r.descargado) == SQLITE_OK
-            && sqlite3_bind_int(rows, 17, r.esventana) == SQLITE_OK && bindUtf8(rows, 18, r.actualizado, b[7])
-            && bindUtf8(rows, 19, r.nombre, b[8]) && bindUtf8(rows, 20, r.app, b[9])
-            && bindUtf8(rows, 21, r.tiempo_exposicion, b[10]) && bindUtf8(rows, 22, r.row, b[11])
-            && sqlite3_step(rows) == SQLITE_DONE && sqlite3_reset(rows) == SQLITE_OK;
+             && bindUtf8(rows, 5, r.pub_fechaini, b[4]) && bindUtf8(rows, 6, r.pub_fechafin, b[5])
+             && sqlite3_bind_int64(rows, 7, r.pub_horaini) == SQLITE_OK
+             && sqlite3_bind_int64(rows, 8, r.pub_horafin) == SQLITE_OK
+             && sqlite3_bind_int64(rows, 9, r.pub_horaini1) == SQLITE_OK
+             && sqlite3_bind_int64(rows, 10, r.pub_horafin1) == SQLITE_OK
+             && sqlite3_bind_int64(rows, 11, r.pub_tiemporepeticion) == SQLITE_OK
+             && sqlite3_bind_int64(rows, 12, r.pub_trcomercial) == SQLITE_OK
+             && sqlite3_bind_int64(rows, 13, r.horaini) == SQLITE_OK
+             && sqlite3_bind_int64(rows, 14, r.horafin) == SQLITE_OK && bindUtf8(rows, 15, r.filename, b[6])
+             && sqlite3_bind_int(rows, 16, r.descargado) == SQLITE_OK
+             && sqlite3_bind_int(rows, 17, r.esventana) == SQLITE_OK && bindUtf8(rows, 18, r.actualizado, b[7])
+             && bindUtf8(rows, 19, r.nombre, b[8]) && bindUtf8(rows, 20, r.app, b[9])
+             && bindUtf8(rows, 21, r.tiempo_exposicion, b[10]) && bindUtf8(rows, 22, r.row, b[11])
+             && sqlite3_step(rows) == SQLITE_DONE && sqlite3_reset(rows) == SQLITE_OK;
     }
     sqlite3_finalize(index);
     sqlite3_finalize(rows);
@@ -242,7 +244,8 @@ bool runOnce(int round, const QString &folder, const IndexItemList &catalogs, co
         schema.initDataBase();
         schema.closeConnection();
     }
-    if (!QFile::copy(DataBaseHelper::databasePath(), directFile) || !QFile::copy(DataBaseHelper::databasePath(), cliFile))
+    if (!QFile::copy(DataBaseHelper::databasePath(), directFile)
+        || !QFile::copy(DataBaseHelper::databasePath(), cliFile))
         return false;
 
     const auto helper = [&] {
@@ -265,10 +268,9 @@ bool runOnce(int round, const QString &folder, const IndexItemList &catalogs, co
     const auto commandLine = [&] {
         QProcess cli;
         cli.setProgram(QStringLiteral("sqlite3"));
-        cli.setArguments({cliFile, QStringLiteral("BEGIN"),
-                          QStringLiteral(".import --csv %1 tbl_qor_catalogIndex").arg(indexCsv),
-                          QStringLiteral(".import --csv %1 tbl_qor_contents").arg(contentsCsv),
-                          QStringLiteral("COMMIT")});
+        cli.setArguments(
+            {cliFile, QStringLiteral("BEGIN"), QStringLiteral(".import --csv %1 tbl_qor_catalogIndex").arg(indexCsv),
+             QStringLiteral(".import --csv %1 tbl_qor_contents").arg(contentsCsv), QStringLiteral("COMMIT")});
         QElapsedTimer timer;
         timer.start();
         cli.start();
@@ -284,8 +286,9 @@ bool runOnce(int round, const QString &folder, const IndexItemList &catalogs, co
         }
         return true;
     };
-    const std::pair<const char *, std::function<bool()>> contenders[] = {
-        {"DataBaseHelper", helper}, {"direct", direct}, {"sqlite3", commandLine}};
+    const std::pair<const char *, std::function<bool()>> contenders[] = {{"DataBaseHelper", helper},
+                                                                         {"direct", direct},
+                                                                         {"sqlite3", commandLine}};
     QStringList names;
     for (int i = 0; i < 3; ++i) {
         const auto &[name, contender] = contenders[(round + i) % 3];
@@ -321,8 +324,8 @@ int main(int argc, char **argv)
         if (!runOnce(i - 1, dir.filePath(QStringLiteral("run%1").arg(i)), catalogs, contents, indexCsv, contentsCsv,
                      &run, &order))
             return 1;
-        std::printf("run %d (%s): DataBaseHelper %.1f ms, direct sqlite3 C API %.1f ms, sqlite3 import %.1f ms\n",
-                    i, qPrintable(order), run.helper / 1e6, run.direct / 1e6, run.cli / 1e6);
+        std::printf("run %d (%s): DataBaseHelper %.1f ms, direct sqlite3 C API %.1f ms, sqlite3 import %.1f ms\n", i,
+                    qPrintable(order), run.helper / 1e6, run.direct / 1e6, run.cli / 1e6);
         std::fflush(stdout);
         best.helper = i == 1 ? run.helper : std::min(best.helper, run.helper);
         best.direct = i == 1 ? run.direct : std::min(best.direct, run.direct);

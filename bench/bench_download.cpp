@@ -142,7 +142,8 @@ int main(int argc, char **argv)
         if (c < 0)
             return 1;
         reference = qMin(reference, c);
-        ours = qMin(ours, runEngine(dir.filePath(QStringLiteral("uploads")), base + QStringLiteral("JvtServlet"), names));
+        ours =
+            qMin(ours, runEngine(dir.filePath(QStringLiteral("uploads")), base + QStringLiteral("JvtServlet"), names));
     }
     server.kill();
     server.waitForFinished();

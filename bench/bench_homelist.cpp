@@ -26,12 +26,12 @@
 #include "platform/SecretStore.h"
 #include "platform/Stage.h"
 #include "platform/widgets/StageDesktop.h"
+#include "support/fakes/PlatformFakes.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
 #include "themes/DumoSelkoClientes/skins/CustomActionBarSkin.h"
 #include "views/StartViews.h"
 #include "views/ViewNavigator.h"
 #include "views/qorvanePlayerCatalogsHomeView.h"
-#include "support/fakes/PlatformFakes.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -60,13 +60,15 @@ namespace {
 
 constexpr int kSizes[] = {10, 100, 2000, 10000};
 
-bool put(const QString &path, const QByteArray &bytes) {
+bool put(const QString &path, const QByteArray &bytes)
+{
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-QByteArray jpeg(const QImage &image) {
+QByteArray jpeg(const QImage &image)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -75,7 +77,8 @@ QByteArray jpeg(const QImage &image) {
 }
 
 // A cover of its own for every catalog: a colour from its number, and the number.
-QByteArray coverOf(int n, bool portrait) {
+QByteArray coverOf(int n, bool portrait)
+{
     QImage image(portrait ? QSize(300, 400) : QSize(400, 300), QImage::Format_RGB32);
     image.fill(QColor::fromHsv((n * 47) % 360, 160, 200));
     QPainter p(&image);
@@ -89,13 +92,12 @@ QByteArray coverOf(int n, bool portrait) {
     return jpeg(image);
 }
 
-QString catalogName(int n) {
-    return u"Catalog %1"_s.arg(n, 5, 10, QLatin1Char('0'));
-}
+QString catalogName(int n) { return u"Catalog %1"_s.arg(n, 5, 10, QLatin1Char('0')); }
 
 // Catalogs 1..count, every third portrait; accounts "bench" (all of them)
 // and "bench<N>" (the first N) for each size of the run.
-bool writeFixture(const QString &dir, int count) {
+bool writeFixture(const QString &dir, int count)
+{
     QImage pageImage(64, 48, QImage::Format_RGB32);
     pageImage.fill(Qt::lightGray);
     const QByteArray page = jpeg(pageImage);
@@ -105,18 +107,16 @@ bool writeFixture(const QString &dir, int count) {
         const QString id = QString::number(i);
         ids << id;
         const bool portrait = i % 3 == 0;
-        QString xml =
-            u"<catalog><header><row IDUNIVOCO=\"H%1\" IDSCHEDULER=\"9%1\" CATALOG_ID=\"%1\" "
-            "APP=\"CATALOGOMULTIMEDIA\" ESVENTANA=\"-1\" TEXTO6=\"%2\" TEXTO7=\"Catalog number %1 of "
-            "the generated account, with its own cover and two pages.\" TEXTO8=\"%3\" FILENAME=\"\" "
-            "PATHCONTENT=\"\" PATHCONTENT_SNAPSHOT=\"snap/cover%1.jpg\" ACTUALIZADO_CATALOG=\"%1\"/>"
-            "</header><body>"_s.arg(id, catalogName(i), portrait ? u"V"_s : u"H"_s);
+        QString xml = u"<catalog><header><row IDUNIVOCO=\"H%1\" IDSCHEDULER=\"9%1\" CATALOG_ID=\"%1\" "
+                      "APP=\"CATALOGOMULTIMEDIA\" ESVENTANA=\"-1\" TEXTO6=\"%2\" TEXTO7=\"Catalog number %1 of "
+                      "the generated account, with its own cover and two pages.\" TEXTO8=\"%3\" FILENAME=\"\" "
+                      "PATHCONTENT=\"\" PATHCONTENT_SNAPSHOT=\"snap/cover%1.jpg\" ACTUALIZADO_CATALOG=\"%1\"/>"
+                      "</header><body>"_s.arg(id, catalogName(i), portrait ? u"V"_s : u"H"_s);
         for (int p = 1; p <= 2; ++p) {
-            xml +=
-                u"<row IDUNIVOCO=\"P%1_%2\" IDSCHEDULER=\"9%1\" CATALOG_ID=\"%1\" APP=\"CATALOGOMULTIMEDIA\" "
-                "ESVENTANA=\"0\" IDCONTENT=\"%1%2\" NOMBRE=\"Page %2\" FILENAME=\"p%1_%2.jpg\" "
-                "PATHCONTENT=\"docs/p%1_%2.jpg\"/>"_s.arg(id)
-                    .arg(p);
+            xml += u"<row IDUNIVOCO=\"P%1_%2\" IDSCHEDULER=\"9%1\" CATALOG_ID=\"%1\" APP=\"CATALOGOMULTIMEDIA\" "
+                   "ESVENTANA=\"0\" IDCONTENT=\"%1%2\" NOMBRE=\"Page %2\" FILENAME=\"p%1_%2.jpg\" "
+                   "PATHCONTENT=\"docs/p%1_%2.jpg\"/>"_s.arg(id)
+                       .arg(p);
             ok = put(dir + u"/content/docs/p%1_%2.jpg"_s.arg(id).arg(p), page) && ok;
             ok = put(dir + u"/content/imgTmp/160_p%1_%2.jpg"_s.arg(id).arg(p), page) && ok;
         }
@@ -124,8 +124,8 @@ bool writeFixture(const QString &dir, int count) {
         ok = put(dir + u"/catalogs/"_s + id + u".xml"_s, xml.toUtf8()) && ok;
         // the server's cover thumbnail: "200_" for a landscape catalog, "113_" for a portrait one
         ok = put(dir + u"/content/imgTmp/%1cover%2.jpg"_s.arg(portrait ? u"113_"_s : u"200_"_s, id),
-                 coverOf(i, portrait)) &&
-             ok;
+                 coverOf(i, portrait))
+             && ok;
     }
     QString accounts = u"# name|password|signature|sendStatistics|notShare|catalogs|session\n"_s;
     accounts += u"bench|bench|IDX-1|0|0|%1|\n"_s.arg(ids.join(u','));
@@ -135,13 +135,15 @@ bool writeFixture(const QString &dir, int count) {
     return put(dir + u"/accounts.txt"_s, accounts.toUtf8()) && ok;
 }
 
-qint64 threadCpuNs() {
+qint64 threadCpuNs()
+{
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-qint64 rssKb() {
+qint64 rssKb()
+{
     QFile statm(u"/proc/self/statm"_s);
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
@@ -149,7 +151,8 @@ qint64 rssKb() {
     return fields.value(1).toLongLong() * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-qint64 peakRssKb() {
+qint64 peakRssKb()
+{
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
@@ -162,14 +165,16 @@ public:
     int paints = 0;
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override {
+    bool eventFilter(QObject *, QEvent *event) override
+    {
         if (event->type() == QEvent::Paint)
             ++paints;
         return false;
     }
 };
 
-bool runUntil(const std::function<bool()> &done, int ms) {
+bool runUntil(const std::function<bool()> &done, int ms)
+{
     const QDeadlineTimer deadline(ms);
     while (!done()) {
         if (deadline.hasExpired())
@@ -179,7 +184,8 @@ bool runUntil(const std::function<bool()> &done, int ms) {
     return true;
 }
 
-double percentile(QList<double> values, double p) {
+double percentile(QList<double> values, double p)
+{
     if (values.isEmpty())
         return 0;
     std::sort(values.begin(), values.end());
@@ -189,7 +195,8 @@ double percentile(QList<double> values, double p) {
 // One size in this process. Prints one line of figures:
 // "RESULT n syncMs syncPeakKb listMs paintedMs listRssKb homeRssKb cards frames medianMs p95Ms maxMs
 // scrolledRssKb coversKept decodes"
-int runSize(int n, const QString &port) {
+int runSize(int n, const QString &port)
+{
     QLoggingCategory::setFilterRules(u"*=false\n*.critical=true"_s);
     QTemporaryDir root;
     platform::Folders::install(std::make_unique<platform::FoldersFake>(root.path()));
@@ -225,11 +232,10 @@ int runSize(int n, const QString &port) {
         }
         QObject::disconnect(complete);
         done = false;
-        QObject::connect(&sync, &TaskObject::operationComplete, &sync,
-                         [&](const SyncOperationResultEvent &e) {
-                             rows = e.result.value_or(QVariantList());
-                             done = true;
-                         });
+        QObject::connect(&sync, &TaskObject::operationComplete, &sync, [&](const SyncOperationResultEvent &e) {
+            rows = e.result.value_or(QVariantList());
+            done = true;
+        });
         sync.selectIndiceCatalogos();
         runUntil([&] { return done; }, 60000);
         sync.dispose();
@@ -315,11 +321,10 @@ int runSize(int n, const QString &port) {
     const qint64 frameCount = frames.size();
     const double maxFrame = frames.isEmpty() ? 0.0 : *std::max_element(frames.cbegin(), frames.cend());
     std::printf("RESULT %d %lld %lld %lld %lld %lld %lld %d %lld %.2f %.2f %.2f %lld %d %lld\n", n,
-                static_cast<long long>(syncMs), static_cast<long long>(syncPeakKb),
-                static_cast<long long>(listMs), static_cast<long long>(paintedMs),
-                static_cast<long long>(listRssKb), static_cast<long long>(homeRssKb), cards,
-                static_cast<long long>(frameCount), percentile(frames, 0.5), percentile(frames, 0.95),
-                maxFrame, static_cast<long long>(afterScrollRssKb), PictureCache::fileCount(),
+                static_cast<long long>(syncMs), static_cast<long long>(syncPeakKb), static_cast<long long>(listMs),
+                static_cast<long long>(paintedMs), static_cast<long long>(listRssKb), static_cast<long long>(homeRssKb),
+                cards, static_cast<long long>(frameCount), percentile(frames, 0.5), percentile(frames, 0.95), maxFrame,
+                static_cast<long long>(afterScrollRssKb), PictureCache::fileCount(),
                 static_cast<long long>(PictureCache::fileDecodes()));
     std::fflush(stdout);
 
@@ -332,7 +337,8 @@ int runSize(int n, const QString &port) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     HeapSettings::apply(); // as the player does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -373,9 +379,9 @@ int main(int argc, char **argv) {
     }
     const QString port = QString::fromLatin1(line.mid(10).trimmed());
 
-    std::printf("%8s %8s %10s %9s %9s %9s %6s %7s %7s %7s %7s %9s %7s %8s\n", "catalogs", "list ms",
-                "painted ms", "ready MB", "home MB", "home own", "cards", "frames", "median", "p95", "max ms",
-                "scroll MB", "covers", "decodes");
+    std::printf("%8s %8s %10s %9s %9s %9s %6s %7s %7s %7s %7s %9s %7s %8s\n", "catalogs", "list ms", "painted ms",
+                "ready MB", "home MB", "home own", "cards", "frames", "median", "p95", "max ms", "scroll MB", "covers",
+                "decodes");
     std::fflush(stdout);
     QMap<int, QList<double>> figures;
     int failures = 0;
@@ -398,33 +404,29 @@ int main(int argc, char **argv) {
                 continue;
             figures.insert(n, f);
             const auto mb = [](double kb) { return kb / 1024.0; };
-            std::printf(
-                "%8d %8.0f %10.0f %9.1f %9.1f %9.1f %6.0f %7.0f %7.2f %7.2f %7.2f %9.1f %7.0f %8.0f\n", n,
-                f[3], f[4], mb(f[5]), mb(f[6]), mb(f[6] - f[5]), f[7], f[8], f[9], f[10], f[11], mb(f[12]),
-                f[13], f[14]);
+            std::printf("%8d %8.0f %10.0f %9.1f %9.1f %9.1f %6.0f %7.0f %7.2f %7.2f %7.2f %9.1f %7.0f %8.0f\n", n, f[3],
+                        f[4], mb(f[5]), mb(f[6]), mb(f[6] - f[5]), f[7], f[8], f[9], f[10], f[11], mb(f[12]), f[13],
+                        f[14]);
             std::fflush(stdout);
         }
     }
-    std::printf(
-        "list ms: the catalog list made from the index rows and sorted; painted ms: from that list to the\n"
-        "home list painted; ready MB: resident set with the list ready, before the home view; home MB:\n"
-        "resident set on home; home own: their difference; cards: card widgets that exist; frames: Page\n"
-        "Down steps from top to bottom, event-thread CPU ms per frame (median, 95th percentile, max);\n"
-        "scroll MB: resident set after the scroll; covers: decoded covers kept; decodes: covers decoded in "
-        "all\n");
+    std::printf("list ms: the catalog list made from the index rows and sorted; painted ms: from that list to the\n"
+                "home list painted; ready MB: resident set with the list ready, before the home view; home MB:\n"
+                "resident set on home; home own: their difference; cards: card widgets that exist; frames: Page\n"
+                "Down steps from top to bottom, event-thread CPU ms per frame (median, 95th percentile, max);\n"
+                "scroll MB: resident set after the scroll; covers: decoded covers kept; decodes: covers decoded in "
+                "all\n");
     if (figures.contains(largest)) {
         const QList<double> &big = figures.value(largest);
-        std::printf(
-            "index sync of %d catalogs (index and covers fetched, local index read): %.0f ms, peak resident "
-            "set %.1f MB\n",
-            largest, big[1], big[2] / 1024.0);
+        std::printf("index sync of %d catalogs (index and covers fetched, local index read): %.0f ms, peak resident "
+                    "set %.1f MB\n",
+                    largest, big[1], big[2] / 1024.0);
     }
     if (figures.contains(kSizes[0]) && figures.contains(largest)) {
         const QList<double> &small = figures.value(kSizes[0]);
         const QList<double> &big = figures.value(largest);
-        std::printf("resident set on home, %d catalogs against %d: %.2fx (home view's own part: %.2fx)\n",
-                    largest, kSizes[0], big[6] / qMax(1.0, small[6]),
-                    (big[6] - big[5]) / qMax(1.0, small[6] - small[5]));
+        std::printf("resident set on home, %d catalogs against %d: %.2fx (home view's own part: %.2fx)\n", largest,
+                    kSizes[0], big[6] / qMax(1.0, small[6]), (big[6] - big[5]) / qMax(1.0, small[6] - small[5]));
     }
     server.kill();
     server.waitForFinished();

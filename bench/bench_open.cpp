@@ -21,10 +21,10 @@
 #include "platform/Folders.h"
 #include "platform/SecretStore.h"
 #include "platform/Stage.h"
+#include "support/fakes/PlatformFakes.h"
 #include "views/CatalogContentView.h"
 #include "views/CatalogLauncher.h"
 #include "views/ViewNavigator.h"
-#include "support/fakes/PlatformFakes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -95,7 +95,8 @@ bool storeCatalog(const QString &header, const QStringList &rows)
     bool failed = false;
     QObject::connect(&db, &DataBaseHelper::error, [&failed] { failed = true; });
     db.initDataBase();
-    db.insertarNuevosCatalogosIndice({IndexItem{kScheduler, kUnivoco, QStringLiteral("230"), {}, QStringLiteral("1"), header}});
+    db.insertarNuevosCatalogosIndice(
+        {IndexItem{kScheduler, kUnivoco, QStringLiteral("230"), {}, QStringLiteral("1"), header}});
     RowItemList items;
     for (const QString &text : rows) {
         RowItem item;
@@ -223,8 +224,8 @@ int main(int argc, char **argv)
                                    QString(), false);
     QString header;
     QStringList rows;
-    if (!Configuracion::getServerSeleccionado() || !readRows(sample + QStringLiteral("/catalogs/230.xml"), &header, &rows)
-        || !storeCatalog(header, rows)) {
+    if (!Configuracion::getServerSeleccionado()
+        || !readRows(sample + QStringLiteral("/catalogs/230.xml"), &header, &rows) || !storeCatalog(header, rows)) {
         std::fprintf(stderr, "cannot store the sample catalog 230 (from %s)\n", qPrintable(sample));
         return 1;
     }

@@ -23,9 +23,9 @@
 #include "platform/DeviceFacts.h"
 #include "platform/Folders.h"
 #include "platform/Stage.h"
+#include "support/fakes/PlatformFakes.h"
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
-#include "support/fakes/PlatformFakes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -90,19 +90,38 @@ QStringList catalogRows(int pages, const QString &uploads)
         writePicture(uploads + QLatin1Char('/') + picture, {1024, 768}, p);
         writePicture(uploads + QLatin1Char('/') + thumb, {160, 120}, p);
         writePicture(uploads + QLatin1Char('/') + product, {400, 300}, p + 1000);
-        rows << row({{"IDUNIVOCO", "C7500"}, {"IDCONTENT", pageId}, {"IDRESOURCE", "1"}, {"ESVENTANA", "0"},
-                     {"IDSCHEDULER", kScheduler}, {"TEXTO4", QString::number(p)},
-                     {"TEXTO5", QStringLiteral("Page %1").arg(p)}, {"TEXTO6", QStringLiteral("Chapter %1").arg(p / 10)},
-                     {"TEXTO7", p % 10 == 1 ? "1" : "0"}, {"FILENAME", picture},
+        rows << row({{"IDUNIVOCO", "C7500"},
+                     {"IDCONTENT", pageId},
+                     {"IDRESOURCE", "1"},
+                     {"ESVENTANA", "0"},
+                     {"IDSCHEDULER", kScheduler},
+                     {"TEXTO4", QString::number(p)},
+                     {"TEXTO5", QStringLiteral("Page %1").arg(p)},
+                     {"TEXTO6", QStringLiteral("Chapter %1").arg(p / 10)},
+                     {"TEXTO7", p % 10 == 1 ? "1" : "0"},
+                     {"FILENAME", picture},
                      {"PATHCONTENT", QStringLiteral("uploads/") + picture}});
-        rows << row({{"IDUNIVOCO", "C7500"}, {"IDCONTENT", QString::number(++id)}, {"IDRESOURCE", "2"},
-                     {"ESVENTANA", pageId}, {"IDSCHEDULER", kScheduler}, {"TEXTO5", "THUMBNAIL"}, {"FILENAME", thumb},
+        rows << row({{"IDUNIVOCO", "C7500"},
+                     {"IDCONTENT", QString::number(++id)},
+                     {"IDRESOURCE", "2"},
+                     {"ESVENTANA", pageId},
+                     {"IDSCHEDULER", kScheduler},
+                     {"TEXTO5", "THUMBNAIL"},
+                     {"FILENAME", thumb},
                      {"PATHCONTENT", QStringLiteral("uploads/") + thumb}});
         auto resource = [&](const QString &type, const QString &xml, const QString &text, const QString &file) {
-            rows << row({{"IDUNIVOCO", QStringLiteral("U%1").arg(id + 1)}, {"IDCONTENT", QString::number(++id)},
-                         {"IDRESOURCE", "7"}, {"ESVENTANA", pageId}, {"IDSCHEDULER", kScheduler},
-                         {"TEXTO4", "1"}, {"TEXTO5", type}, {"TEXTO6", settings(xml)}, {"TEXTO7", "LAYOUT"},
-                         {"TEXTO8", text}, {"TEXTO9", type}, {"FILENAME", file},
+            rows << row({{"IDUNIVOCO", QStringLiteral("U%1").arg(id + 1)},
+                         {"IDCONTENT", QString::number(++id)},
+                         {"IDRESOURCE", "7"},
+                         {"ESVENTANA", pageId},
+                         {"IDSCHEDULER", kScheduler},
+                         {"TEXTO4", "1"},
+                         {"TEXTO5", type},
+                         {"TEXTO6", settings(xml)},
+                         {"TEXTO7", "LAYOUT"},
+                         {"TEXTO8", text},
+                         {"TEXTO9", type},
+                         {"FILENAME", file},
                          {"PATHCONTENT", file.isEmpty() ? QString() : QStringLiteral("uploads/") + file}});
         };
         resource("TEXT",
@@ -162,7 +181,8 @@ struct Stats {
             return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
         };
         const double n = double(turns.size());
-        return QStringLiteral("  %1 n=%2  wall mean %3 median %4 worst %5 ms | event thread mean %6 median %7 worst %8 ms\n")
+        return QStringLiteral(
+                   "  %1 n=%2  wall mean %3 median %4 worst %5 ms | event thread mean %6 median %7 worst %8 ms\n")
             .arg(QLatin1String(what), -14)
             .arg(turns.size(), 3)
             .arg(wallSum / n, 6, 'f', 2)
@@ -343,8 +363,8 @@ int runOne(int pages)
         }
     }
     rig.close();
-    std::printf("pages=%d rounds=%d turns=%d peak_kb=%ld reclaims=%d\n", pages, kRounds,
-                int(all.turns.size()), peakKb(), int(rig.stage->reclaims.size()));
+    std::printf("pages=%d rounds=%d turns=%d peak_kb=%ld reclaims=%d\n", pages, kRounds, int(all.turns.size()),
+                peakKb(), int(rig.stage->reclaims.size()));
     std::fputs(qPrintable(all.line("all turns") + rebuilds.line("rebuild") + announces.line("announce only")
                           + drags.line("drag and snap")
                           + QStringLiteral("  (drag and snap: wall from the release, the snap's animation included; "

@@ -40,7 +40,8 @@ struct Sample {
     double rssMb = 0;
 };
 
-void setHome(QProcessEnvironment *env, const QString &home) {
+void setHome(QProcessEnvironment *env, const QString &home)
+{
     env->insert(QStringLiteral("HOME"), home);
     env->insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     env->insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
@@ -50,7 +51,8 @@ void setHome(QProcessEnvironment *env, const QString &home) {
     env->insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
 }
 
-bool copyTree(const QString &from, const QString &to) {
+bool copyTree(const QString &from, const QString &to)
+{
     QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
@@ -63,9 +65,10 @@ bool copyTree(const QString &from, const QString &to) {
 
 // What the auto-login build leaves after its first sign-in: the account and
 // server in the settings, a verifier of the password in the password file.
-bool prepareSignedIn(const QString &home) {
-    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                               .filePath(QStringLiteral("Qorvane"));
+bool prepareSignedIn(const QString &home)
+{
+    const QString folder =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("Qorvane"));
     if (!QDir().mkpath(folder))
         return false;
     platform::SecretStore::install(std::make_unique<platform::SecretStoreFake>());
@@ -80,11 +83,12 @@ bool prepareSignedIn(const QString &home) {
     PassManager::addPass(QString::fromUtf8(BuildSettings::autologinUser), server->label,
                          QString::fromUtf8(BuildSettings::autologinPassword))
         .waitForFinished();
-    return QFile::exists(PassManager::filePath()) && QFile::exists(Configuracion::filePath()) &&
-           PassManager::filePath().startsWith(home);
+    return QFile::exists(PassManager::filePath()) && QFile::exists(Configuracion::filePath())
+           && PassManager::filePath().startsWith(home);
 }
 
-Sample runOnce(const Contender &c, const QString &home, const QString &signedIn) {
+Sample runOnce(const Contender &c, const QString &home, const QString &signedIn)
+{
     Sample s;
     QDir(home).removeRecursively();
     QDir().mkpath(home);
@@ -115,11 +119,10 @@ Sample runOnce(const Contender &c, const QString &home, const QString &signedIn)
     return s;
 }
 
-double best(QList<double> v) {
-    return v.isEmpty() ? 0 : *std::min_element(v.cbegin(), v.cend());
-}
+double best(QList<double> v) { return v.isEmpty() ? 0 : *std::min_element(v.cbegin(), v.cend()); }
 
-double median(QList<double> v) {
+double median(QList<double> v)
+{
     if (v.isEmpty())
         return 0;
     std::sort(v.begin(), v.end());
@@ -129,7 +132,8 @@ double median(QList<double> v) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     QTemporaryDir root;
     if (!root.isValid())

@@ -64,9 +64,10 @@ bool writeFixture(const QString &dir)
                       "</header><body>"_s.arg(id);
         if (i == 1) {
             for (int p = 1; p <= kPages; ++p) {
-                xml += u"<row IDUNIVOCO=\"P%1\" IDSCHEDULER=\"91\" CATALOG_ID=\"1\" APP=\"CATALOGOMULTIMEDIA\" "
-                       "ESVENTANA=\"0\" IDCONTENT=\"%1\" FILENAME=\"page%1.jpg\" PATHCONTENT=\"docs/page%1.jpg\"/>"_s
-                           .arg(p);
+                xml +=
+                    u"<row IDUNIVOCO=\"P%1\" IDSCHEDULER=\"91\" CATALOG_ID=\"1\" APP=\"CATALOGOMULTIMEDIA\" "
+                    "ESVENTANA=\"0\" IDCONTENT=\"%1\" FILENAME=\"page%1.jpg\" PATHCONTENT=\"docs/page%1.jpg\"/>"_s.arg(
+                        p);
                 ok = put(dir + u"/content/docs/page%1.jpg"_s.arg(p), smallFile(p)) && ok;
                 ok = put(dir + u"/content/imgTmp/160_page%1.jpg"_s.arg(p), smallFile(p + 7)) && ok;
             }
@@ -106,7 +107,7 @@ qint64 rssKb()
 
 struct Figures {
     qint64 wallMs = 0;
-    Cpu thread; // the event thread: the client's own code, Qt's and the kernel's work for it
+    Cpu thread;       // the event thread: the client's own code, Qt's and the kernel's work for it
     qint64 cpuMs = 0; // every thread
     QStringList errors;
     int files = 0;
@@ -194,8 +195,8 @@ qint64 curlMs(const QStringList &urls, const QString &outDir, QString *error, Cp
     }
     QProcess curl;
     curl.setProgram(u"curl"_s);
-    curl.setArguments({u"--silent"_s, u"--show-error"_s, u"--fail"_s, u"--parallel-max"_s, u"1"_s,
-                       u"--config"_s, config});
+    curl.setArguments(
+        {u"--silent"_s, u"--show-error"_s, u"--fail"_s, u"--parallel-max"_s, u"1"_s, u"--config"_s, config});
     QElapsedTimer wall;
     const Cpu childrenAtStart = cpuOf(RUSAGE_CHILDREN);
     wall.start();
@@ -294,7 +295,8 @@ int main(int argc, char **argv)
 
     QProcess server;
     server.setStandardErrorFile(QProcess::nullDevice());
-    server.start(QStringLiteral(QZM_BIN_DIR "/catalog-server"), {u"--port"_s, u"0"_s, u"--fixtures"_s, fixture, u"--keep-alive"_s});
+    server.start(QStringLiteral(QZM_BIN_DIR "/catalog-server"),
+                 {u"--port"_s, u"0"_s, u"--fixtures"_s, fixture, u"--keep-alive"_s});
     QByteArray line;
     while (server.waitForReadyRead(20000)) {
         line += server.readAllStandardOutput();

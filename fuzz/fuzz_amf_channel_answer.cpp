@@ -63,8 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool found = false;
     for (const amf::PacketMessage &m : std::as_const(packet.messages)) {
         if (m.target == target && m.body.canConvert<amf::TypedObject>()) {
-            check(m.body.value<amf::TypedObject>().value(QStringLiteral("correlationId")).toString() ==
-                  messageId);
+            check(m.body.value<amf::TypedObject>().value(QStringLiteral("correlationId")).toString() == messageId);
             found = true;
             break;
         }

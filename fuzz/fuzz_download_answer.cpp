@@ -52,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qint64 received = std::max<qint64>(0, in.length());
 
     const QList<QByteArray> lines =
-        QByteArray(reinterpret_cast<const char *>(data) + in.at, qsizetype(size - std::min(size, in.at)))
-            .split('\n');
+        QByteArray(reinterpret_cast<const char *>(data) + in.at, qsizetype(size - std::min(size, in.at))).split('\n');
     if (answer.hasContentRange)
         answer.contentRange = lines.value(0);
     answer.etag = lines.value(1);
@@ -93,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The kept validator is the strong ETag, else the Last-Modified.
     if (plan.validator) {
         const QByteArray &v = plan.validator->value;
-        check(plan.offset == 0 && !v.isEmpty() &&
-              ((v == answer.etag.trimmed() && !v.startsWith("W/")) || v == answer.lastModified.trimmed()));
+        check(plan.offset == 0 && !v.isEmpty()
+              && ((v == answer.etag.trimmed() && !v.startsWith("W/")) || v == answer.lastModified.trimmed()));
     }
 
     if (FileDownloader::bodyEnd(plan, received, resume, kept))

@@ -106,8 +106,7 @@ Framing expectedFraming(const Run &r)
     const QByteArray codings = headerValue(r.headers, "transfer-encoding", &te);
     headerValue(r.headers, "content-length", &cl);
     if (te)
-        return codings.split(',').last().trimmed().toLower() == "chunked" ? Framing::Chunked
-                                                                          : Framing::UntilClose;
+        return codings.split(',').last().trimmed().toLower() == "chunked" ? Framing::Chunked : Framing::UntilClose;
     return cl ? Framing::Length : Framing::UntilClose;
 }
 
@@ -170,8 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const Run whole = run(input, qMax<qsizetype>(1, input.size()));
     const Run cut = run(input, piece);
-    check(whole.end == cut.end && whole.body == cut.body && whole.bodyStart == cut.bodyStart &&
-          whole.bodyEnd == cut.bodyEnd && whole.status == cut.status && whole.framing == cut.framing);
+    check(whole.end == cut.end && whole.body == cut.body && whole.bodyStart == cut.bodyStart
+          && whole.bodyEnd == cut.bodyEnd && whole.status == cut.status && whole.framing == cut.framing);
 
     if (whole.end != Step::Complete)
         return 0;

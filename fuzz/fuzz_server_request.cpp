@@ -41,8 +41,8 @@ Taken takeAll(const QByteArray &input, qsizetype piece)
 
 bool same(const HttpRequest &a, const HttpRequest &b)
 {
-    return a.method == b.method && a.version == b.version && a.path == b.path && a.headers == b.headers &&
-           a.body == b.body;
+    return a.method == b.method && a.version == b.version && a.path == b.path && a.headers == b.headers
+           && a.body == b.body;
 }
 
 QByteArray withoutLeadingZeros(QByteArray digits)

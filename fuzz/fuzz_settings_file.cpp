@@ -109,9 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The next start reads what this one wrote, its change included.
     const Loaded second = start(QStringLiteral("mark-2"));
     check(!QFile::exists(aside));
-    check(second.deviceId == first.deviceId && second.terminal == first.terminal &&
-          second.chkPass == first.chkPass && second.servers == first.servers &&
-          second.signature == QLatin1String("mark-1"));
+    check(second.deviceId == first.deviceId && second.terminal == first.terminal && second.chkPass == first.chkPass
+          && second.servers == first.servers && second.signature == QLatin1String("mark-1"));
     const Loaded third = start(QStringLiteral("mark-2"));
     check(third.signature == QLatin1String("mark-2") && third.file == second.file);
     return 0;

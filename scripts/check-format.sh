@@ -10,14 +10,9 @@ if ! command -v "$clang_format" >/dev/null; then
   echo "$clang_format not found (scripts/install-deps.sh installs it)" >&2
   exit 2
 fi
+. "$root/scripts/sources.sh"
 unformatted="$(
-  if [ $# -gt 0 ]; then
-    printf '%s\0' "$@"
-  else
-    git ls-files -z --cached --others --exclude-standard -- \
-      'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' 'tools/*.h' \
-      'bench/*.cpp' 'bench/*.h' 'fuzz/*.cpp' 'fuzz/*.h'
-  fi | xargs -0 -r -n 1 -P "${QZM_JOBS:-4}" sh -c \
+  list_sources "$@" | xargs -0 -r -n 1 -P "${QZM_JOBS:-4}" sh -c \
     '"$0" --style=file "$1" | cmp -s - "$1" || printf "%s\n" "$1"' "$clang_format" | sort
 )"
 if [ -n "$unformatted" ]; then

@@ -8,8 +8,12 @@
 
 class ViewNavigator;
 class QWidget;
-namespace themes::DumoSelkoClientes { class CustomActionBarSkin; }
-namespace platform { class Stage; }
+namespace themes::DumoSelkoClientes {
+class CustomActionBarSkin;
+}
+namespace platform {
+class Stage;
+}
 
 // The application object: the main window with its view navigator. Building
 // it runs the start-up; show() puts it on the stage.

@@ -85,18 +85,16 @@ void TestAmf::roundTripVectors_data()
     QTest::newRow("n tilde counts bytes") << QVariant(QStringLiteral("\u00f1")) << hex("06 05 C3 B1");
     QTest::newRow("euro sign") << QVariant(QStringLiteral("\u20ac")) << hex("06 07 E2 82 AC");
     QTest::newRow("byte array") << QVariant(QByteArray("\x01\x02\x03")) << hex("0C 07 01 02 03");
-    QTest::newRow("string reference")
-        << QVariant(QVariantList{QStringLiteral("ab"), QStringLiteral("ab")}) << hex("09 05 01 06 05 61 62 06 00");
+    QTest::newRow("string reference") << QVariant(QVariantList{QStringLiteral("ab"), QStringLiteral("ab")})
+                                      << hex("09 05 01 06 05 61 62 06 00");
     QTest::newRow("empty string is never a reference")
         << QVariant(QVariantList{QString(), QString()}) << hex("09 05 01 06 01 06 01");
-    QTest::newRow("sealed objects share traits")
-        << QVariant(QVariantList{QVariant::fromValue(typed("a.B", {{"x", 1}})),
-                                 QVariant::fromValue(typed("a.B", {{"x", 2}}))})
-        << hex("09 05 01 0A 13 07 61 2E 42 03 78 04 01 0A 01 04 02");
+    QTest::newRow("sealed objects share traits") << QVariant(
+        QVariantList{QVariant::fromValue(typed("a.B", {{"x", 1}})), QVariant::fromValue(typed("a.B", {{"x", 2}}))})
+                                                 << hex("09 05 01 0A 13 07 61 2E 42 03 78 04 01 0A 01 04 02");
     QTest::newRow("dynamic typed object")
         << QVariant::fromValue(typed("C", {{"k", 1}}, true)) << hex("0A 0B 03 43 03 6B 04 01 01");
-    QTest::newRow("anonymous object")
-        << QVariant(QVariantMap{{"k", 5}}) << hex("0A 0B 01 03 6B 04 05 01");
+    QTest::newRow("anonymous object") << QVariant(QVariantMap{{"k", 5}}) << hex("0A 0B 01 03 6B 04 05 01");
     QTest::newRow("member name reuses a string")
         << QVariant(QVariantMap{{"k", QStringLiteral("k")}}) << hex("0A 0B 01 03 6B 06 00 01");
 }
@@ -121,13 +119,12 @@ void TestAmf::decodeOnlyVectors_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QVariant>("value");
     QTest::newRow("undefined") << hex("00") << QVariant();
-    QTest::newRow("object reference")
-        << hex("09 05 01 0A 0B 01 03 6B 04 05 01 0A 02")
-        << QVariant(QVariantList{QVariantMap{{"k", 5}}, QVariantMap{{"k", 5}}});
+    QTest::newRow("object reference") << hex("09 05 01 0A 0B 01 03 6B 04 05 01 0A 02")
+                                      << QVariant(QVariantList{QVariantMap{{"k", 5}}, QVariantMap{{"k", 5}}});
     QTest::newRow("byte array reference")
         << hex("09 05 01 0C 03 FF 0C 02") << QVariant(QVariantList{QByteArray("\xFF"), QByteArray("\xFF")});
-    QTest::newRow("associative and dense parts") << hex("09 03 03 6B 04 01 01 04 02")
-                                                 << QVariant(QVariantMap{{"k", 1}, {"0", 2}});
+    QTest::newRow("associative and dense parts")
+        << hex("09 03 03 6B 04 01 01 04 02") << QVariant(QVariantMap{{"k", 1}, {"0", 2}});
     QTest::newRow("array collection") << hex("0A 07 43 66 6C 65 78 2E 6D 65 73 73 61 67 69 6E 67 2E 69 6F 2E 41 72 "
                                              "72 61 79 43 6F 6C 6C 65 63 74 69 6F 6E 09 03 01 04 07")
                                       << QVariant(QVariantList{7});

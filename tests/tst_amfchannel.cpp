@@ -29,7 +29,10 @@ public:
                 connect(s, &QTcpSocket::readyRead, this, [this, s] { onRead(s); });
         });
     }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/JVT/messagebroker/amf").arg(m_server.serverPort())); }
+    QUrl url() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/JVT/messagebroker/amf").arg(m_server.serverPort()));
+    }
     void answer(const QByteArray &httpReply) { m_replies.append(httpReply); }
     QList<QByteArray> heads, bodies;
 
@@ -121,9 +124,9 @@ private slots:
 void TestAmfChannel::requestsAsSent()
 {
     Peer peer;
-    peer.answer(reply("/1/onResult", object(amf::kAcknowledgeMessage,
-                                            {{"body", QByteArray("r1")},
-                                             {"headers", QVariantMap{{"DSId", QStringLiteral("DS-9")}}}})));
+    peer.answer(reply("/1/onResult",
+                      object(amf::kAcknowledgeMessage, {{"body", QByteArray("r1")},
+                                                        {"headers", QVariantMap{{"DSId", QStringLiteral("DS-9")}}}})));
     peer.answer(reply("/2/onResult", object(amf::kAcknowledgeMessage, {{"body", 2}})));
     AmfChannel channel(peer.url());
     QCOMPARE(channel.requestTimeout(), 10000);
@@ -161,15 +164,20 @@ void TestAmfChannel::replies_data()
     QTest::addColumn<QByteArray>("httpReply");
     QTest::addColumn<QString>("faultCode");
     QTest::addColumn<QString>("faultString");
-    QTest::newRow("compact acknowledge")
-        << reply("/1/onResult", object(amf::kCompactAcknowledge, {{"body", QByteArray("ok")}})) << "" << "";
-    QTest::newRow("error message")
-        << reply("/1/onStatus", object(amf::kErrorMessage, {{"faultCode", QStringLiteral("Server.Processing")},
-                                                             {"faultString", QStringLiteral("bad envelope")}}))
-        << "Server.Processing" << "bad envelope";
+    QTest::newRow("compact acknowledge") << reply("/1/onResult",
+                                                  object(amf::kCompactAcknowledge, {{"body", QByteArray("ok")}}))
+                                         << ""
+                                         << "";
+    QTest::newRow("error message") << reply("/1/onStatus", object(amf::kErrorMessage,
+                                                                  {{"faultCode", QStringLiteral("Server.Processing")},
+                                                                   {"faultString", QStringLiteral("bad envelope")}}))
+                                   << "Server.Processing"
+                                   << "bad envelope";
     QTest::newRow("status without a fault code")
-        << reply("/1/onStatus", object(amf::kErrorMessage, {})) << "Channel.Call.Failed" << "";
-    QTest::newRow("HTTP 500") << http("oops", 500) << "Channel.Call.Failed" << "HTTP: Status 500";
+        << reply("/1/onStatus", object(amf::kErrorMessage, {})) << "Channel.Call.Failed"
+        << "";
+    QTest::newRow("HTTP 500") << http("oops", 500) << "Channel.Call.Failed"
+                              << "HTTP: Status 500";
     {
         // A whole AMF answer, but ten bytes fewer than announced before the close.
         QByteArray cut = reply("/1/onResult", object(amf::kCompactAcknowledge, {{"body", QByteArray("ok")}}));
@@ -177,19 +185,25 @@ void TestAmfChannel::replies_data()
         const qsizetype at = cut.indexOf(length) + length.size();
         const qsizetype end = cut.indexOf("\r\n", at);
         cut.replace(at, end - at, QByteArray::number(cut.mid(at, end - at).toInt() + 10));
-        QTest::newRow("body shorter than announced") << cut << "Channel.Call.Failed" << "";
+        QTest::newRow("body shorter than announced") << cut << "Channel.Call.Failed"
+                                                     << "";
     }
-    QTest::newRow("not AMF") << http("<html>") << "Channel.Call.Failed" << "";
+    QTest::newRow("not AMF") << http("<html>") << "Channel.Call.Failed"
+                             << "";
     QTest::newRow("answer for another request")
-        << reply("/7/onResult", object(amf::kAcknowledgeMessage, {{"body", 1}})) << "Channel.Call.Failed" << "";
+        << reply("/7/onResult", object(amf::kAcknowledgeMessage, {{"body", 1}})) << "Channel.Call.Failed"
+        << "";
     // The right response address, but an acknowledge of another message.
     QTest::newRow("answer for another message")
         << reply("/1/onResult", object(amf::kCompactAcknowledge, {{"body", QByteArray("ok")},
-                                                                   {"correlationId", QStringLiteral("OTHER-MESSAGE")}}))
-        << "Channel.Call.Failed" << "";
+                                                                  {"correlationId", QStringLiteral("OTHER-MESSAGE")}}))
+        << "Channel.Call.Failed"
+        << "";
     QTest::newRow("answer without correlationId")
-        << reply("/1/onResult", object(amf::kAcknowledgeMessage, {{"body", QByteArray("ok")}, {"correlationId", QVariant()}}))
-        << "Channel.Call.Failed" << "";
+        << reply("/1/onResult",
+                 object(amf::kAcknowledgeMessage, {{"body", QByteArray("ok")}, {"correlationId", QVariant()}}))
+        << "Channel.Call.Failed"
+        << "";
 }
 
 void TestAmfChannel::replies()

@@ -9,8 +9,8 @@
 #include "extensions/events/VideoAndroidExtensionEvent.h"
 #include "platform/NativeExtensions.h"
 #include "qzm_build_settings.h"
-#include "support/fakes/PlatformFakes.h"
 #include "support/PlayerState.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QTest>
 #include <cmath>
@@ -172,9 +172,12 @@ void TestAndroidBridges::sourceCut_data()
     QTest::addColumn<QString>("sent");
     QTest::newRow("file url") << "file:///storage/emulated/0/Documents/Qorvane/uploads/mi%20video.mp4"
                               << "Qorvane/uploads/mi%20video.mp4";
-    QTest::newRow("without the folder") << "file:///other/place/v.mp4" << "file:///other/place/v.mp4";
-    QTest::newRow("twice") << "/a/Qorvane/uploads/b/Qorvane/uploads/c.pdf" << "Qorvane/uploads/b/Qorvane/uploads/c.pdf";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("without the folder") << "file:///other/place/v.mp4"
+                                        << "file:///other/place/v.mp4";
+    QTest::newRow("twice") << "/a/Qorvane/uploads/b/Qorvane/uploads/c.pdf"
+                           << "Qorvane/uploads/b/Qorvane/uploads/c.pdf";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestAndroidBridges::sourceCut()
@@ -200,13 +203,20 @@ void TestAndroidBridges::touchParsing_data()
     QTest::addColumn<double>("x");
     QTest::addColumn<double>("y");
 
-    QTest::newRow("down") << "ACTION_DOWN" << "2,100,200" << ExtensionTouchEvent::TOUCH_BEGIN << 2 << 100.0 << 200.0;
-    QTest::newRow("move") << "ACTION_MOVE" << "2,110.5,190" << ExtensionTouchEvent::TOUCH_MOVE << 2 << 110.5 << 190.0;
-    QTest::newRow("up") << "ACTION_UP" << "2,120,180" << ExtensionTouchEvent::TOUCH_END << 2 << 120.0 << 180.0;
-    QTest::newRow("more fields") << "ACTION_UP" << "1,5,6,7" << ExtensionTouchEvent::TOUCH_END << 1 << 5.0 << 6.0;
-    QTest::newRow("empty level") << "ACTION_MOVE" << "" << ExtensionTouchEvent::TOUCH_MOVE << 0 << 0.0 << 0.0;
-    QTest::newRow("one field") << "ACTION_MOVE" << "4" << ExtensionTouchEvent::TOUCH_MOVE << 0 << 0.0 << 0.0;
-    QTest::newRow("id not a number") << "ACTION_MOVE" << "x,1,2" << ExtensionTouchEvent::TOUCH_MOVE << -1 << 1.0 << 2.0;
+    QTest::newRow("down") << "ACTION_DOWN"
+                          << "2,100,200" << ExtensionTouchEvent::TOUCH_BEGIN << 2 << 100.0 << 200.0;
+    QTest::newRow("move") << "ACTION_MOVE"
+                          << "2,110.5,190" << ExtensionTouchEvent::TOUCH_MOVE << 2 << 110.5 << 190.0;
+    QTest::newRow("up") << "ACTION_UP"
+                        << "2,120,180" << ExtensionTouchEvent::TOUCH_END << 2 << 120.0 << 180.0;
+    QTest::newRow("more fields") << "ACTION_UP"
+                                 << "1,5,6,7" << ExtensionTouchEvent::TOUCH_END << 1 << 5.0 << 6.0;
+    QTest::newRow("empty level") << "ACTION_MOVE"
+                                 << "" << ExtensionTouchEvent::TOUCH_MOVE << 0 << 0.0 << 0.0;
+    QTest::newRow("one field") << "ACTION_MOVE"
+                               << "4" << ExtensionTouchEvent::TOUCH_MOVE << 0 << 0.0 << 0.0;
+    QTest::newRow("id not a number") << "ACTION_MOVE"
+                                     << "x,1,2" << ExtensionTouchEvent::TOUCH_MOVE << -1 << 1.0 << 2.0;
 }
 
 void TestAndroidBridges::touchParsing()
@@ -223,7 +233,8 @@ void TestAndroidBridges::touchParsing()
     QVERIFY2(bridge, qPrintable(error));
     QList<Touch> touches;
     QObject listener;
-    for (const QString &t : {ExtensionTouchEvent::TOUCH_BEGIN, ExtensionTouchEvent::TOUCH_MOVE, ExtensionTouchEvent::TOUCH_END})
+    for (const QString &t :
+         {ExtensionTouchEvent::TOUCH_BEGIN, ExtensionTouchEvent::TOUCH_MOVE, ExtensionTouchEvent::TOUCH_END})
         EventListeners::listen(bridge.get(), t, &listener, [&](BubblingEvent &e) {
             auto &touch = dynamic_cast<ExtensionTouchEvent &>(e);
             QVERIFY(touch.bubbles());
@@ -252,9 +263,8 @@ void TestAndroidBridges::eachDownDrawsANewBase()
     QList<int> ids;
     QObject listener;
     for (const QString &t : {ExtensionTouchEvent::TOUCH_BEGIN, ExtensionTouchEvent::TOUCH_MOVE})
-        EventListeners::listen(bridge.get(), t, &listener, [&](BubblingEvent &e) {
-            ids << dynamic_cast<ExtensionTouchEvent &>(e).touchPointID;
-        });
+        EventListeners::listen(bridge.get(), t, &listener,
+                               [&](BubblingEvent &e) { ids << dynamic_cast<ExtensionTouchEvent &>(e).touchPointID; });
     NativeExtensionsFake::Context *ctx = lastContext(*m_ext);
     QList<int> bases;
     // twenty downs: the base is drawn anew each time (all alike is one chance in 999^19)
@@ -275,7 +285,8 @@ void TestAndroidBridges::touchesRelayedFromTheElement()
     video->setParentItem(&parent);
     QStringList heard;
     QObject listener;
-    for (const QString &t : {ExtensionTouchEvent::TOUCH_BEGIN, ExtensionTouchEvent::TOUCH_MOVE, ExtensionTouchEvent::TOUCH_END})
+    for (const QString &t :
+         {ExtensionTouchEvent::TOUCH_BEGIN, ExtensionTouchEvent::TOUCH_MOVE, ExtensionTouchEvent::TOUCH_END})
         EventListeners::listen(&parent, t, &listener, [&](BubblingEvent &e) {
             QCOMPARE(e.target(), video);
             heard << QStringLiteral("%1 %2").arg(e.type()).arg(dynamic_cast<ExtensionTouchEvent &>(e).localX);
@@ -357,9 +368,11 @@ void TestAndroidBridges::otherCodesAreEvents()
     QObject listener;
     for (const QString &t : {QStringLiteral("VIDEO_PAUSE"), QStringLiteral("SOMETHING_NEW")})
         EventListeners::listen(video.get(), t, &listener, [&](BubblingEvent &e) { heard << e.type(); });
-    EventListeners::listen(pdf.get(), QStringLiteral("PDF_OTHER"), &listener, [&](BubblingEvent &e) { heard << e.type(); });
+    EventListeners::listen(pdf.get(), QStringLiteral("PDF_OTHER"), &listener,
+                           [&](BubblingEvent &e) { heard << e.type(); });
     const QList<QObject *> contexts = m_ext->contexts();
-    qobject_cast<NativeExtensionsFake::Context *>(contexts[0])->emitStatus(QStringLiteral("VIDEO_PAUSE"), QStringLiteral("x"));
+    qobject_cast<NativeExtensionsFake::Context *>(contexts[0])
+        ->emitStatus(QStringLiteral("VIDEO_PAUSE"), QStringLiteral("x"));
     qobject_cast<NativeExtensionsFake::Context *>(contexts[0])->emitStatus(QStringLiteral("SOMETHING_NEW"));
     qobject_cast<NativeExtensionsFake::Context *>(contexts[1])->emitStatus(QStringLiteral("PDF_OTHER"));
     QCOMPARE(heard, (QStringList{"VIDEO_PAUSE", "SOMETHING_NEW", "PDF_OTHER"}));

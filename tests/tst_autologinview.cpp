@@ -14,11 +14,12 @@
 #include "platform/Stage.h"
 #include "support/CatalogServer.h"
 #include "support/PlayerFakes.h"
-#include "support/SyncFixture.h"
-#include "support/TestSupport.h"
 #include "support/Screenshots.h"
 #include "support/StatisticsSupport.h"
+#include "support/SyncFixture.h"
+#include "support/TestSupport.h"
 #include "support/Waits.h"
+#include "support/fakes/PlatformFakes.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
 #include "themes/DumoSelkoClientes/skins/CustomActionBarSkin.h"
 #include "util/UpdatesTimerHelper.h"
@@ -26,10 +27,9 @@
 #include "views/ViewNavigator.h"
 #include "views/qorvanePlayerCatalogsHomeView.h"
 #include "views/qorvaneSyncMobConfiguracion.h"
-#include "support/fakes/PlatformFakes.h"
 
-#include <QDir>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -132,8 +132,8 @@ View *TestAutologinView::startApp(const QString &user, const QString &password, 
 {
     m_app.reset();
     // the test theme: the auto-login start mode with this account and server label
-    m_app = std::make_unique<QZM>(
-        std::make_unique<QzmTheme>(std::make_unique<StartModeAutoLogin>(user, password, label)));
+    m_app =
+        std::make_unique<QZM>(std::make_unique<QzmTheme>(std::make_unique<StartModeAutoLogin>(user, password, label)));
     m_app->navigator()->setTransitionDuration(0);
     m_app->window()->show();
     m_view = qobject_cast<View *>(m_app->navigator()->activeView());
@@ -307,7 +307,8 @@ void TestAutologinView::nextStartChecksTheStoredPasswordOffTheEventThread_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("signature");
     QTest::newRow("same password") << kPassword << "IDX-AUTO";
-    QTest::newRow("other password") << "otra" << "";
+    QTest::newRow("other password") << "otra"
+                                    << "";
 }
 
 void TestAutologinView::nextStartChecksTheStoredPasswordOffTheEventThread()

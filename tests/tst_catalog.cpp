@@ -26,10 +26,9 @@ namespace {
 
 QVariantMap indexRow(const QString &header)
 {
-    return {{u"IDUNIVOCO"_s, u"U7"_s},       {u"IDSCHEDULER"_s, 42},  {u"SINCRONIZADO"_s, true},
-            {u"ACTUALIZACIONES"_s, false},   {u"OCULTO"_s, false},    {u"FAVORITO"_s, true},
-            {u"RATING"_s, 3.5},              {u"CATALOGID"_s, 9},     {u"FIRMA"_s, 1234},
-            {u"ROW"_s, header}};
+    return {{u"IDUNIVOCO"_s, u"U7"_s}, {u"IDSCHEDULER"_s, 42}, {u"SINCRONIZADO"_s, true}, {u"ACTUALIZACIONES"_s, false},
+            {u"OCULTO"_s, false},      {u"FAVORITO"_s, true},  {u"RATING"_s, 3.5},        {u"CATALOGID"_s, 9},
+            {u"FIRMA"_s, 1234},        {u"ROW"_s, header}};
 }
 
 } // namespace
@@ -176,22 +175,22 @@ void TestCatalog::loadCatalogInfo_data()
     QTest::newRow("document catalog, frame")
         << u"<s tipoCatalogo=\"DOC\" catalogWidth=\"1024\" catalogHeight=\" 768 \" format=\"A4\"/>"_s << u"H"_s
         << u"DOC"_s << false << false << 1024.0 << 768.0 << u"A4"_s << H;
-    QTest::newRow("no tipoCatalogo is QZM") << u"<s/>"_s << u"V"_s << u"QZM"_s << false << false << 0.0 << 0.0
-                                            << u""_s << V;
-    QTest::newRow("lower-case doc is QZM") << u"<s tipoCatalogo=\"doc\"/>"_s << u""_s << u"QZM"_s << false
-                                           << false << 0.0 << 0.0 << u""_s << V;
-    QTest::newRow("switches set by 1") << u"<s notShare=\"1\" notScroll=\"1\"/>"_s << u"H"_s << u"QZM"_s << true
-                                       << true << 0.0 << 0.0 << u""_s << H;
-    QTest::newRow("switches not set by true") << u"<s notShare=\"true\" notScroll=\"1.0\"/>"_s << u"H"_s
-                                              << u"QZM"_s << false << false << 0.0 << 0.0 << u""_s << H;
-    QTest::newRow("malformed settings") << u"<s tipoCatalogo=\"DOC\" notShare=\"1\""_s << u"H"_s << u"QZM"_s
-                                        << false << false << 0.0 << 0.0 << u""_s << H;
-    QTest::newRow("settings with a DTD") << u"<!DOCTYPE s [<!ENTITY e \"DOC\">]><s tipoCatalogo=\"&e;\"/>"_s
-                                         << u"H"_s << u"QZM"_s << false << false << 0.0 << 0.0 << u""_s << H;
-    QTest::newRow("frame not a number") << u"<s catalogWidth=\"wide\" catalogHeight=\"\"/>"_s << u"H"_s
-                                        << u"QZM"_s << false << false << std::nan("") << 0.0 << u""_s << H;
-    QTest::newRow("lower-case h is portrait") << u"<s/>"_s << u"h"_s << u"QZM"_s << false << false << 0.0 << 0.0
-                                              << u""_s << V;
+    QTest::newRow("no tipoCatalogo is QZM")
+        << u"<s/>"_s << u"V"_s << u"QZM"_s << false << false << 0.0 << 0.0 << u""_s << V;
+    QTest::newRow("lower-case doc is QZM")
+        << u"<s tipoCatalogo=\"doc\"/>"_s << u""_s << u"QZM"_s << false << false << 0.0 << 0.0 << u""_s << V;
+    QTest::newRow("switches set by 1") << u"<s notShare=\"1\" notScroll=\"1\"/>"_s << u"H"_s << u"QZM"_s << true << true
+                                       << 0.0 << 0.0 << u""_s << H;
+    QTest::newRow("switches not set by true") << u"<s notShare=\"true\" notScroll=\"1.0\"/>"_s << u"H"_s << u"QZM"_s
+                                              << false << false << 0.0 << 0.0 << u""_s << H;
+    QTest::newRow("malformed settings") << u"<s tipoCatalogo=\"DOC\" notShare=\"1\""_s << u"H"_s << u"QZM"_s << false
+                                        << false << 0.0 << 0.0 << u""_s << H;
+    QTest::newRow("settings with a DTD") << u"<!DOCTYPE s [<!ENTITY e \"DOC\">]><s tipoCatalogo=\"&e;\"/>"_s << u"H"_s
+                                         << u"QZM"_s << false << false << 0.0 << 0.0 << u""_s << H;
+    QTest::newRow("frame not a number") << u"<s catalogWidth=\"wide\" catalogHeight=\"\"/>"_s << u"H"_s << u"QZM"_s
+                                        << false << false << std::nan("") << 0.0 << u""_s << H;
+    QTest::newRow("lower-case h is portrait")
+        << u"<s/>"_s << u"h"_s << u"QZM"_s << false << false << 0.0 << 0.0 << u""_s << V;
 }
 
 void TestCatalog::loadCatalogInfo()
@@ -283,7 +282,8 @@ void TestCatalog::coverFileAndUnsafeName()
 void TestCatalog::shippedFallbackCovers()
 {
     // the application folder ships a landscape and a portrait fallback
-    for (const auto &[path, landscape] : {std::pair{Catalog::DEFAULT_COVER_H, true}, {Catalog::DEFAULT_COVER_V, false}}) {
+    for (const auto &[path, landscape] :
+         {std::pair{Catalog::DEFAULT_COVER_H, true}, {Catalog::DEFAULT_COVER_V, false}}) {
         QImageReader reader(QStringLiteral(QZM_BIN_DIR) + u'/' + path);
         QCOMPARE(reader.format(), QByteArray("jpeg"));
         const QSize size = reader.size();

@@ -120,18 +120,34 @@ void TestCatalogServerQueries::catalogRows_data()
     QTest::addColumn<QString>("catalog");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("header") << "ana" << "secreto" << "101" << "HEADER" << QStringList{"TERMINALCONTROL", "H101"};
-    QTest::newRow("body") << "ana" << "secreto" << "101" << "BODY"
-                          << QStringList{"TERMINALCONTROL", "P1011", "R1011"};
-    QTest::newRow("every row") << "ana" << "secreto" << "101" << ""
-                               << QStringList{"TERMINALCONTROL", "H101", "P1011", "R1011"};
-    QTest::newRow("by scheduler id") << "ana" << "secreto" << "9102" << "BODY"
-                                     << QStringList{"TERMINALCONTROL", "D1021"};
-    QTest::newRow("headers of every catalog") << "ana" << "secreto" << "-1" << "HEADER"
-                                              << QStringList{"TERMINALCONTROL", "H101", "H102"};
-    QTest::newRow("catalog of another account") << "luis" << "clave" << "101" << ""
-                                                << QStringList{"TERMINALCONTROL"};
-    QTest::newRow("unknown catalog") << "ana" << "secreto" << "999" << "" << QStringList{"TERMINALCONTROL"};
+    QTest::newRow("header") << "ana"
+                            << "secreto"
+                            << "101"
+                            << "HEADER" << QStringList{"TERMINALCONTROL", "H101"};
+    QTest::newRow("body") << "ana"
+                          << "secreto"
+                          << "101"
+                          << "BODY" << QStringList{"TERMINALCONTROL", "P1011", "R1011"};
+    QTest::newRow("every row") << "ana"
+                               << "secreto"
+                               << "101"
+                               << "" << QStringList{"TERMINALCONTROL", "H101", "P1011", "R1011"};
+    QTest::newRow("by scheduler id") << "ana"
+                                     << "secreto"
+                                     << "9102"
+                                     << "BODY" << QStringList{"TERMINALCONTROL", "D1021"};
+    QTest::newRow("headers of every catalog") << "ana"
+                                              << "secreto"
+                                              << "-1"
+                                              << "HEADER" << QStringList{"TERMINALCONTROL", "H101", "H102"};
+    QTest::newRow("catalog of another account") << "luis"
+                                                << "clave"
+                                                << "101"
+                                                << "" << QStringList{"TERMINALCONTROL"};
+    QTest::newRow("unknown catalog") << "ana"
+                                     << "secreto"
+                                     << "999"
+                                     << "" << QStringList{"TERMINALCONTROL"};
 }
 
 void TestCatalogServerQueries::catalogRows()
@@ -154,13 +170,34 @@ void TestCatalogServerQueries::credentialsAndSessions_data()
     QTest::addColumn<QString>("pass");
     QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("status");
-    QTest::newRow("right password") << "ana" << "secreto" << "DEV-1" << "OK";
-    QTest::newRow("wrong password") << "ana" << "Secreto" << "DEV-1" << "NOK_LOGIN";
-    QTest::newRow("empty password") << "ana" << "" << "DEV-1" << "NOK_LOGIN";
-    QTest::newRow("unknown account") << "nadie" << "secreto" << "DEV-1" << "NOK_LOGIN";
-    QTest::newRow("session held by another device") << "luis" << "clave" << "DEV-1" << "NOK_SESSION";
-    QTest::newRow("the device holding the session") << "luis" << "clave" << "DEVICE-OTHER" << "OK";
-    QTest::newRow("wrong password beats the session") << "luis" << "x" << "DEV-1" << "NOK_LOGIN";
+    QTest::newRow("right password") << "ana"
+                                    << "secreto"
+                                    << "DEV-1"
+                                    << "OK";
+    QTest::newRow("wrong password") << "ana"
+                                    << "Secreto"
+                                    << "DEV-1"
+                                    << "NOK_LOGIN";
+    QTest::newRow("empty password") << "ana"
+                                    << ""
+                                    << "DEV-1"
+                                    << "NOK_LOGIN";
+    QTest::newRow("unknown account") << "nadie"
+                                     << "secreto"
+                                     << "DEV-1"
+                                     << "NOK_LOGIN";
+    QTest::newRow("session held by another device") << "luis"
+                                                    << "clave"
+                                                    << "DEV-1"
+                                                    << "NOK_SESSION";
+    QTest::newRow("the device holding the session") << "luis"
+                                                    << "clave"
+                                                    << "DEVICE-OTHER"
+                                                    << "OK";
+    QTest::newRow("wrong password beats the session") << "luis"
+                                                      << "x"
+                                                      << "DEV-1"
+                                                      << "NOK_LOGIN";
 }
 
 void TestCatalogServerQueries::credentialsAndSessions()
@@ -206,8 +243,11 @@ void TestCatalogServerQueries::logoutRefusals()
 void TestCatalogServerQueries::statisticsRecorded()
 {
     QFile::remove(m_server->statsFile());
-    const Attrs row1{{"idQuery", "insertQZMStatisticLOG"}, {"IDPLAYLIST", "9101"}, {"TYPE", "PAGE"},
-                     {"CAT_NOMBRE", "Primavera & más"}, {"CLICKS", "3"}};
+    const Attrs row1{{"idQuery", "insertQZMStatisticLOG"},
+                     {"IDPLAYLIST", "9101"},
+                     {"TYPE", "PAGE"},
+                     {"CAT_NOMBRE", "Primavera & más"},
+                     {"CLICKS", "3"}};
     const Attrs row2{{"idQuery", "insertQZMStatisticLOG"}, {"IDPLAYLIST", "9102"}, {"TYPE", "ITEM"}};
     Answer a = query({row1, row2});
     QVERIFY2(a.ok, qPrintable(a.problem));
@@ -260,15 +300,24 @@ void TestCatalogServerQueries::faultsSeenFromClient_data()
     QTest::addColumn<int>("value");
     QTest::addColumn<QString>("faultCode");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("delay past the timeout") << "delay" << 3000 << "Client.Error.RequestTimeout" << "";
-    QTest::newRow("status 500") << "status" << 500 << "Channel.Call.Failed" << "";
-    QTest::newRow("status 404") << "status" << 404 << "Channel.Call.Failed" << "";
-    QTest::newRow("dropped after 12 bytes") << "drop" << 12 << "Channel.Call.Failed" << "";
-    QTest::newRow("length announced too long") << "wrong-length" << 40 << "Channel.Call.Failed" << "";
-    QTest::newRow("no length") << "no-length" << 0 << "" << "";
-    QTest::newRow("reply not zlib") << "bad-zlib" << 0 << "" << "not zlib";
-    QTest::newRow("reply not xml") << "not-xml" << 0 << "" << "not xml";
-    QTest::newRow("reply without result") << "no-result" << 0 << "" << "no result";
+    QTest::newRow("delay past the timeout") << "delay" << 3000 << "Client.Error.RequestTimeout"
+                                            << "";
+    QTest::newRow("status 500") << "status" << 500 << "Channel.Call.Failed"
+                                << "";
+    QTest::newRow("status 404") << "status" << 404 << "Channel.Call.Failed"
+                                << "";
+    QTest::newRow("dropped after 12 bytes") << "drop" << 12 << "Channel.Call.Failed"
+                                            << "";
+    QTest::newRow("length announced too long") << "wrong-length" << 40 << "Channel.Call.Failed"
+                                               << "";
+    QTest::newRow("no length") << "no-length" << 0 << ""
+                               << "";
+    QTest::newRow("reply not zlib") << "bad-zlib" << 0 << ""
+                                    << "not zlib";
+    QTest::newRow("reply not xml") << "not-xml" << 0 << ""
+                                   << "not xml";
+    QTest::newRow("reply without result") << "no-result" << 0 << ""
+                                          << "no result";
 }
 
 void TestCatalogServerQueries::faultsSeenFromClient()

@@ -90,7 +90,7 @@ void TestCatalogServerSample::everyNamedFileIsServed()
         QVERIFY(done.wait());
         const QByteArray body = reply->readAll();
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
-        const QByteArray magic = path.endsWith(".pdf") ? QByteArray("%PDF")
+        const QByteArray magic = path.endsWith(".pdf")   ? QByteArray("%PDF")
                                  : path.endsWith(".png") ? QByteArray("\x89PNG")
                                  : path.endsWith(".swf") ? QByteArray("FWS")
                                  : path.endsWith(".avi") ? QByteArray("RIFF")
@@ -105,8 +105,8 @@ void TestCatalogServerSample::everyNamedFileIsServed()
     testquery::Answer a = testquery::ask(channel, {testquery::catalogQuery("demo", "demo", "DEV")}, doc);
     QVERIFY2(a.ok, qPrintable(a.problem));
     QCOMPARE(a.control().attribute("TEXTO6"), QStringLiteral("OK"));
-    QCOMPARE(a.rowIds(), QStringList({"TERMINALCONTROL", "C201", "C202", "C203", "C204", "C205", "C206", "C207",
-                                       "C208", "C209", "C210", "C230"}));
+    QCOMPARE(a.rowIds(), QStringList({"TERMINALCONTROL", "C201", "C202", "C203", "C204", "C205", "C206", "C207", "C208",
+                                      "C209", "C210", "C230"}));
     a = testquery::ask(channel, {testquery::catalogQuery("cliente", "qorvane", "DEV")}, doc);
     QCOMPARE(a.rowIds(), QStringList({"TERMINALCONTROL", "C202"}));
     a = testquery::ask(channel, {testquery::catalogQuery("demo", "demo", "DEV", "201", "BODY")}, doc);

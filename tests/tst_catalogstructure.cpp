@@ -7,10 +7,10 @@
 #include "com/databases/sqlite/DataBaseHelper.h"
 #include "platform/Folders.h"
 #include "platform/SecretStore.h"
+#include "support/PlayerState.h"
 #include "support/RowFixtures.h"
 #include "support/TestSupport.h"
 #include "support/fakes/PlatformFakes.h"
-#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QTest>
@@ -53,14 +53,22 @@ QStringList ids(const QList<Resource *> &resources)
 
 QString thumbRow(const QString &page, const QString &file, const QString &univoco = U)
 {
-    return rowXml({{u"IDCONTENT"_s, u"T"_s + page}, {u"ESVENTANA"_s, page}, {u"IDUNIVOCO"_s, univoco},
-                   {u"IDSCHEDULER"_s, S}, {u"TEXTO5"_s, u"THUMBNAIL"_s}, {u"FILENAME"_s, file}});
+    return rowXml({{u"IDCONTENT"_s, u"T"_s + page},
+                   {u"ESVENTANA"_s, page},
+                   {u"IDUNIVOCO"_s, univoco},
+                   {u"IDSCHEDULER"_s, S},
+                   {u"TEXTO5"_s, u"THUMBNAIL"_s},
+                   {u"FILENAME"_s, file}});
 }
 
 QString pdfRow(const QString &file, const QString &univoco = U)
 {
-    return rowXml({{u"IDCONTENT"_s, u"PDF"_s}, {u"ESVENTANA"_s, u"0"_s}, {u"IDUNIVOCO"_s, univoco},
-                   {u"IDSCHEDULER"_s, S}, {u"TEXTO5"_s, u"PDFDOCUMENT"_s}, {u"FILENAME"_s, file}});
+    return rowXml({{u"IDCONTENT"_s, u"PDF"_s},
+                   {u"ESVENTANA"_s, u"0"_s},
+                   {u"IDUNIVOCO"_s, univoco},
+                   {u"IDSCHEDULER"_s, S},
+                   {u"TEXTO5"_s, u"PDFDOCUMENT"_s},
+                   {u"FILENAME"_s, file}});
 }
 
 QString productFile(const QString &relative)
@@ -113,14 +121,10 @@ private slots:
         m_folders = std::make_unique<PlayerState>();
         QVERIFY(QDir().mkpath(m_folders->folders().documents() + u"/Qorvane"_s));
         Configuracion::cargar(m_folders->folders().documents() + u"/Qorvane"_s, QString());
-        Configuracion::configurarDatos(u"eva"_s, Configuracion::getServers().first(), u"pw"_s, false, QString(),
-                                       false);
+        Configuracion::configurarDatos(u"eva"_s, Configuracion::getServers().first(), u"pw"_s, false, QString(), false);
         QVERIFY(Configuracion::getServerSeleccionado());
     }
-    void cleanup()
-    {
-        m_folders.reset();
-    }
+    void cleanup() { m_folders.reset(); }
 
     void pagesOrderedAndNumbered();
     void pageFieldsAndChapters_data();
@@ -178,9 +182,9 @@ void TestCatalogStructure::pageFieldsAndChapters()
 {
     QFETCH(QString, texto7);
     auto c = catalog(u"V"_s);
-    c->buildStructure({pageRow(S, u"P1"_s, u"1"_s,
-                               {{u"TEXTO6"_s, u"Chapter one"_s}, {u"TEXTO7"_s, texto7},
-                                {u"PATHCONTENT"_s, u"uploads/page one.jpg"_s}})});
+    c->buildStructure({pageRow(
+        S, u"P1"_s, u"1"_s,
+        {{u"TEXTO6"_s, u"Chapter one"_s}, {u"TEXTO7"_s, texto7}, {u"PATHCONTENT"_s, u"uploads/page one.jpg"_s}})});
     QCOMPARE(c->pagesArr().size(), 1);
     const Page *p = c->pagesArr().first();
     QTEST(p->iniciaCapitulo(), "starts");
@@ -197,7 +201,7 @@ void TestCatalogStructure::rowsThatAreNoPage()
     auto c = catalog();
     c->buildStructure({
         pageRow(S, u"OK"_s, u"1"_s),
-        pageRow(u"43"_s, u"OTHER"_s, u"2"_s),                          // another catalog
+        pageRow(u"43"_s, u"OTHER"_s, u"2"_s),                         // another catalog
         pageRow(S, u"NOID"_s, u"3"_s, {{u"IDRESOURCE"_s, u"2"_s}}),   // not a page resource
         pageRow(S, u"WORD"_s, u"4"_s, {{u"ESVENTANA"_s, u"zero"_s}}), // ESVENTANA not a number
         pageRow(S, u"ZERO"_s, u"5"_s, {{u"ESVENTANA"_s, u"0.0"_s}}),  // 0 as a number
@@ -225,7 +229,7 @@ void TestCatalogStructure::thumbnailsAndPdf()
                        thumbRow(u"1"_s, u"160_a.jpg"_s),
                        thumbRow(u"2"_s, u"160_b.jpg"_s, u"OTHER"_s), // another catalog's thumbnail
                        thumbRow(u"9"_s, u"160_z.jpg"_s),             // no such page
-                       thumbRow(u"3"_s, u"../160_evil.jpg"_s)});      // unusable name
+                       thumbRow(u"3"_s, u"../160_evil.jpg"_s)});     // unusable name
     QCOMPARE(QUrl(c->pagesMap().value(u"1"_s)->pathThumb()).toLocalFile(), productFile(u"uploads/160_a.jpg"_s));
     QVERIFY(c->pagesMap().value(u"2"_s)->pathThumb().isEmpty());
     QVERIFY(c->pagesMap().value(u"3"_s)->pathThumb().isEmpty());
@@ -253,12 +257,12 @@ void TestCatalogStructure::resourcesOfPages()
     auto c = catalog();
     c->buildStructure({
         pageRow(S, u"5"_s, u"1"_s),
-        resourceRow(S, u"12"_s, u"5"_s, u"VIDEO"_s, u""_s),              // no file, stays
+        resourceRow(S, u"12"_s, u"5"_s, u"VIDEO"_s, u""_s), // no file, stays
         resourceRow(S, u"11"_s, u"5"_s, u"IMAGE"_s, u"uploads/r1.jpg"_s),
-        resourceRow(S, u"13"_s, u"5"_s, u"IMAGE"_s, u"   "_s),           // blank path: dropped
-        resourceRow(S, u"14"_s, u"5"_s, u"SWF"_s, u""_s),                // dropped
-        resourceRow(S, u"15"_s, u"6"_s, u"TEXT"_s, u""_s),          // parent is no page
-        resourceRow(u"43"_s, u"16"_s, u"5"_s, u"TEXT"_s, u""_s),         // another catalog
+        resourceRow(S, u"13"_s, u"5"_s, u"IMAGE"_s, u"   "_s),   // blank path: dropped
+        resourceRow(S, u"14"_s, u"5"_s, u"SWF"_s, u""_s),        // dropped
+        resourceRow(S, u"15"_s, u"6"_s, u"TEXT"_s, u""_s),       // parent is no page
+        resourceRow(u"43"_s, u"16"_s, u"5"_s, u"TEXT"_s, u""_s), // another catalog
         resourceRow(S, u"17"_s, u"5"_s, u"TEXT"_s, u""_s, {}, {{u"TEXTO5"_s, u"THUMBNAIL"_s}}),
     });
     const Page *p = c->pagesMap().value(u"5"_s);
@@ -277,7 +281,7 @@ void TestCatalogStructure::resourceChildren()
         resourceRow(S, u"7"_s, u"5"_s, u"PAGE_SLI"_s, u""_s),
         resourceRow(S, u"23"_s, u"7"_s, u"IMAGE"_s, u"uploads/c3.jpg"_s, {}, {{u"TEXTO4"_s, u"3"_s}}),
         resourceRow(S, u"21"_s, u"7"_s, u"IMAGE"_s, u"uploads/c1.jpg"_s, {}, {{u"TEXTO4"_s, u"1"_s}}),
-        resourceRow(S, u"20"_s, u"07"_s, u"IMAGE"_s, u"uploads/c0.jpg"_s),  // "07" is not "7"
+        resourceRow(S, u"20"_s, u"07"_s, u"IMAGE"_s, u"uploads/c0.jpg"_s), // "07" is not "7"
         resourceRow(S, u"24"_s, u"7"_s, u"SWF"_s, u""_s),                  // dropped slide
         resourceRow(u"43"_s, u"25"_s, u"7"_s, u"IMAGE"_s, u"uploads/x.jpg"_s),
         resourceRow(S, u"26"_s, u"7"_s, u"IMAGE"_s, u"uploads/t.jpg"_s, {}, {{u"TEXTO5"_s, u"PDFDOCUMENT"_s}}),
@@ -316,10 +320,8 @@ void TestCatalogStructure::parentLoopEnds()
     // A -> B -> A: B names A as a child again
     auto c = catalog();
     c->buildStructure({
-        pageRow(S, u"5"_s, u"1"_s),
-        resourceRow(S, u"41"_s, u"5"_s, u"PAGE_GRO"_s, u""_s),
-        resourceRow(S, u"42"_s, u"41"_s, u"PAGE_GRO"_s, u""_s),
-        resourceRow(S, u"41"_s, u"42"_s, u"PAGE_GRO"_s, u""_s),
+        pageRow(S, u"5"_s, u"1"_s), resourceRow(S, u"41"_s, u"5"_s, u"PAGE_GRO"_s, u""_s),
+        resourceRow(S, u"42"_s, u"41"_s, u"PAGE_GRO"_s, u""_s), resourceRow(S, u"41"_s, u"42"_s, u"PAGE_GRO"_s, u""_s),
         resourceRow(S, u"43"_s, u"43"_s, u"PAGE_GRO"_s, u""_s), // its own parent, under no page
     });
     const Page *p = c->pagesMap().value(u"5"_s);
@@ -381,8 +383,8 @@ void TestCatalogStructure::resourceSettings_data()
     QTest::newRow("plain text") << plain << 10.0 << 20.5 << 1.0 << u"a+b"_s << u"BOTON2"_s;
     QTest::newRow("none") << u""_s << 0.0 << 0.0 << 0.0 << u""_s << u""_s;
     QTest::newRow("malformed") << u"%3Cs x%3D%2210%22"_s << 0.0 << 0.0 << 0.0 << u""_s << u""_s;
-    QTest::newRow("transparent as a word") << serverEscape(u"<s transparent=\"true\"/>"_s) << 0.0 << 0.0
-                                           << std::nan("") << u""_s << u""_s;
+    QTest::newRow("transparent as a word")
+        << serverEscape(u"<s transparent=\"true\"/>"_s) << 0.0 << 0.0 << std::nan("") << u""_s << u""_s;
 }
 
 void TestCatalogStructure::resourceSettings()
@@ -432,8 +434,9 @@ void TestCatalogStructure::readsStoredRowsByScheduler()
 {
     StoredCatalogs stored;
     // the server's catalog id (9) differs from the scheduler id (42) that keys the rows
-    stored.add(S, u"9"_s, U, {pageRow(S, u"1"_s, u"2"_s), pageRow(S, u"2"_s, u"1"_s),
-                             resourceRow(S, u"11"_s, u"1"_s, u"TEXT"_s, u""_s), pdfRow(u"doc.pdf"_s)});
+    stored.add(S, u"9"_s, U,
+               {pageRow(S, u"1"_s, u"2"_s), pageRow(S, u"2"_s, u"1"_s),
+                resourceRow(S, u"11"_s, u"1"_s, u"TEXT"_s, u""_s), pdfRow(u"doc.pdf"_s)});
     stored.add(u"43"_s, u"10"_s, u"U8"_s, {pageRow(u"43"_s, u"3"_s, u"1"_s)});
 
     auto c = catalog();
@@ -465,9 +468,10 @@ void TestCatalogStructure::subCatalogGuard()
 {
     // 9 holds sub-catalogs 10 and itself; 10 holds 9 and itself again
     StoredCatalogs stored;
-    stored.add(S, u"9"_s, U, {pageRow(S, u"1"_s, u"1"_s),
-                             resourceRow(S, u"11"_s, u"1"_s, u"SUBCAT"_s, u""_s, {}, {{u"TEXTO8"_s, u"10"_s}}),
-                             resourceRow(S, u"12"_s, u"1"_s, u"SUBCAT"_s, u""_s, {}, {{u"TEXTO8"_s, u"9"_s}})});
+    stored.add(S, u"9"_s, U,
+               {pageRow(S, u"1"_s, u"1"_s),
+                resourceRow(S, u"11"_s, u"1"_s, u"SUBCAT"_s, u""_s, {}, {{u"TEXTO8"_s, u"10"_s}}),
+                resourceRow(S, u"12"_s, u"1"_s, u"SUBCAT"_s, u""_s, {}, {{u"TEXTO8"_s, u"9"_s}})});
     stored.add(u"43"_s, u"10"_s, u"U8"_s,
                {pageRow(u"43"_s, u"3"_s, u"1"_s), pageRow(u"43"_s, u"4"_s, u"2"_s),
                 resourceRow(u"43"_s, u"31"_s, u"3"_s, u"SUBCAT"_s, u""_s, {}, {{u"TEXTO8"_s, u"9"_s}}),

@@ -8,30 +8,30 @@
 #include "com/PageRendererGroup.h"
 #include "com/Public.h"
 #include "com/config/Configuracion.h"
+#include "com/core/BubblingEvent.h"
 #include "com/core/CatalogSyncHelper.h"
 #include "com/core/IndexSyncHelper.h"
 #include "com/core/events/SyncOperationErrorEvent.h"
 #include "com/databases/sqlite/DataBaseHelper.h"
 #include "com/descargas/DownloadManager.h"
 #include "com/statistics/StatisticsHelper.h"
-#include "com/core/BubblingEvent.h"
 #include "components/BusyIndicator.h"
 #include "components/ComponentFactory.h"
 #include "components/ImageCoverGroup.h"
-#include "components/UpdateCatalogPopUp.h"
 #include "components/UpdateCatalogBackGroundStyle.h"
+#include "components/UpdateCatalogPopUp.h"
 #include "platform/Folders.h"
 #include "platform/NativeExtensions.h"
 #include "platform/Stage.h"
 #include "support/AccountFixture.h"
 #include "support/CatalogServer.h"
+#include "support/PlayerState.h"
 #include "support/StatisticsSupport.h"
 #include "support/SyncFixture.h"
 #include "support/SyncProbe.h"
+#include "support/fakes/PlatformFakes.h"
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
-#include "support/fakes/PlatformFakes.h"
-#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -96,7 +96,8 @@ private slots:
 
 private:
     void serve(const QString &dir);
-    template <typename Task> bool run(const std::function<void(Task &)> &operation);
+    template <typename Task>
+    bool run(const std::function<void(Task &)> &operation);
     CatalogContentView *openCatalog();
     void startUpdate(CatalogContentView *view);
 
@@ -117,7 +118,8 @@ void TestCatalogUpdate::initTestCase()
         const QString dir = m_dir.filePath(name);
         SyncFixture f(dir);
         f.addCatalog(c);
-        f.addAccount({u"ana"_s, password, u"IDX"_s, u"1"_s, u"0"_s, listed ? QStringList{c.id} : QStringList{}, session});
+        f.addAccount(
+            {u"ana"_s, password, u"IDX"_s, u"1"_s, u"0"_s, listed ? QStringList{c.id} : QStringList{}, session});
         if (!f.write())
             qFatal("fixture not written");
         return dir;
@@ -161,7 +163,8 @@ void TestCatalogUpdate::cleanup()
     m_state.reset();
 }
 
-template <typename Task> bool TestCatalogUpdate::run(const std::function<void(Task &)> &operation)
+template <typename Task>
+bool TestCatalogUpdate::run(const std::function<void(Task &)> &operation)
 {
     auto task = std::make_unique<Task>();
     lowerIntervals(task.get());
@@ -409,13 +412,13 @@ void TestCatalogUpdate::unreadableUpdateAlertsAndLeaves()
     // the stored rows go out of reach: a folder stands where the database
     // file was, so the reload cannot open it
     bool blocked = false;
-    const auto block = connect(popup, &DownloadCatalogPopUp::botonCancelarVisibleChanged, this,
-                               [&blocked, p = popup.data()] {
-                                   if (p->botonCancelarVisible() || blocked)
-                                       return;
-                                   const QString db = DataBaseHelper::databasePath();
-                                   blocked = QFile::rename(db, db + u".away"_s) && QDir().mkpath(db);
-                               });
+    const auto block =
+        connect(popup, &DownloadCatalogPopUp::botonCancelarVisibleChanged, this, [&blocked, p = popup.data()] {
+            if (p->botonCancelarVisible() || blocked)
+                return;
+            const QString db = DataBaseHelper::databasePath();
+            blocked = QFile::rename(db, db + u".away"_s) && QDir().mkpath(db);
+        });
     const auto unblock = qScopeGuard([block] { disconnect(block); });
     QTRY_VERIFY_WITH_TIMEOUT(!popup || popup->isAlertMode(), 20000);
     QVERIFY(blocked);

@@ -2,9 +2,9 @@
 // current-page rule, jumps, the index bar, the back paths and the
 // statistics of the open catalog.
 #include "com/Catalog.h"
-#include "com/DesktopUtils.h"
 #include "com/CatalogFrame.h"
 #include "com/Constants.h"
+#include "com/DesktopUtils.h"
 #include "com/Page.h"
 #include "com/PageRendererGroup.h"
 #include "com/Public.h"
@@ -14,12 +14,12 @@
 #include "com/initializer/ITheme.h"
 #include "com/renderer/ImageIndexItemRenderer.h"
 #include "com/statistics/StatisticsHelper.h"
+#include "com/util/RowText.h"
 #include "components/BuildingCatalogPopUp.h"
 #include "components/ComponentFactory.h"
 #include "components/GoToButton.h"
 #include "components/GraphicsBitmap.h"
 #include "components/IconTapArea.h"
-#include "com/util/RowText.h"
 #include "platform/DeviceFacts.h"
 #include "platform/Folders.h"
 #include "platform/NativeExtensions.h"
@@ -27,29 +27,30 @@
 #include "support/PointerInput.h"
 #include "support/RowFixtures.h"
 #include "support/SampleCatalogView.h"
+#include "support/Screenshots.h"
 #include "support/StatisticsSupport.h"
 #include "support/TestSupport.h"
-#include "support/Screenshots.h"
+#include "support/ThemeFake.h"
 #include "support/Waits.h"
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
 
 #include "components/ImageCoverGroup.h"
 #include "components/MultimediaGroup.h"
-#include "support/fakes/PlatformFakes.h"
 #include "support/PlayerState.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QImage>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QListView>
 #include <QSignalSpy>
 #include <QTest>
-#include <QVBoxLayout>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <cmath>
 
@@ -57,31 +58,6 @@ using namespace RowFixtures;
 
 namespace {
 const QString SCHEDULER = QStringLiteral("7301");
-
-// A theme that gives only its background colours.
-class BackgroundTheme : public ITheme {
-public:
-    explicit BackgroundTheme(QList<quint32> colors) : m_colors(std::move(colors)) {}
-    QString picture;
-    QString getName() const override { return QStringLiteral("background"); }
-    QString getApplicationBackground() const override { return picture; }
-    QVariantMap getApplicationBackgroundAttributes() const override { return {}; }
-    QString getLogoLogin() const override { return {}; }
-    QString getLogoQzm() const override { return {}; }
-    QString getCatalogListSeparator() const override { return {}; }
-    QString getTitleLogo() const override { return {}; }
-    QVariantMap getTitleLogoAttributes() const override { return {}; }
-    QString getLogoutIcon() const override { return {}; }
-    QString getRefreshIcon() const override { return {}; }
-    QString getSettingsIcon() const override { return {}; }
-    QString getBackHomeIcon() const override { return {}; }
-    QString getUpdateCatalogIcon() const override { return {}; }
-    QList<quint32> getApplicationBackgroundColors() const override { return m_colors; }
-    bool hideActionBar() const override { return true; }
-
-private:
-    QList<quint32> m_colors;
-};
 
 // The view below the catalog view.
 class HomeStandIn : public NavigatorView {
@@ -261,10 +237,7 @@ CatalogContentView *TestCatalogView::open(int pages, const QStringList &extraRow
     return view;
 }
 
-void TestCatalogView::settle(CatalogContentView *view)
-{
-    QTRY_VERIFY(!view->isSettling());
-}
+void TestCatalogView::settle(CatalogContentView *view) { QTRY_VERIFY(!view->isSettling()); }
 
 void TestCatalogView::swipeTo(CatalogContentView *view, int n)
 {
@@ -289,8 +262,8 @@ void TestCatalogView::frameRule_data()
     QTest::addColumn<QString>("orientation");
     QTest::addColumn<QSizeF>("catalogFrame");
     QTest::addColumn<QSizeF>("pageArea");
-    QTest::newRow("letterbox 1024x768 on 960x640") << QSizeF(960, 640) << "H" << QSizeF(1024, 768)
-                                                   << QSizeF(640 * 1024.0 / 768, 640);
+    QTest::newRow("letterbox 1024x768 on 960x640")
+        << QSizeF(960, 640) << "H" << QSizeF(1024, 768) << QSizeF(640 * 1024.0 / 768, 640);
     QTest::newRow("equal ratios") << QSizeF(1024, 768) << "H" << QSizeF(1024, 768) << QSizeF(1024, 768);
     QTest::newRow("portrait") << QSizeF(640, 960) << "V" << QSizeF(768, 1024) << QSizeF(640, 640 * 1024.0 / 768);
     QTest::newRow("zero frame H") << QSizeF(960, 640) << "H" << QSizeF(0, 768) << QSizeF(640 * 1024.0 / 768, 640);
@@ -666,9 +639,9 @@ void TestCatalogView::keysAndWheelTurnPages()
     CatalogPager *pager = view->listaScroller();
     QSignalSpy rested(pager, &CatalogPager::cameToRest);
     QSignalSpy announced(view, &CatalogContentView::pageAnnounced);
-    static const QHash<QString, Qt::Key> keys{{"Right", Qt::Key_Right},   {"Left", Qt::Key_Left},
+    static const QHash<QString, Qt::Key> keys{{"Right", Qt::Key_Right},       {"Left", Qt::Key_Left},
                                               {"PageDown", Qt::Key_PageDown}, {"PageUp", Qt::Key_PageUp},
-                                              {"Home", Qt::Key_Home},     {"End", Qt::Key_End}};
+                                              {"Home", Qt::Key_Home},         {"End", Qt::Key_End}};
     PointerInput pointer(pager->viewport());
     for (const QString &step : input.split(QLatin1Char(','))) {
         if (step.startsWith(QLatin1String("wheel ")))
@@ -731,8 +704,14 @@ void TestCatalogView::resizeKeepsThePage()
     QVERIFY2(qAbs(shown.left() - page.left()) <= 1 && qAbs(shown.width() - page.width()) <= 1
                  && qAbs(shown.height() - page.height()) <= 1,
              qPrintable(QStringLiteral("shown %1,%2 %3x%4, page %5,%6 %7x%8")
-                            .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
-                            .arg(page.x()).arg(page.y()).arg(page.width()).arg(page.height())));
+                            .arg(shown.x())
+                            .arg(shown.y())
+                            .arg(shown.width())
+                            .arg(shown.height())
+                            .arg(page.x())
+                            .arg(page.y())
+                            .arg(page.width())
+                            .arg(page.height())));
     const QRect inWindow(pager->mapTo(m_window.get(), QPoint(0, 0)), pager->size());
     QVERIFY(m_window->rect().contains(inWindow));
 
@@ -755,11 +734,12 @@ void TestCatalogView::resizeKeepsThePage()
 void TestCatalogView::goToButtonJumpsToItsTarget()
 {
     // page 1 holds a go-to button to page 7, and one to an id no page has
-    const QStringList rows{
-        resourceRow(SCHEDULER, "9001", "1001", "GOTO", {}, "<settings x=\"100\" y=\"100\" width=\"120\" height=\"60\" layer=\"1\"/>",
-                    {{"TEXTO8", "1007"}}),
-        resourceRow(SCHEDULER, "9002", "1001", "GOTO", {}, "<settings x=\"400\" y=\"100\" width=\"120\" height=\"60\" layer=\"1\"/>",
-                    {{"TEXTO8", "4040"}})};
+    const QStringList rows{resourceRow(SCHEDULER, "9001", "1001", "GOTO", {},
+                                       "<settings x=\"100\" y=\"100\" width=\"120\" height=\"60\" layer=\"1\"/>",
+                                       {{"TEXTO8", "1007"}}),
+                           resourceRow(SCHEDULER, "9002", "1001", "GOTO", {},
+                                       "<settings x=\"400\" y=\"100\" width=\"120\" height=\"60\" layer=\"1\"/>",
+                                       {{"TEXTO8", "4040"}})};
     CatalogContentView *view = open(10, rows);
     auto buttons = [&] {
         QList<GoToButton *> out;
@@ -1209,7 +1189,7 @@ void TestCatalogView::fullScreenBandsShowTheBackground()
     QFETCH(bool, picture);
     QFETCH(QString, orientation);
     QFETCH(QList<QPoint>, bandPoints);
-    auto *theme = new BackgroundTheme(colors);
+    auto *theme = new ThemeFake(colors);
     if (picture) {
         // a white picture as large as the screen: it stays behind the pages
         QImage white(1280, 800, QImage::Format_RGB32);
@@ -1248,8 +1228,9 @@ void TestCatalogView::fullScreenBandsShowTheBackground()
         const QColor c = shot.pixelColor(p);
         const int distance = qAbs(c.red() - expected.red()) + qAbs(c.green() - expected.green())
                              + qAbs(c.blue() - expected.blue());
-        QVERIFY2(distance < 12, qPrintable(QStringLiteral("%1,%2 is %3, not %4")
-                                               .arg(p.x()).arg(p.y()).arg(c.name(), expected.name())));
+        QVERIFY2(distance < 12,
+                 qPrintable(
+                     QStringLiteral("%1,%2 is %3, not %4").arg(p.x()).arg(p.y()).arg(c.name(), expected.name())));
     }
     // the picture's column lies behind the pages
     QCOMPARE(QRect(view->backgroun()->mapTo(m_window.get(), QPoint(0, 0)), view->backgroun()->size()), area);
@@ -1274,8 +1255,8 @@ void TestCatalogView::longSampleCatalog()
     // the go-to button of the cover leads to the first page of a chapter
     QList<GoToButton *> buttons;
     for (QGraphicsItem *item : view->listaScroller()->scene()->items())
-        if (auto *b = qobject_cast<GoToButton *>(item->toGraphicsObject()); b && b->resource
-            && b->resource->url_mail() == QLatin1String("23033"))
+        if (auto *b = qobject_cast<GoToButton *>(item->toGraphicsObject());
+            b && b->resource && b->resource->url_mail() == QLatin1String("23033"))
             buttons << b;
     QCOMPARE(buttons.size(), 1);
     BubblingEvent go(GoToButton::GO_TO_PAGE, {}, true);

@@ -3,10 +3,10 @@
 #include "platform/Folders.h"
 #include "platform/SecretStore.h"
 #include "qzm_build_settings.h"
-#include "support/TestSupport.h"
-#include "support/fakes/PlatformFakes.h"
 #include "support/PlayerState.h"
+#include "support/TestSupport.h"
 #include "support/Waits.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,10 +26,10 @@ QByteArray storedConfig(const QByteArray &servers, const QByteArray &terminal = 
                         const QByteArray &extra = QByteArray())
 {
     return "<config><deviceID>DEV</deviceID><endpoint></endpoint><terminal>" + terminal
-        + "</terminal><version>0.9</version>" + extra
-        + "<chkPass>true</chkPass><firmaServicio>F1</firmaServicio><tipoAcceso>STARTMODE_LOGIN</tipoAcceso>"
-          "<sendStatistics>true</sendStatistics><notShare>false</notShare><servers>"
-        + servers + "</servers></config>";
+           + "</terminal><version>0.9</version>" + extra
+           + "<chkPass>true</chkPass><firmaServicio>F1</firmaServicio><tipoAcceso>STARTMODE_LOGIN</tipoAcceso>"
+             "<sendStatistics>true</sendStatistics><notShare>false</notShare><servers>"
+           + servers + "</servers></config>";
 }
 
 // "label:seleccionado:server:port" of each server element of config.xml, in order.
@@ -104,10 +104,7 @@ void TestConfig::init()
     m_path = Configuracion::filePath();
 }
 
-void TestConfig::cleanup()
-{
-    m_folders.reset();
-}
+void TestConfig::cleanup() { m_folders.reset(); }
 
 // Loads through LoginHelper and gives its one answer.
 QString TestConfig::answer(const QString &preload)
@@ -139,9 +136,12 @@ void TestConfig::firstStartText_data()
     QTest::addColumn<QString>("preload");
     QTest::addColumn<QString>("terminalText");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("no preload user") << "" << "" << LoginHelper::MODELO_NO_CONFIGURADO;
-    QTest::newRow("preload user") << "demo" << "demo" << LoginHelper::MODELO_CONFIGURADO;
-    QTest::newRow("escaped") << "a<b>&'\"" << "a&lt;b&gt;&amp;&apos;&quot;" << LoginHelper::MODELO_CONFIGURADO;
+    QTest::newRow("no preload user") << ""
+                                     << "" << LoginHelper::MODELO_NO_CONFIGURADO;
+    QTest::newRow("preload user") << "demo"
+                                  << "demo" << LoginHelper::MODELO_CONFIGURADO;
+    QTest::newRow("escaped") << "a<b>&'\""
+                             << "a&lt;b&gt;&amp;&apos;&quot;" << LoginHelper::MODELO_CONFIGURADO;
 }
 
 void TestConfig::firstStartText()
@@ -260,9 +260,15 @@ void TestConfig::endPointAndServerPath_data()
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("endPoint");
     QTest::addColumn<QString>("serverPath");
-    QTest::newRow("80") << "80" << "http://cat.example/JVT/JvtServlet" << "cat.example:80/JVT";
-    QTest::newRow("8118") << "8118" << "http://cat.example:8118/JVT/JvtServlet" << "cat.example:8118/JVT";
-    QTest::newRow("8080") << "8080" << "http://cat.example:8080/JVT/JvtServlet" << "cat.example:8080/JVT";
+    QTest::newRow("80") << "80"
+                        << "http://cat.example/JVT/JvtServlet"
+                        << "cat.example:80/JVT";
+    QTest::newRow("8118") << "8118"
+                          << "http://cat.example:8118/JVT/JvtServlet"
+                          << "cat.example:8118/JVT";
+    QTest::newRow("8080") << "8080"
+                          << "http://cat.example:8080/JVT/JvtServlet"
+                          << "cat.example:8080/JVT";
 }
 
 void TestConfig::endPointAndServerPath()
@@ -320,8 +326,8 @@ void TestConfig::configurarDatosSelectsBySameServer()
 
     ServerRecord b = *Configuracion::getServerEspecifico(QStringLiteral("B"));
     LoginHelper helper;
-    helper.configurarDatos(QStringLiteral("eva"), b, QStringLiteral("s3cret"), true,
-                           QStringLiteral("STARTMODE_LOGIN"), true, true);
+    helper.configurarDatos(QStringLiteral("eva"), b, QStringLiteral("s3cret"), true, QStringLiteral("STARTMODE_LOGIN"),
+                           true, true);
     QCOMPARE(Configuracion::getServerSeleccionado()->label, QStringLiteral("B"));
     QCOMPARE(Configuracion::getServerEspecifico(QStringLiteral("A"))->seleccionado, QStringLiteral("false"));
     QCOMPARE(fileServers(m_path), (QStringList{"A:false:h:1", "B:true:h:2"}));
@@ -383,10 +389,12 @@ void TestConfig::legacyPassMovedToSecretStore_data()
     QTest::addColumn<bool>("remember");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("stored"); // in the secret store afterwards; "-" for none
-    QTest::newRow("non-empty") << QByteArray("<pass>old&amp;pw</pass>") << true << "old&pw" << "old&pw";
+    QTest::newRow("non-empty") << QByteArray("<pass>old&amp;pw</pass>") << true << "old&pw"
+                               << "old&pw";
     QTest::newRow("empty keeps the stored entry") << QByteArray("<pass></pass>") << true << "from-store"
                                                   << "from-store";
-    QTest::newRow("remember-me off: memory only") << QByteArray("<pass>old</pass>") << false << "old" << "-";
+    QTest::newRow("remember-me off: memory only") << QByteArray("<pass>old</pass>") << false << "old"
+                                                  << "-";
 }
 
 void TestConfig::legacyPassMovedToSecretStore()
@@ -423,8 +431,8 @@ void TestConfig::unreadableFileSetAsideAndRecreated_data()
     QTest::newRow("truncated") << QByteArray("<config><deviceID>abc</deviceID><servers>");
     QTest::newRow("not xml") << QByteArray("\x00\x01 garbage", 10);
     QTest::newRow("empty") << QByteArray();
-    QTest::newRow("entity declaration")
-        << QByteArray("<!DOCTYPE config [<!ENTITY e 'x'>]><config><terminal>&e;</terminal></config>");
+    QTest::newRow("entity declaration") << QByteArray(
+        "<!DOCTYPE config [<!ENTITY e 'x'>]><config><terminal>&e;</terminal></config>");
     QTest::newRow("other root") << QByteArray("<users></users>");
 }
 
@@ -472,11 +480,13 @@ void TestConfig::namespacedFileSurvivesRestarts()
         QCOMPARE(loadPass(), std::optional<bool>(true));
         QCOMPARE(Configuracion::getPass(), QStringLiteral("remembered"));
         // what the last start changed was written
-        QCOMPARE(Configuracion::getFirmaServicio(), start == 1 ? QStringLiteral("F1") : QStringLiteral("S%1").arg(start - 1));
+        QCOMPARE(Configuracion::getFirmaServicio(),
+                 start == 1 ? QStringLiteral("F1") : QStringLiteral("S%1").arg(start - 1));
         Configuracion::setFirmaServicio(QStringLiteral("S%1").arg(start));
         const QByteArray after = readFileBytes(m_path);
         QVERIFY2(after.contains("xmlns:x=\"urn:x\"") && after.contains("x:note=\"kept\""), after.constData());
-        QVERIFY2(after.contains(QStringLiteral("<firmaServicio>S%1</firmaServicio>").arg(start).toUtf8()), after.constData());
+        QVERIFY2(after.contains(QStringLiteral("<firmaServicio>S%1</firmaServicio>").arg(start).toUtf8()),
+                 after.constData());
     }
 }
 

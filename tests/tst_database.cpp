@@ -1,7 +1,7 @@
 #include "com/databases/sqlite/DataBaseHelper.h"
 #include "platform/Folders.h"
-#include "support/TestSupport.h"
 #include "support/PlayerState.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QtTest>
@@ -9,9 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -89,8 +89,7 @@ QList<QVariantList> dump(const QString &table, const QString &user, const QStrin
     const bool legacy = user.isNull();
     SqliteStatement st = raw.prepare(
         legacy ? QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table)
-               : QStringLiteral("SELECT * FROM %1 WHERE USERNAME IS :U AND SERVERNAME IS :S ORDER BY id")
-                     .arg(table));
+               : QStringLiteral("SELECT * FROM %1 WHERE USERNAME IS :U AND SERVERNAME IS :S ORDER BY id").arg(table));
     st.bindText(":U", user);
     st.bindText(":S", server);
     QList<QVariantList> rows;
@@ -225,8 +224,9 @@ void TestDataBase::seed(const QString &account)
 void TestDataBase::storeOneRow(const QString &account, const QString &idScheduler, bool descargado, bool showing)
 {
     auto owner = open(account);
-    QVERIFY(call(*owner, [&] { owner->insertarContenidos({content(idScheduler, "f.jpg", descargado, "<row/>")}); })
-                .onlyResult());
+    QVERIFY(call(*owner, [&] {
+                owner->insertarContenidos({content(idScheduler, "f.jpg", descargado, "<row/>")});
+            }).onlyResult());
     QVERIFY(rawExec(QStringLiteral("UPDATE tbl_qor_contents SET SHOWING = %1").arg(showing ? 1 : 0)));
 }
 
@@ -270,23 +270,24 @@ void TestDataBase::schema_data()
                                              "TIEMPO_EXPOSICION TEXT",
                                              "ROW XML",
                                              "GENERACION TEXT"};
-    QTest::newRow("index") << "tbl_qor_catalogIndex"
-                           << QStringList{"id INTEGER",          "USERNAME TEXT",       "SERVERNAME TEXT",
-                                          "IDSCHEDULER NUMBER",  "IDUNIVOCO TEXT",      "CATALOGID NUMBER",
-                                          "FIRMA NUMBER",        "ROW XML",             "SINCRONIZADO BOOLEAN",
-                                          "ACTUALIZACIONES BOOLEAN", "FAVORITO BOOLEAN", "OCULTO BOOLEAN",
-                                          "RATING NUMBER"};
+    QTest::newRow("index") << "tbl_qor_catalogIndex" << QStringList{"id INTEGER",           "USERNAME TEXT",
+                                                                    "SERVERNAME TEXT",      "IDSCHEDULER NUMBER",
+                                                                    "IDUNIVOCO TEXT",       "CATALOGID NUMBER",
+                                                                    "FIRMA NUMBER",         "ROW XML",
+                                                                    "SINCRONIZADO BOOLEAN", "ACTUALIZACIONES BOOLEAN",
+                                                                    "FAVORITO BOOLEAN",     "OCULTO BOOLEAN",
+                                                                    "RATING NUMBER"};
     QTest::newRow("requests") << "tbl_qzm_solicitudes"
-                              << QStringList{"IDSOLICITUDCLIENTE INTEGER", "NOMBRE TEXT", "ESTADO TEXT",
-                                             "COMENTARIOS TEXT", "IDCOMPANY NUMBER", "PATHFIRMACLIENTE TEXT",
-                                             "PATHFIRMASERVER TEXT", "SERVERNAME TEXT", "USERNAME TEXT"};
+                              << QStringList{"IDSOLICITUDCLIENTE INTEGER", "NOMBRE TEXT",      "ESTADO TEXT",
+                                             "COMENTARIOS TEXT",           "IDCOMPANY NUMBER", "PATHFIRMACLIENTE TEXT",
+                                             "PATHFIRMASERVER TEXT",       "SERVERNAME TEXT",  "USERNAME TEXT"};
     QTest::newRow("request details") << "tbl_qzm_solicituddetalle"
                                      << QStringList{"IDDETALLE INTEGER", "IDSOLICITUDCLIENTE INTEGER",
                                                     "IDCOMPONENT NUMBER", "VALUE BOOLEAN"};
     QTest::newRow("request documents") << "tbl_qzm_solicituddocumento"
                                        << QStringList{"IDSOLICITUDDOCUMENTO INTEGER", "IDSOLICITUDCLIENTE INTEGER",
-                                                      "IDCOMPONENT INTEGER", "NOMBRE TEXT",
-                                                      "PATHCONTENTCLIENTE TEXT", "PATHCONTENTCSERVER TEXT"};
+                                                      "IDCOMPONENT INTEGER",          "NOMBRE TEXT",
+                                                      "PATHCONTENTCLIENTE TEXT",      "PATHCONTENTCSERVER TEXT"};
 }
 
 void TestDataBase::schema()
@@ -395,10 +396,10 @@ void TestDataBase::lifecycle()
 void TestDataBase::isolation_data()
 {
     QTest::addColumn<QString>("operation");
-    for (const char *op : {"eliminarIndiceCatalogos", "insertarNuevosCatalogosIndice", "actualizarIndiceCatalogos",
-                           "insertarContenidos", "eliminarContenidoBasura", "actualizarContenidoDescargado",
-                           "activarContenidosDescargadosCatalogo", "desactivarCatalogo", "selectCatalogosIndice",
-                           "selectSingleCatalogosIndice", "selectContenidoCatalogo"})
+    for (const char *op :
+         {"eliminarIndiceCatalogos", "insertarNuevosCatalogosIndice", "actualizarIndiceCatalogos", "insertarContenidos",
+          "eliminarContenidoBasura", "actualizarContenidoDescargado", "activarContenidosDescargadosCatalogo",
+          "desactivarCatalogo", "selectCatalogosIndice", "selectSingleCatalogosIndice", "selectContenidoCatalogo"})
         QTest::newRow(op) << QString::fromLatin1(op);
 }
 
@@ -446,7 +447,9 @@ void TestDataBase::isolation()
         QVERIFY(rowsOf("alice@S1") != before["alice@S1"]);
         if (operation == "actualizarContenidoDescargado") // one file name in two catalogs
             QCOMPARE(rawValue("SELECT COUNT(*) FROM tbl_qor_contents WHERE USERNAME = 'alice' AND SERVERNAME = 'S1'"
-                              " AND FILENAME = 'shared.jpg' AND DESCARGADO = 1").toInt(), 2);
+                              " AND FILENAME = 'shared.jpg' AND DESCARGADO = 1")
+                         .toInt(),
+                     2);
         return;
     }
     QVERIFY(!a.rows.isEmpty());
@@ -469,14 +472,22 @@ void TestDataBase::purgeRule_data()
     QTest::addColumn<bool>("descargado");
     QTest::addColumn<bool>("showing");
     QTest::addColumn<bool>("survives");
-    QTest::newRow("shown and downloaded") << "alice@S1" << "10" << true << true << true;
-    QTest::newRow("shown, file missing") << "alice@S1" << "10" << false << true << false;
-    QTest::newRow("hidden, downloaded") << "alice@S1" << "10" << true << false << false;
-    QTest::newRow("hidden, file missing") << "alice@S1" << "10" << false << false << false;
-    QTest::newRow("other catalog, hidden") << "alice@S1" << "11" << false << false << true;
-    QTest::newRow("other account, hidden") << "bob@S1" << "10" << true << false << true;
-    QTest::newRow("other account, file missing") << "bob@S1" << "10" << false << true << true;
-    QTest::newRow("other label, hidden") << "alice@S2" << "10" << false << false << true;
+    QTest::newRow("shown and downloaded") << "alice@S1"
+                                          << "10" << true << true << true;
+    QTest::newRow("shown, file missing") << "alice@S1"
+                                         << "10" << false << true << false;
+    QTest::newRow("hidden, downloaded") << "alice@S1"
+                                        << "10" << true << false << false;
+    QTest::newRow("hidden, file missing") << "alice@S1"
+                                          << "10" << false << false << false;
+    QTest::newRow("other catalog, hidden") << "alice@S1"
+                                           << "11" << false << false << true;
+    QTest::newRow("other account, hidden") << "bob@S1"
+                                           << "10" << true << false << true;
+    QTest::newRow("other account, file missing") << "bob@S1"
+                                                 << "10" << false << true << true;
+    QTest::newRow("other label, hidden") << "alice@S2"
+                                         << "10" << false << false << true;
 }
 
 // The purge deletes a row of the catalog when either flag is false, and
@@ -504,13 +515,20 @@ void TestDataBase::activation_data()
     QTest::addColumn<QString>("idScheduler");
     QTest::addColumn<bool>("showing");
     QTest::addColumn<QVariant>("after"); // SHOWING afterwards; invalid when the row is gone
-    QTest::newRow("shown row goes") << "alice@S1" << "10" << true << QVariant();
-    QTest::newRow("hidden row is shown") << "alice@S1" << "10" << false << QVariant(qint64(1));
-    QTest::newRow("other catalog stays hidden") << "alice@S1" << "11" << false << QVariant(qint64(0));
-    QTest::newRow("other catalog keeps shown") << "alice@S1" << "11" << true << QVariant(qint64(1));
-    QTest::newRow("other account keeps shown") << "bob@S1" << "10" << true << QVariant(qint64(1));
-    QTest::newRow("other account stays hidden") << "bob@S1" << "10" << false << QVariant(qint64(0));
-    QTest::newRow("other label stays hidden") << "alice@S2" << "10" << false << QVariant(qint64(0));
+    QTest::newRow("shown row goes") << "alice@S1"
+                                    << "10" << true << QVariant();
+    QTest::newRow("hidden row is shown") << "alice@S1"
+                                         << "10" << false << QVariant(qint64(1));
+    QTest::newRow("other catalog stays hidden") << "alice@S1"
+                                                << "11" << false << QVariant(qint64(0));
+    QTest::newRow("other catalog keeps shown") << "alice@S1"
+                                               << "11" << true << QVariant(qint64(1));
+    QTest::newRow("other account keeps shown") << "bob@S1"
+                                               << "10" << true << QVariant(qint64(1));
+    QTest::newRow("other account stays hidden") << "bob@S1"
+                                                << "10" << false << QVariant(qint64(0));
+    QTest::newRow("other label stays hidden") << "alice@S2"
+                                              << "10" << false << QVariant(qint64(0));
 }
 
 void TestDataBase::activation()
@@ -550,7 +568,8 @@ void TestDataBase::legacyUpgrade()
         "INSERT INTO tbl_qor_contents (IDSCHEDULER, SHOWING, FILENAME, DESCARGADO, ROW) "
         "  VALUES (10, 1, 'old.jpg', 0, '<row OLD=\"1\"/>'), (10, 0, 'old.jpg', 0, '<row OLD=\"2\"/>');"
         "INSERT INTO tbl_qor_catalogIndex (IDSCHEDULER, FIRMA, ROW, SINCRONIZADO) VALUES (10, 1, '<row OLD=\"i\"/>', 1);")));
-    const auto oldRows = dump("tbl_qor_contents", QString(), QString()) + dump("tbl_qor_catalogIndex", QString(), QString());
+    const auto oldRows = dump("tbl_qor_contents", QString(), QString())
+                         + dump("tbl_qor_catalogIndex", QString(), QString());
 
     QCOMPARE(rawValue(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
     auto db = open(QStringLiteral("alice@S1"));
@@ -565,8 +584,8 @@ void TestDataBase::legacyUpgrade()
             names << st.columnValue(0).toString() + ' ' + st.columnValue(1).toString();
         // The content rows also get the generation of the sync that stored them.
         const QStringList added = table == u"tbl_qor_contents"
-            ? QStringList{"USERNAME TEXT", "SERVERNAME TEXT", "GENERACION TEXT"}
-            : QStringList{"USERNAME TEXT", "SERVERNAME TEXT"};
+                                      ? QStringList{"USERNAME TEXT", "SERVERNAME TEXT", "GENERACION TEXT"}
+                                      : QStringList{"USERNAME TEXT", "SERVERNAME TEXT"};
         QCOMPARE(names.mid(names.size() - added.size()), added);
         QCOMPARE(names.count("USERNAME TEXT"), 1);
     }
@@ -578,9 +597,9 @@ void TestDataBase::legacyUpgrade()
              [&] { db->eliminarContenidoBasura("10"); }, [&] { db->actualizarContenidoDescargado("old.jpg"); },
              [&] { db->activarContenidosDescargadosCatalogo("10"); }})
         QVERIFY(call(*db, op).onlyResult());
-    for (const auto &op : std::initializer_list<std::function<void()>>{
-             [&] { db->selectCatalogosIndice(); }, [&] { db->selectSingleCatalogosIndice("10"); },
-             [&] { db->selectContenidoCatalogo("10"); }}) {
+    for (const auto &op : std::initializer_list<std::function<void()>>{[&] { db->selectCatalogosIndice(); },
+                                                                       [&] { db->selectSingleCatalogosIndice("10"); },
+                                                                       [&] { db->selectContenidoCatalogo("10"); }}) {
         const Answer a = call(*db, op);
         QVERIFY(a.onlyQuery());
         QVERIFY(a.rows.isEmpty());
@@ -633,7 +652,8 @@ void TestDataBase::generationUpgrade()
     auto other = open(QStringLiteral("alice@S1"));
     QVERIFY(raw.prepare(QStringLiteral("SELECT GENERACION FROM tbl_qor_contents")));
     QVERIFY(call(*other, [&] { other->initDataBase(); }).onlyResult());
-    QCOMPARE(rawValue("SELECT COUNT(*) FROM pragma_table_info('tbl_qor_contents') WHERE name = 'GENERACION'").toInt(), 1);
+    QCOMPARE(rawValue("SELECT COUNT(*) FROM pragma_table_info('tbl_qor_contents') WHERE name = 'GENERACION'").toInt(),
+             1);
 }
 
 void TestDataBase::generations_data()
@@ -651,8 +671,8 @@ void TestDataBase::generations_data()
     QTest::newRow("purges the catalog") << QStringList{"purge"} << false << QStringList{"old"} << QStringList{};
     QTest::newRow("purges and stores") << QStringList{"purge", "store"} << false << QStringList{"old"}
                                        << QStringList{"b1"};
-    QTest::newRow("purges, stores and shows") << QStringList{"purge", "store", "activate"} << false
-                                              << QStringList{"b1"} << QStringList{};
+    QTest::newRow("purges, stores and shows")
+        << QStringList{"purge", "store", "activate"} << false << QStringList{"b1"} << QStringList{};
     QTest::newRow("deletes the catalog") << QStringList{"deactivate"} << false << QStringList{} << QStringList{};
 }
 
@@ -667,10 +687,11 @@ void TestDataBase::generations()
     QFETCH(QStringList, hidden);
 
     auto earlier = open(QStringLiteral("alice@S1"));
-    QVERIFY(call(*earlier, [&] { earlier->insertarNuevosCatalogosIndice({catalog("10", "1", "<row/>")}); })
-                .onlyResult());
-    QVERIFY(call(*earlier, [&] { earlier->insertarContenidos({content("10", "o.jpg", true, "<row/>", "old")}); })
-                .onlyResult());
+    QVERIFY(
+        call(*earlier, [&] { earlier->insertarNuevosCatalogosIndice({catalog("10", "1", "<row/>")}); }).onlyResult());
+    QVERIFY(call(*earlier, [&] {
+                earlier->insertarContenidos({content("10", "o.jpg", true, "<row/>", "old")});
+            }).onlyResult());
     QVERIFY(call(*earlier, [&] { earlier->activarContenidosDescargadosCatalogo("10", 1); }).onlyResult());
     QVERIFY(rawExec(QStringLiteral("UPDATE tbl_qor_catalogIndex SET SINCRONIZADO = 0, ACTUALIZACIONES = 1")));
 
@@ -679,9 +700,10 @@ void TestDataBase::generations()
     QVERIFY(first->generacion() != second->generacion());
     // Its rows of another catalog do not count for this one.
     QVERIFY(call(*first, [&] {
-        first->insertarContenidos({content("10", "a1.jpg", true, "<row/>", "a1"), content("11", "x.jpg", true, "<row/>", "a11"),
-                                   content("10", "a2.jpg", true, "<row/>", "a2")});
-    }).onlyResult());
+                first->insertarContenidos({content("10", "a1.jpg", true, "<row/>", "a1"),
+                                           content("11", "x.jpg", true, "<row/>", "a11"),
+                                           content("10", "a2.jpg", true, "<row/>", "a2")});
+            }).onlyResult());
     for (const QString &step : between) {
         std::function<void()> op;
         if (step == "store")
@@ -766,14 +788,22 @@ void TestDataBase::signatureRules_data()
     QTest::addColumn<QString>("firma");
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QString>("itemAfter");
-    QTest::newRow("new index row keeps an empty signature") << "insertar" << "" << QVariant(QString("")) << "";
-    QTest::newRow("insertion makes it 0") << "insert" << "" << QVariant(qint64(0)) << "0";
-    QTest::newRow("update makes it 0") << "update" << "" << QVariant(qint64(0)) << "0";
-    QTest::newRow("row item update makes it 0") << "rowitem update" << "" << QVariant(qint64(0)) << "0";
-    QTest::newRow("row item insertion makes it 0") << "rowitem insert" << "" << QVariant(qint64(0)) << "0";
-    QTest::newRow("leading zeros are lost") << "insert" << "007" << QVariant(qint64(7)) << "007";
-    QTest::newRow("minus one") << "insertar" << "-1" << QVariant(qint64(-1)) << "-1";
-    QTest::newRow("a text stays a text") << "update" << "v2a" << QVariant(QString("v2a")) << "v2a";
+    QTest::newRow("new index row keeps an empty signature") << "insertar"
+                                                            << "" << QVariant(QString("")) << "";
+    QTest::newRow("insertion makes it 0") << "insert"
+                                          << "" << QVariant(qint64(0)) << "0";
+    QTest::newRow("update makes it 0") << "update"
+                                       << "" << QVariant(qint64(0)) << "0";
+    QTest::newRow("row item update makes it 0") << "rowitem update"
+                                                << "" << QVariant(qint64(0)) << "0";
+    QTest::newRow("row item insertion makes it 0") << "rowitem insert"
+                                                   << "" << QVariant(qint64(0)) << "0";
+    QTest::newRow("leading zeros are lost") << "insert"
+                                            << "007" << QVariant(qint64(7)) << "007";
+    QTest::newRow("minus one") << "insertar"
+                               << "-1" << QVariant(qint64(-1)) << "-1";
+    QTest::newRow("a text stays a text") << "update"
+                                         << "v2a" << QVariant(QString("v2a")) << "v2a";
 }
 
 void TestDataBase::signatureRules()
@@ -819,13 +849,20 @@ void TestDataBase::textIdMatchesNumber_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("asked");
     QTest::addColumn<bool>("matches");
-    QTest::newRow("same text") << "12" << "12" << true;
-    QTest::newRow("leading zeros stored") << "007" << "7" << true;
-    QTest::newRow("leading zeros asked") << "7" << "007" << true;
-    QTest::newRow("decimal point") << "12" << "12.0" << true;
-    QTest::newRow("other number") << "12" << "13" << false;
-    QTest::newRow("not a number") << "12" << "twelve" << false;
-    QTest::newRow("empty") << "12" << "" << false;
+    QTest::newRow("same text") << "12"
+                               << "12" << true;
+    QTest::newRow("leading zeros stored") << "007"
+                                          << "7" << true;
+    QTest::newRow("leading zeros asked") << "7"
+                                         << "007" << true;
+    QTest::newRow("decimal point") << "12"
+                                   << "12.0" << true;
+    QTest::newRow("other number") << "12"
+                                  << "13" << false;
+    QTest::newRow("not a number") << "12"
+                                  << "twelve" << false;
+    QTest::newRow("empty") << "12"
+                           << "" << false;
 }
 
 // Scheduler ids live in a numeric column: any text that denotes the stored
@@ -837,8 +874,10 @@ void TestDataBase::textIdMatchesNumber()
     QFETCH(bool, matches);
 
     auto db = open(QStringLiteral("alice@S1"));
-    QVERIFY(call(*db, [&] { db->insertarNuevosCatalogosIndice({catalog(stored, "1", "<row I=\"1\"/>")}); }).onlyResult());
-    QVERIFY(call(*db, [&] { db->insertarContenidos({content(stored, "a.jpg", true, "<row C=\"1\"/>")}); }).onlyResult());
+    QVERIFY(
+        call(*db, [&] { db->insertarNuevosCatalogosIndice({catalog(stored, "1", "<row I=\"1\"/>")}); }).onlyResult());
+    QVERIFY(
+        call(*db, [&] { db->insertarContenidos({content(stored, "a.jpg", true, "<row C=\"1\"/>")}); }).onlyResult());
 
     Answer a = call(*db, [&] { db->selectSingleCatalogosIndice(asked); });
     QCOMPARE(a.rows.size(), matches ? 1 : 0);
@@ -857,12 +896,12 @@ void TestDataBase::failedWriteLeavesNothing_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("trigger");
-    const QString onContents = QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE INSERT ON tbl_qor_contents WHEN NEW.NOMBRE = 'last' "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    const QString onIndex = QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE INSERT ON tbl_qor_catalogIndex WHEN NEW.IDUNIVOCO = 'last' "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const QString onContents =
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tbl_qor_contents WHEN NEW.NOMBRE = 'last' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const QString onIndex =
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tbl_qor_catalogIndex WHEN NEW.IDUNIVOCO = 'last' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     const QString onIndexUpdate = QStringLiteral(
         "CREATE TRIGGER refuse BEFORE UPDATE ON tbl_qor_catalogIndex BEGIN SELECT RAISE(ABORT, 'refused'); END");
     QTest::newRow("insertarContenidos") << "insertarContenidos" << onContents;
@@ -934,8 +973,8 @@ void TestDataBase::selectContenidoCatalogo()
             }).onlyResult());
     QVERIFY(call(*db, [&] { db->activarContenidosDescargadosCatalogo("10"); }).onlyResult());
     QVERIFY(call(*db, [&] { db->activarContenidosDescargadosCatalogo("11"); }).onlyResult());
-    QVERIFY(call(*db, [&] { db->insertarContenidos({content("10", "h.jpg", true, "<row P=\"hidden\"/>")}); })
-                .onlyResult());
+    QVERIFY(
+        call(*db, [&] { db->insertarContenidos({content("10", "h.jpg", true, "<row P=\"hidden\"/>")}); }).onlyResult());
 
     a = call(*db, [&] { db->selectContenidoCatalogo("10"); });
     QVERIFY(a.onlyQuery());

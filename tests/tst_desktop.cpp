@@ -1,14 +1,14 @@
 #include "com/DesktopUtils.h"
 #include "com/nativeutils/NativeUtilsInterface.h"
 #include "com/update/Updater.h"
+#include "platform/Folders.h"
 #include "platform/NativeExtensions.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/Stage.h"
 #include "qzm_build_settings.h"
-#include "platform/Folders.h"
+#include "support/PlayerState.h"
 #include "support/TestSupport.h"
 #include "support/fakes/PlatformFakes.h"
-#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,10 +78,7 @@ void TestDesktop::init()
     platform::ProcessLauncher::install(std::move(launcher));
 }
 
-void TestDesktop::cleanup()
-{
-    m_folders.reset();
-}
+void TestDesktop::cleanup() { m_folders.reset(); }
 
 void TestDesktop::makeProgram()
 {
@@ -97,11 +94,12 @@ void TestDesktop::fitWindow_data()
     const QSizeF h(1024, 768), v(768, 1024);
     QTest::newRow("roomy screen") << h << QSize(1920, 1080) << QRectF(440, 116.5, 1040, 807);
     QTest::newRow("short and narrow") << h << QSize(1100, 800)
-                                      << QRectF((1100 - (700.0 * 1024 / 768 + 16)) / 2, 10.5, 700.0 * 1024 / 768 + 16, 739);
+                                      << QRectF((1100 - (700.0 * 1024 / 768 + 16)) / 2, 10.5, 700.0 * 1024 / 768 + 16,
+                                                739);
     QTest::newRow("only narrow") << h << QSize(1100, 1000) << QRectF(42, 76.5, 1016, 807);
-    QTest::newRow("portrait on wide screen") << v << QSize(1920, 1080)
-                                             << QRectF((1920 - (980.0 * 768 / 1024 + 16)) / 2, 10.5,
-                                                       980.0 * 768 / 1024 + 16, 1019);
+    QTest::newRow("portrait on wide screen")
+        << v << QSize(1920, 1080)
+        << QRectF((1920 - (980.0 * 768 / 1024 + 16)) / 2, 10.5, 980.0 * 768 / 1024 + 16, 1019);
 }
 
 void TestDesktop::fitWindow()
@@ -143,18 +141,18 @@ void TestDesktop::clampToArea_data()
     const QRectF screen(0, 0, 1920, 1050);
     QTest::newRow("fits") << QRectF(440, 116.5, 1040, 807) << QSizeF() << screen << QRectF(440, 116.5, 1040, 807);
     // the sizing rule on a 600 x 700 screen: 816 wide at x -108
-    QTest::newRow("wider than a narrow screen") << QRectF(-108, 10.5, 816, 639) << QSizeF() << QRectF(0, 0, 600, 670)
-                                                << QRectF(0, 10.5, 816, 639);
-    QTest::newRow("under a panel on the left") << QRectF(10, 40, 500, 400) << QSizeF() << QRectF(64, 0, 1856, 1080)
-                                               << QRectF(64, 40, 500, 400);
-    QTest::newRow("under a panel at the top") << QRectF(100, 10, 500, 400) << QSizeF() << QRectF(0, 32, 1920, 1048)
-                                              << QRectF(100, 32, 500, 400);
-    QTest::newRow("past the right and bottom edges") << QRectF(1600, 900, 500, 400) << QSizeF()
-                                                     << screen << QRectF(1420, 650, 500, 400);
-    QTest::newRow("minimum taller than the window") << QRectF(200, 30, 700, 400) << QSizeF(600, 620)
-                                                    << QRectF(0, 0, 1100, 600) << QRectF(200, 0, 700, 620);
-    QTest::newRow("minimum larger than the screen both ways") << QRectF(20, 10, 400, 300) << QSizeF(640, 700)
-                                                              << QRectF(0, 24, 600, 576) << QRectF(0, 24, 640, 700);
+    QTest::newRow("wider than a narrow screen")
+        << QRectF(-108, 10.5, 816, 639) << QSizeF() << QRectF(0, 0, 600, 670) << QRectF(0, 10.5, 816, 639);
+    QTest::newRow("under a panel on the left")
+        << QRectF(10, 40, 500, 400) << QSizeF() << QRectF(64, 0, 1856, 1080) << QRectF(64, 40, 500, 400);
+    QTest::newRow("under a panel at the top")
+        << QRectF(100, 10, 500, 400) << QSizeF() << QRectF(0, 32, 1920, 1048) << QRectF(100, 32, 500, 400);
+    QTest::newRow("past the right and bottom edges")
+        << QRectF(1600, 900, 500, 400) << QSizeF() << screen << QRectF(1420, 650, 500, 400);
+    QTest::newRow("minimum taller than the window")
+        << QRectF(200, 30, 700, 400) << QSizeF(600, 620) << QRectF(0, 0, 1100, 600) << QRectF(200, 0, 700, 620);
+    QTest::newRow("minimum larger than the screen both ways")
+        << QRectF(20, 10, 400, 300) << QSizeF(640, 700) << QRectF(0, 24, 600, 576) << QRectF(0, 24, 640, 700);
 }
 
 void TestDesktop::clampToArea()

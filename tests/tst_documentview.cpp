@@ -5,51 +5,51 @@
 #include "com/Constants.h"
 #include "com/PageRendererGroup.h"
 #include "com/Public.h"
-#include "components/ImageCoverGroup.h"
-#include "components/MultimediaGroup.h"
-#include "components/PDFAndroidExtensionVisualElement.h"
-#include "components/ViewerUrl.h"
 #include "com/ZovCatalog.h"
 #include "com/config/Configuracion.h"
 #include "com/config/PassManager.h"
-#include "com/util/RowText.h"
 #include "com/core/BubblingEvent.h"
 #include "com/initializer/IStartMode.h"
 #include "com/renderer/CatalogItemRenderer.h"
 #include "com/statistics/StatisticsHelper.h"
+#include "com/util/RowText.h"
 #include "components/ComponentFactory.h"
 #include "components/DownloadCatalogPopUp.h"
+#include "components/ImageCoverGroup.h"
+#include "components/MultimediaGroup.h"
+#include "components/PDFAndroidExtensionVisualElement.h"
+#include "components/ViewerUrl.h"
 #include "platform/DeviceFacts.h"
 #include "platform/Folders.h"
 #include "platform/NativeExtensions.h"
 #include "platform/SecretStore.h"
 #include "platform/Stage.h"
 #include "platform/WebView.h"
-#include "support/NavigatorWindow.h"
+#include "platform/widgets/PdfPlugin.h"
+#include "qzm_build_settings.h"
 #include "support/CatalogServer.h"
+#include "support/NavigatorWindow.h"
 #include "support/PlayerFakes.h"
+#include "support/PlayerState.h"
 #include "support/RowFixtures.h"
-#include "support/TestSupport.h"
 #include "support/Screenshots.h"
+#include "support/TestSupport.h"
+#include "support/fakes/PlatformFakes.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
 #include "util/UpdatesTimerHelper.h"
 #include "views/CatalogContentView.h"
 #include "views/DocumentContentView.h"
-#include "platform/widgets/PdfPlugin.h"
 #include "views/StartViews.h"
 #include "views/ViewNavigator.h"
 #include "views/qorvanePlayerCatalogsHomeView.h"
 #include "views/qorvaneSyncMobConfiguracion.h"
-#include "qzm_build_settings.h"
-#include "support/fakes/PlatformFakes.h"
-#include "support/PlayerState.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QComboBox>
-#include <QPdfWriter>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QSet>
 #include <QToolButton>
@@ -160,10 +160,7 @@ void TestDocumentView::cleanup()
     m_folders.reset();
 }
 
-void TestDocumentView::makeWindow()
-{
-    m_nav = makePlayerWindow(m_window);
-}
+void TestDocumentView::makeWindow() { m_nav = makePlayerWindow(m_window); }
 
 DocumentContentView *TestDocumentView::pushDocument(const QString &type, const QString &os)
 {
@@ -178,12 +175,11 @@ DocumentContentView *TestDocumentView::pushDocument(const QString &type, const Q
     Public::catalogCurrent = QPointer<Catalog>(m_catalog.get());
     makeWindow();
     m_nav->pushView(u"below"_s, [] { return new BelowView; });
-    auto *view = qobject_cast<DocumentContentView *>(
-        m_nav->pushView(DocumentContentView::NAME, [] {
-            auto *v = new DocumentContentView;
-            v->fadeDuration = 0;
-            return v;
-        }));
+    auto *view = qobject_cast<DocumentContentView *>(m_nav->pushView(DocumentContentView::NAME, [] {
+        auto *v = new DocumentContentView;
+        v->fadeDuration = 0;
+        return v;
+    }));
     return view;
 }
 
@@ -345,8 +341,8 @@ void TestDocumentView::fullScreenDocumentOverTheCatalogView()
     m_catalog->setOrientation(u"H"_s);
     m_catalog->setCatalogWidth(1024);
     m_catalog->setCatalogHeight(768);
-    m_catalog->buildStructure({RowFixtures::pageRow(u"900"_s, u"1001"_s, u"1"_s),
-                               RowFixtures::pageRow(u"900"_s, u"1002"_s, u"2"_s)});
+    m_catalog->buildStructure(
+        {RowFixtures::pageRow(u"900"_s, u"1001"_s, u"1"_s), RowFixtures::pageRow(u"900"_s, u"1002"_s, u"2"_s)});
     Public::catalogCurrent = QPointer<Catalog>(m_catalog.get());
     ViewNavigator::registerView(DocumentContentView::NAME, [] {
         auto *v = new DocumentContentView;
@@ -443,7 +439,8 @@ void TestDocumentView::mailButton_data()
     QTest::addColumn<bool>("catalogNotShare");
     QTest::addColumn<bool>("offered");
     QTest::newRow("iOS, sharing allowed") << Public::OS_IOS.get() << u"0"_s << false << true;
-    QTest::newRow("iOS, the catalog forbids, the global switch allows") << Public::OS_IOS.get() << u"0"_s << true << true;
+    QTest::newRow("iOS, the catalog forbids, the global switch allows")
+        << Public::OS_IOS.get() << u"0"_s << true << true;
     QTest::newRow("iOS, the global switch forbids") << Public::OS_IOS.get() << u"1"_s << false << false;
     QTest::newRow("Android") << Public::OS_ANDROID.get() << u"0"_s << false << false;
     QTest::newRow("desktop") << Public::OS_DESKTOP.get() << u"0"_s << false << false;

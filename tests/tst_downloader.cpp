@@ -56,8 +56,9 @@ struct Rig {
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             writeFileBytes(fixture() + QStringLiteral("/content/") + it.key(), it.value());
         server = std::make_unique<CatalogServer>(fixture());
-        downloader = std::make_unique<Downloader>(
-            uploads(), QStringLiteral("http://127.0.0.1:%1/JVT/JvtServlet").arg(server->port()));
+        downloader =
+            std::make_unique<Downloader>(uploads(),
+                                         QStringLiteral("http://127.0.0.1:%1/JVT/JvtServlet").arg(server->port()));
         DownloadManager *m = downloader->downloadHelper();
         m->setRetryInterval(kRetryMs);
         m->setMoveRetryInterval(20);
@@ -78,7 +79,7 @@ struct Rig {
     {
         const QByteArray of = version.isNull() ? files.value(name) : version;
         return writeFileBytes(tempPath(name), of.left(size))
-            && FileDownloader::writeValidator(tempPath(name), {etagOf(of), of.size()});
+               && FileDownloader::writeValidator(tempPath(name), {etagOf(of), of.size()});
     }
 
     // Replaces a file on the server.
@@ -168,8 +169,8 @@ void TestDownloader::batchWithoutTransfers_data()
     QTest::newRow("empty list") << QStringList{} << QStringList{} << QStringList{};
     QTest::newRow("all in place") << QStringList{"a.jpg", "sub/b.jpg"} << QStringList{"a.jpg", "sub/b.jpg"}
                                   << QStringList{"a.jpg", "sub/b.jpg"};
-    QTest::newRow("repeated name reported once") << QStringList{"a.jpg"} << QStringList{"a.jpg", "a.jpg"}
-                                                 << QStringList{"a.jpg"};
+    QTest::newRow("repeated name reported once")
+        << QStringList{"a.jpg"} << QStringList{"a.jpg", "a.jpg"} << QStringList{"a.jpg"};
 }
 
 void TestDownloader::batchWithoutTransfers()
@@ -268,34 +269,32 @@ void TestDownloader::recoversFromFailedTransfers_data()
     // Bytes kept from the failed attempts, which the last one does not ask for again.
     QTest::addColumn<qint64>("keptMin");
     QTest::addColumn<qint64>("keptMax");
-    QTest::newRow("dropped mid-body") << QStringList{"drop"} << qint64(100000) << 1 << 1 << qint64(1)
-                                      << qint64(100000);
+    QTest::newRow("dropped mid-body") << QStringList{"drop"} << qint64(100000) << 1 << 1 << qint64(1) << qint64(100000);
     // The whole body arrived; the retry's 416 then puts the kept file in place.
-    QTest::newRow("body shorter than Content-Length") << QStringList{"wrong-length"} << qint64(5000) << 1 << 1
-                                                       << qint64(400000) << qint64(400000);
+    QTest::newRow("body shorter than Content-Length")
+        << QStringList{"wrong-length"} << qint64(5000) << 1 << 1 << qint64(400000) << qint64(400000);
     QTest::newRow("500 twice") << QStringList{"status"} << qint64(500) << 2 << 2 << qint64(0) << qint64(0);
-    QTest::newRow("206 without Content-Range") << QStringList{"no-content-range"} << qint64(0) << 1 << 1 << qint64(0)
-                                               << qint64(0);
+    QTest::newRow("206 without Content-Range")
+        << QStringList{"no-content-range"} << qint64(0) << 1 << 1 << qint64(0) << qint64(0);
     // A whole answer without a length: a cut connection would look like the
     // end, so it never counts as complete; the next request (a range past
     // what arrived, for the same version) tells.
-    QTest::newRow("no length, ends with the connection") << QStringList{"no-range", "no-length"} << qint64(0) << 1 << 1
-                                                         << qint64(400000) << qint64(400000);
+    QTest::newRow("no length, ends with the connection")
+        << QStringList{"no-range", "no-length"} << qint64(0) << 1 << 1 << qint64(400000) << qint64(400000);
     // Cut before its last chunk: the HTTP layer may report that as an end,
     // which the next request shows to be none; the rest is then resumed.
-    QTest::newRow("chunked, cut before its last chunk") << QStringList{"no-range", "chunked", "drop"} << qint64(100000)
-                                                        << 1 << 1 << qint64(0) << qint64(100000);
+    QTest::newRow("chunked, cut before its last chunk")
+        << QStringList{"no-range", "chunked", "drop"} << qint64(100000) << 1 << 1 << qint64(0) << qint64(100000);
     // Whole, with its last chunk: the next request finds nothing past its end.
     QTest::newRow("chunked, whole") << QStringList{"no-range", "chunked"} << qint64(0) << 1 << 1 << qint64(400000)
                                     << qint64(400000);
     // A part whose Content-Range gives the length needs no other.
-    QTest::newRow("part without Content-Length, cut") << QStringList{"no-length", "drop"} << qint64(100000) << 1 << 1
-                                                      << qint64(1) << qint64(100000);
+    QTest::newRow("part without Content-Length, cut")
+        << QStringList{"no-length", "drop"} << qint64(100000) << 1 << 1 << qint64(1) << qint64(100000);
     QTest::newRow("301 followed") << QStringList{"redirect"} << qint64(301) << 1 << 0 << qint64(0) << qint64(0);
     QTest::newRow("302 twice followed") << QStringList{"redirect"} << qint64(302) << 2 << 0 << qint64(0) << qint64(0);
     // The first request and five redirects: one too many.
-    QTest::newRow("redirects past five") << QStringList{"redirect"} << qint64(302) << 6 << 1 << qint64(0)
-                                         << qint64(0);
+    QTest::newRow("redirects past five") << QStringList{"redirect"} << qint64(302) << 6 << 1 << qint64(0) << qint64(0);
 }
 
 void TestDownloader::recoversFromFailedTransfers()
@@ -397,8 +396,8 @@ void TestDownloader::notFoundIsSkipped()
 
 void TestDownloader::rangeNotSatisfiable_data()
 {
-    QTest::addColumn<QByteArray>("held");       // the temporary file before the batch
-    QTest::addColumn<int>("requests");          // requests the file takes
+    QTest::addColumn<QByteArray>("held"); // the temporary file before the batch
+    QTest::addColumn<int>("requests");    // requests the file takes
     QTest::addColumn<QString>("firstRange");
     const QByteArray whole = content(64000, 8);
     QTest::newRow("temporary file already complete") << whole << 1 << "bytes=64000-";
@@ -428,15 +427,23 @@ void TestDownloader::unsafeNamesAreNeverFetched_data()
 {
     QTest::addColumn<QString>("filename");
     QTest::addColumn<QString>("pathContent");
-    QTest::newRow("name leaves uploads") << "../evil.bin" << "i.bin";
-    QTest::newRow("name climbs from a sub folder") << "imgTmp/../../evil.bin" << "i.bin";
-    QTest::newRow("absolute name") << "/tmp/evil.bin" << "i.bin";
-    QTest::newRow("server path climbs") << "i.bin" << "../i.bin";
-    QTest::newRow("server path with backslash") << "i.bin" << "..\\i.bin";
+    QTest::newRow("name leaves uploads") << "../evil.bin"
+                                         << "i.bin";
+    QTest::newRow("name climbs from a sub folder") << "imgTmp/../../evil.bin"
+                                                   << "i.bin";
+    QTest::newRow("absolute name") << "/tmp/evil.bin"
+                                   << "i.bin";
+    QTest::newRow("server path climbs") << "i.bin"
+                                        << "../i.bin";
+    QTest::newRow("server path with backslash") << "i.bin"
+                                                << "..\\i.bin";
     QTest::newRow("name segment over 255 bytes") << QString(5000, u'n') << "i.bin";
-    QTest::newRow("server path climbs when decoded") << "i.bin" << "%2e%2e/i.bin";
-    QTest::newRow("server path climbs from a folder") << "i.bin" << "a/%2e%2e/%2e%2e/i.bin";
-    QTest::newRow("empty server path") << "i.bin" << "";
+    QTest::newRow("server path climbs when decoded") << "i.bin"
+                                                     << "%2e%2e/i.bin";
+    QTest::newRow("server path climbs from a folder") << "i.bin"
+                                                      << "a/%2e%2e/%2e%2e/i.bin";
+    QTest::newRow("empty server path") << "i.bin"
+                                       << "";
 }
 
 void TestDownloader::contentAddresses_data()
@@ -451,14 +458,22 @@ void TestDownloader::contentAddresses_data()
     QTest::newRow("query and fragment stay in the path") << "a?b=1#c" << base + "a%3Fb=1%23c";
     QTest::newRow("another address stays below the folder") << "http://evil:1/x" << base + "http://evil:1/x";
     QTest::newRow("encoded percent is a name") << "%252e%252e/x" << base + "%252e%252e/x";
-    QTest::newRow("dot dot") << "../x" << "";
-    QTest::newRow("encoded dot dot") << "%2e%2e/x" << "";
-    QTest::newRow("encoded dot dot inside") << "a/%2e%2e/%2e%2e/x" << "";
-    QTest::newRow("encoded slash") << "..%2fx" << "";
-    QTest::newRow("dot") << "./x" << "";
-    QTest::newRow("absolute") << "/x" << "";
-    QTest::newRow("network path") << "//evil/x" << "";
-    QTest::newRow("backslash") << "a\\x" << "";
+    QTest::newRow("dot dot") << "../x"
+                             << "";
+    QTest::newRow("encoded dot dot") << "%2e%2e/x"
+                                     << "";
+    QTest::newRow("encoded dot dot inside") << "a/%2e%2e/%2e%2e/x"
+                                            << "";
+    QTest::newRow("encoded slash") << "..%2fx"
+                                   << "";
+    QTest::newRow("dot") << "./x"
+                         << "";
+    QTest::newRow("absolute") << "/x"
+                              << "";
+    QTest::newRow("network path") << "//evil/x"
+                                  << "";
+    QTest::newRow("backslash") << "a\\x"
+                               << "";
 }
 
 // PATHCONTENT is a path below the content folder, whatever it holds.

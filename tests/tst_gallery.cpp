@@ -1,7 +1,9 @@
 // The gallery of a "PAGE_GAL" item: pages of thumbnails, the modal strip of
 // full-size pictures and its closing.
+#include "com/Catalog.h"
 #include "com/Constants.h"
 #include "com/Page.h"
+#include "com/PageRendererGroup.h"
 #include "com/Public.h"
 #include "com/Resource.h"
 #include "com/core/BubblingEvent.h"
@@ -11,17 +13,15 @@
 #include "components/GalleryItemRenderer.h"
 #include "components/GalleryPresenterContainer.h"
 #include "components/GraphicsBitmap.h"
+#include "components/GroupContainer.h"
 #include "components/HorizontalScroller.h"
+#include "components/ImageContainer.h"
+#include "components/ImageCoverGroup.h"
 #include "components/LinkResource.h"
 #include "components/MultimediaGroup.h"
-#include "components/GroupContainer.h"
-#include "components/ImageContainer.h"
 #include "components/PopupResource.h"
 #include "components/SliderContainer.h"
 #include "components/SwfContainer.h"
-#include "com/Catalog.h"
-#include "com/PageRendererGroup.h"
-#include "components/ImageCoverGroup.h"
 #include "platform/Folders.h"
 #include "support/CatalogServer.h"
 #include "support/PageArea.h"
@@ -29,8 +29,8 @@
 #include "support/PointerInput.h"
 #include "support/RowFixtures.h"
 #include "support/SampleCatalogView.h"
-#include "support/TestSupport.h"
 #include "support/Screenshots.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -48,7 +48,8 @@ Resource *galleryItem(const QString &mode, double rows, double columns, int coun
     r->setRowsNumber(rows);
     r->setColumnsNumber(columns);
     for (int i = 0; i < count; ++i)
-        addChild(r, PageFixture::resource(QStringLiteral("c%1").arg(i), QStringLiteral("IMAGE"), QStringLiteral("LAYOUT"), i));
+        addChild(r, PageFixture::resource(QStringLiteral("c%1").arg(i), QStringLiteral("IMAGE"),
+                                          QStringLiteral("LAYOUT"), i));
     return r;
 }
 
@@ -110,8 +111,7 @@ void TestGallery::pagesOfRowsAndColumns_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QStringList>("pages");
     QTest::addColumn<bool>("scrolls");
-    QTest::newRow("2x2 with 9") << 2.0 << 2.0 << 9
-                                << QStringList{"c0 c1|c2 c3", "c4 c5|c6 c7", "c8"} << true;
+    QTest::newRow("2x2 with 9") << 2.0 << 2.0 << 9 << QStringList{"c0 c1|c2 c3", "c4 c5|c6 c7", "c8"} << true;
     QTest::newRow("2x3 with 5") << 2.0 << 3.0 << 5 << QStringList{"c0 c1 c2|c3 c4"} << false;
     QTest::newRow("1x1 with 3") << 1.0 << 1.0 << 3 << QStringList{"c0", "c1", "c2"} << true;
     QTest::newRow("2x2 with 4") << 2.0 << 2.0 << 4 << QStringList{"c0 c1|c2 c3"} << false;
@@ -190,7 +190,7 @@ void TestGallery::stripOpensAtTheTappedPicture()
     Resource *item = galleryItem(QStringLiteral("LAYOUT"), 1, 3, 0);
     for (double o : {30.0, 10.0, 20.0})
         addChild(item, PageFixture::resource(QStringLiteral("c%1").arg(o), QStringLiteral("IMAGE"),
-                                                          QStringLiteral("LAYOUT"), o));
+                                             QStringLiteral("LAYOUT"), o));
     GalleryPresenterContainer *g = addGallery(item, &area.layer, 600, 200);
     g->setPos(100, 100);
     area.show();
@@ -391,7 +391,8 @@ void TestGallery::samplePageOfSlidersGalleryAndGroup()
                              .scaled(460, 300)
                              .pixelColor(20, 150);
     QVERIFY2(near(shot.pixelColor(40 + 20, 90 + 150), slide), qPrintable(shot.pixelColor(60, 240).name()));
-    const QColor thumb = gallery->galleryItemsArray().constFirst()->imagenThumb()->picture().scaled(153, 150).pixelColor(10, 75);
+    const QColor thumb =
+        gallery->galleryItemsArray().constFirst()->imagenThumb()->picture().scaled(153, 150).pixelColor(10, 75);
     QVERIFY2(near(shot.pixelColor(524 + 10, 90 + 75), thumb), qPrintable(shot.pixelColor(534, 165).name()));
 
     // a tap on the fifth thumbnail opens the strip at its picture

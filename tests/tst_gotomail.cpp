@@ -3,16 +3,16 @@
 #include "com/PageRendererGroup.h"
 #include "com/Public.h"
 #include "com/Resource.h"
+#include "com/config/Configuracion.h"
 #include "com/core/BubblingEvent.h"
 #include "com/share/events/ItemSelectEvent.h"
+#include "com/statistics/StatisticsHelper.h"
 #include "com/ui/GraphicsBubbling.h"
+#include "components/ComponentFactory.h"
 #include "components/GoToButton.h"
 #include "components/IconTapArea.h"
 #include "components/ImageCoverGroup.h"
 #include "components/MailSender.h"
-#include "com/config/Configuracion.h"
-#include "com/statistics/StatisticsHelper.h"
-#include "components/ComponentFactory.h"
 #include "platform/DeviceFacts.h"
 #include "platform/Folders.h"
 #include "platform/NativeExtensions.h"
@@ -22,14 +22,14 @@
 #include "support/CatalogServer.h"
 #include "support/PageArea.h"
 #include "support/PageFixture.h"
+#include "support/PlayerState.h"
 #include "support/RowFixtures.h"
 #include "support/SampleCatalogView.h"
-#include "support/TestSupport.h"
 #include "support/Screenshots.h"
+#include "support/TestSupport.h"
+#include "support/fakes/PlatformFakes.h"
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
-#include "support/fakes/PlatformFakes.h"
-#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QGraphicsScene>
@@ -242,7 +242,8 @@ void TestGoToMail::iconSquare()
     QCOMPARE(goTo->buttonContainer()->pos(), QPointF(10, 20));
     QCOMPARE(goTo->buttonContainer()->boundingRect(), QRectF(0, 0, width, height));
     QCOMPARE(goTo->img()->boundingRect(), QRectF(0, 0, side, side));
-    QVERIFY(goTo->buttonContainer()->boundingRect().contains(goTo->img()->mapRectToParent(goTo->img()->boundingRect())));
+    QVERIFY(
+        goTo->buttonContainer()->boundingRect().contains(goTo->img()->mapRectToParent(goTo->img()->boundingRect())));
     QCOMPARE(goTo->img()->source(), GoToButton::iconGoTo);
     QVERIFY(goTo->img()->hasPicture());
     QCOMPARE(goTo->img()->opacity(), 1.0);
@@ -366,9 +367,9 @@ void TestGoToMail::mailPerDevice_data()
     QTest::addColumn<QString>("link");
 
     const QString address = QStringLiteral("ventas@example.com");
-    QTest::newRow("android: address first") << Public::OS_ANDROID.get() << false
-                                            << QString::fromUtf8(BuildSettings::pluginNativeUtils)
-                                            << QVariantList{address, "", "", ""} << QString();
+    QTest::newRow("android: address first")
+        << Public::OS_ANDROID.get() << false << QString::fromUtf8(BuildSettings::pluginNativeUtils)
+        << QVariantList{address, "", "", ""} << QString();
     QTest::newRow("ios: address third") << Public::OS_IOS.get() << false
                                         << QString::fromUtf8(BuildSettings::pluginMailComposer)
                                         << QVariantList{"", "", address, "", ""} << QString();

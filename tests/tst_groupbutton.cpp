@@ -4,8 +4,8 @@
 #include "com/Resource.h"
 #include "com/config/Configuracion.h"
 #include "com/core/BubblingEvent.h"
-#include "com/statistics/events/MultimediaItemNotificationEvent.h"
 #include "com/share/events/ItemSelectEvent.h"
+#include "com/statistics/events/MultimediaItemNotificationEvent.h"
 #include "com/ui/GraphicsBubbling.h"
 #include "components/ComponentFactory.h"
 #include "components/GroupButton.h"
@@ -19,14 +19,14 @@
 #include "qzm_build_settings.h"
 #include "support/PageArea.h"
 #include "support/PageFixture.h"
+#include "support/PlayerState.h"
 #include "support/TestSupport.h"
 #include "support/fakes/PlatformFakes.h"
-#include "support/PlayerState.h"
 
 #include <QElapsedTimer>
 #include <QGraphicsScene>
-#include <QRegularExpression>
 #include <QGraphicsView>
+#include <QRegularExpression>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -79,14 +79,10 @@ Resource *groupItem(const QString &id, const QString &type, QRectF rect, QRectF 
     return r;
 }
 
-GroupButtonContainer *overlayOf(const Resource *r)
-{
-    return qobject_cast<GroupButtonContainer *>(r->displayObject());
-}
+GroupButtonContainer *overlayOf(const Resource *r) { return qobject_cast<GroupButtonContainer *>(r->displayObject()); }
 
 // An element of a layer, to fill it.
-class Filler : public PageComponent {
-};
+class Filler : public PageComponent {};
 } // namespace
 
 class TestGroupButton : public QObject {
@@ -156,8 +152,8 @@ void TestGroupButton::closeButtonPlacement_data()
     QTest::addColumn<QPointF>("expected");
     // the close picture is 50 x 50; the page frame 1024 wide
     QTest::newRow("outside, top right") << "0" << QRectF(100, 100, 300, 200) << true << QPointF(300, -50);
-    QTest::newRow("outside, past the right edge and the top") << "0" << QRectF(800, 30, 300, 200) << true
-                                                             << QPointF(-50, 200);
+    QTest::newRow("outside, past the right edge and the top")
+        << "0" << QRectF(800, 30, 300, 200) << true << QPointF(-50, 200);
     QTest::newRow("outside, just fits on the right") << "0" << QRectF(674, 50, 300, 200) << true << QPointF(300, -50);
     QTest::newRow("outside, past the top only") << "0" << QRectF(100, 49, 300, 200) << true << QPointF(300, 200);
     QTest::newRow("inside") << "1" << QRectF(800, 30, 300, 200) << true << QPointF(245, 5);
@@ -192,12 +188,30 @@ void TestGroupButton::layerPlacement_data()
     QTest::addColumn<int>("overlayIndex");
     QTest::addColumn<int>("buttonIndex");
     // the button stands at index 2 of layer "0", which holds five elements
-    QTest::newRow("behind the button") << "IMAGE" << "0" << "" << "0" << 2 << 3;
-    QTest::newRow("in front of the button") << "IMAGE" << "0" << "1" << "0" << 3 << 2;
-    QTest::newRow("other layer, on top") << "IMAGE" << "1" << "" << "1" << 4 << 2;
-    QTest::newRow("other layer, sobreBoton ignored") << "SWF" << "1" << "1" << "1" << 4 << 2;
-    QTest::newRow("web page on top") << "HTML" << "0" << "" << "0" << 5 << 2;
-    QTest::newRow("video on top") << "VIDEO" << "0" << "1" << "0" << 5 << 2;
+    QTest::newRow("behind the button") << "IMAGE"
+                                       << "0"
+                                       << ""
+                                       << "0" << 2 << 3;
+    QTest::newRow("in front of the button") << "IMAGE"
+                                            << "0"
+                                            << "1"
+                                            << "0" << 3 << 2;
+    QTest::newRow("other layer, on top") << "IMAGE"
+                                         << "1"
+                                         << ""
+                                         << "1" << 4 << 2;
+    QTest::newRow("other layer, sobreBoton ignored") << "SWF"
+                                                     << "1"
+                                                     << "1"
+                                                     << "1" << 4 << 2;
+    QTest::newRow("web page on top") << "HTML"
+                                     << "0"
+                                     << ""
+                                     << "0" << 5 << 2;
+    QTest::newRow("video on top") << "VIDEO"
+                                  << "0"
+                                  << "1"
+                                  << "0" << 5 << 2;
 }
 
 void TestGroupButton::layerPlacement()
@@ -235,23 +249,45 @@ void TestGroupButton::inTweenStartAndEnd_data()
     QTest::addColumn<double>("start");
     QTest::addColumn<double>("end");
     // the overlay rests at (100, 100), 300 x 200
-    QTest::newRow("move in from above") << "IMAGE" << "moveIn=\"ARRIBA\" durationIn=\"1\"" << "groupY" << -200.0 << 100.0;
-    QTest::newRow("move in from below") << "IMAGE" << "moveIn=\"ABAJO\" durationIn=\"1\"" << "groupY" << 768.0 << 100.0;
-    QTest::newRow("move in from the right") << "IMAGE" << "moveIn=\"DERECHA\" durationIn=\"1\"" << "groupX" << 1024.0
-                                            << 100.0;
-    QTest::newRow("move in from the left") << "IMAGE" << "moveIn=\"IZQUIERDA\"" << "groupX" << -300.0 << 100.0;
-    QTest::newRow("fade 50") << "IMAGE" << "fadeIn=\"50\" durationIn=\"1\"" << "opacity" << 0.0 << 0.5;
-    QTest::newRow("fade FADE") << "PAGE_GAL" << "fadeIn=\"FADE\" durationIn=\"1\"" << "opacity" << 0.0 << 1.0;
-    QTest::newRow("fade on a movie") << "SWF" << "fadeIn=\"50\" durationIn=\"1\"" << "opacity" << 1.0 << 1.0;
-    QTest::newRow("rotation 90") << "IMAGE" << "rotationIn=\"90\" durationIn=\"1\"" << "rotation" << -90.0 << 0.0;
-    QTest::newRow("rotation not a number") << "IMAGE" << "rotationIn=\"x\" durationIn=\"1\"" << "rotation" << 0.0
-                                           << 0.0;
-    QTest::newRow("scale from the top") << "IMAGE" << "scaleIn=\"ARRIBA\" durationIn=\"1\"" << "scaleY" << 0.0 << 1.0;
-    QTest::newRow("scale from the left") << "IMAGE" << "scaleIn=\"IZQUIERDA\" durationIn=\"1\"" << "scaleX" << 0.0
-                                         << 1.0;
-    QTest::newRow("scale from below: nothing") << "IMAGE" << "scaleIn=\"ABAJO\" durationIn=\"1\"" << "scaleY" << 1.0
-                                               << 1.0;
-    QTest::newRow("video: no tween") << "VIDEO" << "moveIn=\"ARRIBA\" durationIn=\"1\"" << "groupY" << 100.0 << 100.0;
+    QTest::newRow("move in from above") << "IMAGE"
+                                        << "moveIn=\"ARRIBA\" durationIn=\"1\""
+                                        << "groupY" << -200.0 << 100.0;
+    QTest::newRow("move in from below") << "IMAGE"
+                                        << "moveIn=\"ABAJO\" durationIn=\"1\""
+                                        << "groupY" << 768.0 << 100.0;
+    QTest::newRow("move in from the right") << "IMAGE"
+                                            << "moveIn=\"DERECHA\" durationIn=\"1\""
+                                            << "groupX" << 1024.0 << 100.0;
+    QTest::newRow("move in from the left") << "IMAGE"
+                                           << "moveIn=\"IZQUIERDA\""
+                                           << "groupX" << -300.0 << 100.0;
+    QTest::newRow("fade 50") << "IMAGE"
+                             << "fadeIn=\"50\" durationIn=\"1\""
+                             << "opacity" << 0.0 << 0.5;
+    QTest::newRow("fade FADE") << "PAGE_GAL"
+                               << "fadeIn=\"FADE\" durationIn=\"1\""
+                               << "opacity" << 0.0 << 1.0;
+    QTest::newRow("fade on a movie") << "SWF"
+                                     << "fadeIn=\"50\" durationIn=\"1\""
+                                     << "opacity" << 1.0 << 1.0;
+    QTest::newRow("rotation 90") << "IMAGE"
+                                 << "rotationIn=\"90\" durationIn=\"1\""
+                                 << "rotation" << -90.0 << 0.0;
+    QTest::newRow("rotation not a number") << "IMAGE"
+                                           << "rotationIn=\"x\" durationIn=\"1\""
+                                           << "rotation" << 0.0 << 0.0;
+    QTest::newRow("scale from the top") << "IMAGE"
+                                        << "scaleIn=\"ARRIBA\" durationIn=\"1\""
+                                        << "scaleY" << 0.0 << 1.0;
+    QTest::newRow("scale from the left") << "IMAGE"
+                                         << "scaleIn=\"IZQUIERDA\" durationIn=\"1\""
+                                         << "scaleX" << 0.0 << 1.0;
+    QTest::newRow("scale from below: nothing") << "IMAGE"
+                                               << "scaleIn=\"ABAJO\" durationIn=\"1\""
+                                               << "scaleY" << 1.0 << 1.0;
+    QTest::newRow("video: no tween") << "VIDEO"
+                                     << "moveIn=\"ARRIBA\" durationIn=\"1\""
+                                     << "groupY" << 100.0 << 100.0;
 }
 
 void TestGroupButton::inTweenStartAndEnd()
@@ -280,15 +316,30 @@ void TestGroupButton::outTweenTargets_data()
     QTest::addColumn<QString>("attributes");
     QTest::addColumn<QString>("property");
     QTest::addColumn<QVariant>("target");
-    QTest::newRow("move out, from above: down") << "IMAGE" << "moveOut=\"ARRIBA\"" << "groupY" << QVariant(768.0);
-    QTest::newRow("move out, from below: up") << "IMAGE" << "moveOut=\"ABAJO\"" << "groupY" << QVariant(-200.0);
-    QTest::newRow("move out, from the right: left") << "IMAGE" << "moveOut=\"DERECHA\"" << "groupX" << QVariant(-300.0);
-    QTest::newRow("move out, from the left: right") << "IMAGE" << "moveOut=\"IZQUIERDA\"" << "groupX"
-                                                    << QVariant(1024.0);
-    QTest::newRow("fade out") << "IMAGE" << "fadeOut=\"FADE\"" << "opacity" << QVariant(0.0);
-    QTest::newRow("fade out of a movie: none") << "SWF" << "fadeOut=\"FADE\"" << "opacity" << QVariant();
-    QTest::newRow("scale out to the top") << "IMAGE" << "scaleOut=\"ARRIBA\"" << "scaleY" << QVariant(0.0);
-    QTest::newRow("scale out to the right: none") << "IMAGE" << "scaleOut=\"DERECHA\"" << "scaleX" << QVariant();
+    QTest::newRow("move out, from above: down") << "IMAGE"
+                                                << "moveOut=\"ARRIBA\""
+                                                << "groupY" << QVariant(768.0);
+    QTest::newRow("move out, from below: up") << "IMAGE"
+                                              << "moveOut=\"ABAJO\""
+                                              << "groupY" << QVariant(-200.0);
+    QTest::newRow("move out, from the right: left") << "IMAGE"
+                                                    << "moveOut=\"DERECHA\""
+                                                    << "groupX" << QVariant(-300.0);
+    QTest::newRow("move out, from the left: right") << "IMAGE"
+                                                    << "moveOut=\"IZQUIERDA\""
+                                                    << "groupX" << QVariant(1024.0);
+    QTest::newRow("fade out") << "IMAGE"
+                              << "fadeOut=\"FADE\""
+                              << "opacity" << QVariant(0.0);
+    QTest::newRow("fade out of a movie: none") << "SWF"
+                                               << "fadeOut=\"FADE\""
+                                               << "opacity" << QVariant();
+    QTest::newRow("scale out to the top") << "IMAGE"
+                                          << "scaleOut=\"ARRIBA\""
+                                          << "scaleY" << QVariant(0.0);
+    QTest::newRow("scale out to the right: none") << "IMAGE"
+                                                  << "scaleOut=\"DERECHA\""
+                                                  << "scaleX" << QVariant();
 }
 
 void TestGroupButton::outTweenTargets()
@@ -336,7 +387,7 @@ void TestGroupButton::tweenWithoutValuesWaitsItsDuration()
         if (b->multimediaReady())
             return true;
         changedEarly |= Public::groupClicEnabled || c->img()->opacity() != 0.0 || c->transform() != QTransform()
-            || c->pos() != QPointF(100, 100);
+                        || c->pos() != QPointF(100, 100);
         return false;
     }));
     QVERIFY(!changedEarly);
@@ -420,8 +471,9 @@ void TestGroupButton::statisticsOffOpensWithoutRecord()
 void TestGroupButton::removeRules()
 {
     Stage stage;
-    Resource *r = groupItem(QStringLiteral("12"), QStringLiteral("IMAGE"), {10, 10, 60, 60}, {100, 100, 300, 200},
-                            QStringLiteral("moveIn=\"ARRIBA\" durationIn=\"20\" moveOut=\"ARRIBA\" durationOut=\"20\""));
+    Resource *r =
+        groupItem(QStringLiteral("12"), QStringLiteral("IMAGE"), {10, 10, 60, 60}, {100, 100, 300, 200},
+                  QStringLiteral("moveIn=\"ARRIBA\" durationIn=\"20\" moveOut=\"ARRIBA\" durationOut=\"20\""));
     GroupButton *b = stage.paint(r);
     b->createAndOperResource();
     QPointer<GroupButtonContainer> c = overlayOf(r);
@@ -472,8 +524,8 @@ void TestGroupButton::buttonGroupClosesMates()
                                 QStringLiteral("moveOut=\"ARRIBA\" durationOut=\"1\""));
     Resource *second = groupItem(QStringLiteral("21"), QStringLiteral("IMAGE"), {100, 10, 60, 60}, {500, 300, 300, 200},
                                  QStringLiteral("fadeIn=\"FADE\" durationIn=\"10\""));
-    Resource *elsewhere = groupItem(QStringLiteral("22"), QStringLiteral("IMAGE"), {200, 10, 60, 60},
-                                    {500, 300, 300, 200});
+    Resource *elsewhere =
+        groupItem(QStringLiteral("22"), QStringLiteral("IMAGE"), {200, 10, 60, 60}, {500, 300, 300, 200});
     first->setButtonGroup(QStringLiteral("A"));
     second->setButtonGroup(QStringLiteral("A"));
     elsewhere->setButtonGroup(QStringLiteral("B"));
@@ -638,7 +690,8 @@ void TestGroupButton::touchOnNativeVideoReachesClosePicture()
     QVERIFY(c);
     QTRY_COMPARE(c->img()->opacity(), 1.0);
     // inside the top right corner: the close picture at (345, 105) on the stage
-    const QPoint close = stage.view->viewport()->mapTo(&stage.window, stage.view->mapFromScene(c->img()->mapToScene(25, 25)));
+    const QPoint close =
+        stage.view->viewport()->mapTo(&stage.window, stage.view->mapFromScene(c->img()->mapToScene(25, 25)));
     const QString where = QStringLiteral("0,%1,%2").arg(close.x()).arg(close.y());
     lastContext(m_ext)->emitStatus(QStringLiteral("ACTION_DOWN"), where);
     lastContext(m_ext)->emitStatus(QStringLiteral("ACTION_UP"), where);

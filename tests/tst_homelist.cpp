@@ -15,19 +15,19 @@
 #include "platform/SecretStore.h"
 #include "platform/Stage.h"
 #include "platform/widgets/StageDesktop.h"
-#include "support/NavigatorWindow.h"
 #include "support/CatalogServer.h"
+#include "support/NavigatorWindow.h"
 #include "support/PlayerFakes.h"
 #include "support/PlayerState.h"
 #include "support/SyncFixture.h"
 #include "support/TestSupport.h"
+#include "support/fakes/PlatformFakes.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
 #include "util/UpdatesTimerHelper.h"
 #include "views/StartViews.h"
 #include "views/ViewNavigator.h"
 #include "views/qorvanePlayerCatalogsHomeView.h"
 #include "views/qorvaneSyncMobConfiguracion.h"
-#include "support/fakes/PlatformFakes.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -53,7 +53,8 @@ public:
     static inline int pushes = 0;
 
 protected:
-    void activate() override {
+    void activate() override
+    {
         ++pushes;
         if (BuildingCatalogPopUp *p = Public::buildingCatalogPopUp) {
             p->close();
@@ -65,11 +66,10 @@ protected:
 constexpr int kCatalogs = 30;
 
 // Each catalog's cover is one colour of its own.
-QColor coverColour(int id) {
-    return QColor::fromHsv((id * 47) % 360, 200, 230);
-}
+QColor coverColour(int id) { return QColor::fromHsv((id * 47) % 360, 200, 230); }
 
-QByteArray coverPng(int id) {
+QByteArray coverPng(int id)
+{
     QImage image(240, 180, QImage::Format_RGB32);
     image.fill(coverColour(id));
     QByteArray bytes;
@@ -79,7 +79,8 @@ QByteArray coverPng(int id) {
     return bytes;
 }
 
-SyncFixture::Catalog catalog(int id, const QString &name = QString(), const QString &firma = QString()) {
+SyncFixture::Catalog catalog(int id, const QString &name = QString(), const QString &firma = QString())
+{
     SyncFixture::Catalog c;
     c.id = QString::number(id);
     c.scheduler = u"9"_s + c.id;
@@ -91,22 +92,23 @@ SyncFixture::Catalog catalog(int id, const QString &name = QString(), const QStr
     return c;
 }
 
-int idOf(const Catalog *c) {
-    return c ? c->idCatalogo().toInt() : -1;
-}
+int idOf(const Catalog *c) { return c ? c->idCatalogo().toInt() : -1; }
 
-QStringList names(const QList<Catalog *> &list) {
+QStringList names(const QList<Catalog *> &list)
+{
     QStringList out;
     for (const Catalog *c : list)
         out << (c ? c->nombre() : QString());
     return out;
 }
 
-bool near(QColor a, QColor b) {
+bool near(QColor a, QColor b)
+{
     return qAbs(a.red() - b.red()) <= 3 && qAbs(a.green() - b.green()) <= 3 && qAbs(a.blue() - b.blue()) <= 3;
 }
 
-void click(QWidget *w) {
+void click(QWidget *w)
+{
     QVERIFY(w);
     QVERIFY(w->isVisible());
     const QPoint at = w->rect().center();
@@ -146,7 +148,8 @@ private:
     ViewNavigator *m_nav = nullptr;
 };
 
-void TestHomeList::initTestCase() {
+void TestHomeList::initTestCase()
+{
     // A: catalogs 101..130; B: 102 and 103 gone, 100 new, 104 renamed to the top, 101 to the bottom
     SyncFixture a(m_fixtureA.path());
     QStringList ids;
@@ -175,7 +178,8 @@ void TestHomeList::initTestCase() {
     LoginView::setOfflineWaitForTests(50);
 }
 
-void TestHomeList::init() {
+void TestHomeList::init()
+{
     m_folders = std::make_unique<PlayerState>();
     Public::loadTheme(std::make_unique<QzmTheme>(std::make_unique<StartModeLoginFake>()));
     Public::tipoAcceso = Constants::STARTMODE_LOGIN;
@@ -190,20 +194,23 @@ void TestHomeList::init() {
     ViewNavigator::registerView(HomeView::DOCUMENT_VIEW, [] { return new ViewerProbe; });
 }
 
-void TestHomeList::cleanup() {
+void TestHomeList::cleanup()
+{
     m_window.reset();
     m_nav = nullptr;
     m_server.reset();
     m_folders.reset();
 }
 
-void TestHomeList::makeWindow() {
+void TestHomeList::makeWindow()
+{
     m_nav = makePlayerWindow(m_window);
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
 
-HomeView *TestHomeList::start() {
+HomeView *TestHomeList::start()
+{
     if (!m_server) {
         m_server = std::make_unique<CatalogServer>(m_fixtureA.path());
         if (!m_server->isRunning())
@@ -233,13 +240,14 @@ HomeView *TestHomeList::start() {
     return v;
 }
 
-void TestHomeList::wheel(HomeView *v, int notches) {
+void TestHomeList::wheel(HomeView *v, int notches)
+{
     // over the first card's cover, delivered to the window as the platform does
     QWidget *viewport = v->list()->viewport();
     const QPoint local = m_window->mapFromGlobal(viewport->mapToGlobal(QPoint(60, 100)));
     for (int i = 0; i < notches; ++i) {
-        QWheelEvent e(local, m_window->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent e(local, m_window->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
         // as from the platform: it travels up from the widget under the pointer until one takes it
         QSpontaneKeyEvent::setSpontaneous(&e);
         qApp->notify(m_window->windowHandle(), &e);
@@ -248,7 +256,8 @@ void TestHomeList::wheel(HomeView *v, int notches) {
 
 // Each row in view has a card showing the catalog of that row: its name and,
 // on the screen, its cover's colour.
-void TestHomeList::checkRowsInView(HomeView *v) {
+void TestHomeList::checkRowsInView(HomeView *v)
+{
     CatalogRendererList *list = v->list();
     const QImage screen = list->viewport()->grab().toImage();
     const int first = list->firstVisibleRow(), last = list->lastVisibleRow();
@@ -272,20 +281,21 @@ void TestHomeList::checkRowsInView(HomeView *v) {
     }
 }
 
-void TestHomeList::rowsInViewFollowTheScroll_data() {
+void TestHomeList::rowsInViewFollowTheScroll_data()
+{
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<int>("notches");
     QTest::addColumn<QString>("where"); // the expected scroll position: "max", or pixels
     QTest::newRow("page down twice") << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown} << 0 << u"page*2"_s;
-    QTest::newRow("down arrow three times")
-        << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down} << 0 << u"120"_s;
+    QTest::newRow("down arrow three times") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down} << 0 << u"120"_s;
     QTest::newRow("end") << QList<int>{Qt::Key_End} << 0 << u"max"_s;
     QTest::newRow("end, then page up") << QList<int>{Qt::Key_End, Qt::Key_PageUp} << 0 << u"max-page"_s;
     QTest::newRow("end, then home") << QList<int>{Qt::Key_End, Qt::Key_Home} << 0 << u"0"_s;
     QTest::newRow("wheel, five notches") << QList<int>{} << 5 << u"600"_s;
 }
 
-void TestHomeList::rowsInViewFollowTheScroll() {
+void TestHomeList::rowsInViewFollowTheScroll()
+{
     QFETCH(QList<int>, keys);
     QFETCH(int, notches);
     QFETCH(QString, where);
@@ -307,8 +317,7 @@ void TestHomeList::rowsInViewFollowTheScroll() {
     QCOMPARE(bar->value(), expected);
     checkRowsInView(v);
     // a few cards, reused: no more than the rows in view and the margins hold
-    const int most =
-        (v->list()->viewport()->height() + 2 * v->list()->margin()) / ZovCatalog::rowHeight() + 2;
+    const int most = (v->list()->viewport()->height() + 2 * v->list()->margin()) / ZovCatalog::rowHeight() + 2;
     QVERIFY(made <= most);
     QVERIFY2(v->list()->rendererCount() <= most, qPrintable(QString::number(v->list()->rendererCount())));
     QCOMPARE(m_window->findChildren<ZovCatalog *>().size(), qsizetype(v->list()->rendererCount()));
@@ -321,7 +330,8 @@ void TestHomeList::rowsInViewFollowTheScroll() {
     QVERIFY(afterScroll >= decodes);
 }
 
-void TestHomeList::reusedCardActsOnItsRow_data() {
+void TestHomeList::reusedCardActsOnItsRow_data()
+{
     QTest::addColumn<QString>("control");
     QTest::newRow("download") << u"download"_s;
     QTest::newRow("update") << u"update"_s;
@@ -330,7 +340,8 @@ void TestHomeList::reusedCardActsOnItsRow_data() {
     QTest::newRow("cover tap, synchronised: open") << u"open"_s;
 }
 
-void TestHomeList::reusedCardActsOnItsRow() {
+void TestHomeList::reusedCardActsOnItsRow()
+{
     QFETCH(QString, control);
     HomeView *v = start();
     QVERIFY(v);
@@ -382,7 +393,8 @@ void TestHomeList::reusedCardActsOnItsRow() {
     QCOMPARE(Public::catalogCurrent.get(), target);
 }
 
-void TestHomeList::refreshFollowsAddsRemovalsAndOrder() {
+void TestHomeList::refreshFollowsAddsRemovalsAndOrder()
+{
     HomeView *v = start();
     QVERIFY(v);
     CatalogRendererList *list = v->list();
@@ -422,7 +434,8 @@ void TestHomeList::refreshFollowsAddsRemovalsAndOrder() {
     checkRowsInView(v);
 }
 
-void TestHomeList::tenThousandCatalogsMakeFewCards() {
+void TestHomeList::tenThousandCatalogsMakeFewCards()
+{
     QList<Catalog *> entries;
     for (int i = 0; i < 10000; ++i) {
         auto *c = new Catalog;
@@ -451,7 +464,8 @@ void TestHomeList::tenThousandCatalogsMakeFewCards() {
     QCOMPARE(m_window->findChildren<ZovCatalog *>().size(), cards);
 }
 
-void TestHomeList::homeKeysScrollAndEscapeStaysHome() {
+void TestHomeList::homeKeysScrollAndEscapeStaysHome()
+{
     HomeView *v = start();
     QVERIFY(v);
     // the window's own stage: Escape that no widget takes is the back key

@@ -9,6 +9,7 @@
 #include "com/initializer/IStartMode.h"
 #include "com/renderer/CatalogItemRenderer.h"
 #include "com/renderer/CatalogRendererList.h"
+#include "com/service/JvtServiceInvoker.h"
 #include "components/AboutPopUp.h"
 #include "components/BitmapImage.h"
 #include "components/BuildingCatalogPopUp.h"
@@ -16,40 +17,39 @@
 #include "components/FacebookSessionPopUp.h"
 #include "components/PopUpContainer.h"
 #include "platform/FacebookClient.h"
-#include "platform/WebView.h"
 #include "platform/Folders.h"
 #include "platform/NativeExtensions.h"
 #include "platform/SecretStore.h"
 #include "platform/Stage.h"
-#include "support/NavigatorWindow.h"
+#include "platform/WebView.h"
 #include "support/CatalogServer.h"
+#include "support/NavigatorWindow.h"
 #include "support/PlayerFakes.h"
+#include "support/PlayerState.h"
+#include "support/Screenshots.h"
 #include "support/SyncFixture.h"
 #include "support/TestSupport.h"
-#include "support/Screenshots.h"
+#include "support/fakes/PlatformFakes.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
 #include "util/StaticEventDispatcher.h"
 #include "util/UpdatesTimerEvent.h"
 #include "util/UpdatesTimerHelper.h"
-#include "com/service/JvtServiceInvoker.h"
 #include "views/HomeCardRequests.h"
 #include "views/HomeIndexTasks.h"
 #include "views/StartViews.h"
 #include "views/ViewNavigator.h"
 #include "views/qorvanePlayerCatalogsHomeView.h"
 #include "views/qorvaneSyncMobConfiguracion.h"
-#include "support/fakes/PlatformFakes.h"
-#include "support/PlayerState.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QJsonObject>
-#include <QProgressBar>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -185,8 +185,8 @@ void TestHomeView::initTestCase()
     // A: three catalogs, one without a cover; B: 20 removed, 10 changed, 40 added
     SyncFixture a(m_fixtureA.path());
     // catalog 10's pages are large enough to report progress on the way
-    for (const auto &c : {catalog(u"10"_s, u"c10.jpg"_s, {}, 4 * 1024 * 1024), catalog(u"20"_s, u"c20.jpg"_s),
-                          catalog(u"30"_s)})
+    for (const auto &c :
+         {catalog(u"10"_s, u"c10.jpg"_s, {}, 4 * 1024 * 1024), catalog(u"20"_s, u"c20.jpg"_s), catalog(u"30"_s)})
         a.addCatalog(c);
     a.addAccount({u"ana"_s, u"secreto"_s, u"IDX-A"_s, u"0"_s, u"0"_s, {u"30"_s, u"10"_s, u"20"_s}, {}});
     QVERIFY(a.write());
@@ -514,10 +514,10 @@ void TestHomeView::mergeTable_data()
 
     QTest::newRow("empty read keeps the list") << QStringList() << QStringList({u"B"_s, u"C"_s}) << true;
     QTest::newRow("removed") << QStringList({u"3:C:0:H"_s}) << QStringList({u"C"_s}) << false;
-    QTest::newRow("changed and renamed") << QStringList({u"2:A:1:V"_s, u"3:C:0:H"_s})
-                                          << QStringList({u"A"_s, u"C"_s}) << true;
+    QTest::newRow("changed and renamed") << QStringList({u"2:A:1:V"_s, u"3:C:0:H"_s}) << QStringList({u"A"_s, u"C"_s})
+                                         << true;
     QTest::newRow("added and sorted") << QStringList({u"4:D:0:H"_s, u"3:C:0:H"_s, u"2:B:0:H"_s, u"1:Aa:0:H"_s})
-                                       << QStringList({u"Aa"_s, u"B"_s, u"C"_s, u"D"_s}) << true;
+                                      << QStringList({u"Aa"_s, u"B"_s, u"C"_s, u"D"_s}) << true;
 }
 
 void TestHomeView::mergeTable()
@@ -643,11 +643,11 @@ void TestHomeView::errorAlerts_data()
     QTest::addColumn<bool>("backHome");
 
     for (const QString &op : {u"download"_s, u"refresh"_s, u"logout"_s}) {
-        QTest::addRow("%s connection", qPrintable(op)) << op << 0 << u"Connection Error. Please retry."_s
-                                                       << u"Cancel"_s << false;
+        QTest::addRow("%s connection", qPrintable(op))
+            << op << 0 << u"Connection Error. Please retry."_s << u"Cancel"_s << false;
         QTest::addRow("%s credentials", qPrintable(op)) << op << 1 << u"Invalid Credentials!"_s << u"Cancel"_s << false;
-        QTest::addRow("%s session", qPrintable(op)) << op << 2 << u"The account is being used in another device!"_s
-                                                    << u"OK"_s << true;
+        QTest::addRow("%s session", qPrintable(op))
+            << op << 2 << u"The account is being used in another device!"_s << u"OK"_s << true;
     }
     QTest::newRow("open check") << u"open"_s << 3 << u"Error Checking Catalog!"_s << u"Cancel"_s << false;
 }
@@ -721,7 +721,8 @@ void TestHomeView::cardRules_data()
     QTest::newRow("remove") << true << u"remove"_s << QStringList({Constants::CATALOG_DELETE_REQUEST});
     QTest::newRow("in window") << true << u"inWindow"_s << QStringList({Constants::CATALOG_PLAY_REQUEST});
     QTest::newRow("full screen") << true << u"inFullscreen"_s
-                                 << QStringList({Constants::CATALOG_FULLSCREEN_REQUEST, Constants::CATALOG_PLAY_REQUEST});
+                                 << QStringList(
+                                        {Constants::CATALOG_FULLSCREEN_REQUEST, Constants::CATALOG_PLAY_REQUEST});
 }
 
 void TestHomeView::cardRules()
@@ -852,7 +853,8 @@ void TestHomeView::calloutFlags()
     connect(&callout, &SettingsCallout::entryClicked, this, [&heard](const QString &t) { heard << t; });
     // the entries' events stay on the callout
     bool bubbled = false;
-    EventListeners::listen(&window, SettingsCallout::ABOUT_CLICK, this, [&bubbled](BubblingEvent &) { bubbled = true; });
+    EventListeners::listen(&window, SettingsCallout::ABOUT_CLICK, this,
+                           [&bubbled](BubblingEvent &) { bubbled = true; });
     callout.open(anchor);
     QCOMPARE(callout.botonLogOut()->isVisible(), logout);
     QCOMPARE(callout.botonFacebook()->isVisible(), facebook);

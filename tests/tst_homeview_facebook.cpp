@@ -10,9 +10,9 @@
 #include "platform/Folders.h"
 #include "platform/Stage.h"
 #include "platform/WebView.h"
+#include "support/PlayerState.h"
 #include "support/TestSupport.h"
 #include "support/fakes/PlatformFakes.h"
-#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QLabel>
@@ -57,8 +57,9 @@ public:
                 connect(s, &QTcpSocket::readyRead, s, [this, s] {
                     const QByteArray request = s->readAll();
                     paths << QString::fromLatin1(request.split(' ').value(1));
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
-                             + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    s->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                        + QByteArray::number(body.size()) + "\r\n\r\n" + body);
                     s->disconnectFromHost();
                 });
             }
@@ -357,15 +358,22 @@ void TestFacebookPopUp::desktopClientReadsTheUser()
     WebViewFake web;
     std::optional<FacebookSession> answer;
     bool answered = false;
-    client.init(u"42"_s, [&](const std::optional<FacebookSession> &s) { answered = true; answer = s; });
+    client.init(u"42"_s, [&](const std::optional<FacebookSession> &s) {
+        answered = true;
+        answer = s;
+    });
     // nothing kept: no session, and the answer comes later
     QVERIFY(!answered);
     QTRY_VERIFY(answered);
     QVERIFY(!answer);
     answered = false;
     client.setSessionManagement(true);
-    client.login([&](const std::optional<FacebookSession> &s) { answered = true; answer = s; },
-                 {u"user_photos"_s, u"publish_stream"_s}, &web);
+    client.login(
+        [&](const std::optional<FacebookSession> &s) {
+            answered = true;
+            answer = s;
+        },
+        {u"user_photos"_s, u"publish_stream"_s}, &web);
     QCOMPARE(web.loaded.size(), 1);
     const QUrlQuery dialog(web.loaded.first());
     QCOMPARE(dialog.queryItemValue(u"client_id"_s), u"42"_s);
@@ -386,7 +394,10 @@ void TestFacebookPopUp::desktopClientReadsTheUser()
     // the session is kept in the local object folder and found by the next client
     platform::FacebookClientDesktop next(graph.url(), graph.url());
     answered = false;
-    next.init(u"42"_s, [&](const std::optional<FacebookSession> &s) { answered = true; answer = s; });
+    next.init(u"42"_s, [&](const std::optional<FacebookSession> &s) {
+        answered = true;
+        answer = s;
+    });
     QTRY_VERIFY(answered);
     QVERIFY(answer);
     // sign-out forgets it
@@ -396,7 +407,10 @@ void TestFacebookPopUp::desktopClientReadsTheUser()
     QVERIFY(!next.getSession());
     platform::FacebookClientDesktop third(graph.url(), graph.url());
     answered = false;
-    third.init(u"42"_s, [&](const std::optional<FacebookSession> &s) { answered = true; answer = s; });
+    third.init(u"42"_s, [&](const std::optional<FacebookSession> &s) {
+        answered = true;
+        answer = s;
+    });
     QTRY_VERIFY(answered);
     QVERIFY(!answer);
 }

@@ -14,11 +14,13 @@
 #include "platform/DeviceFacts.h"
 #include "platform/SecretStore.h"
 #include "platform/Stage.h"
-#include "support/NavigatorWindow.h"
 #include "support/CatalogServer.h"
+#include "support/NavigatorWindow.h"
 #include "support/PlayerFakes.h"
+#include "support/PlayerState.h"
 #include "support/SyncFixture.h"
 #include "support/TestSupport.h"
+#include "support/fakes/PlatformFakes.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
 #include "util/StaticEventDispatcher.h"
 #include "util/UpdatesTimerEvent.h"
@@ -27,8 +29,6 @@
 #include "views/ViewNavigator.h"
 #include "views/qorvanePlayerCatalogsHomeView.h"
 #include "views/qorvaneSyncMobConfiguracion.h"
-#include "support/fakes/PlatformFakes.h"
-#include "support/PlayerState.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -297,8 +297,8 @@ void TestHomeViewUser::overlayOptionFullClick()
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     QStringList seen;
-    for (const QString &type : {Constants::CATALOG_PLAY_REQUEST, Constants::CATALOG_FULLSCREEN_REQUEST,
-                                Constants::CATALOG_SYNC_REQUEST})
+    for (const QString &type :
+         {Constants::CATALOG_PLAY_REQUEST, Constants::CATALOG_FULLSCREEN_REQUEST, Constants::CATALOG_SYNC_REQUEST})
         EventListeners::listen(&host, type, &host, [&seen](BubblingEvent &e) {
             e.accept();
             seen << e.type();

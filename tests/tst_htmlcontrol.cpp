@@ -19,16 +19,16 @@
 #include "support/CatalogServer.h"
 #include "support/PageArea.h"
 #include "support/PageFixture.h"
-#include "support/TestSupport.h"
-#include "support/fakes/PlatformFakes.h"
 #include "support/PlayerState.h"
 #include "support/Screenshots.h"
+#include "support/TestSupport.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QDir>
 #include <QGraphicsScene>
 #include <QGraphicsView>
-#include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -152,11 +152,21 @@ void TestHtmlControl::madeForWebPagesAndPdfOnTheDesktop_data()
 
     const int web = int(HTMLControl::Content::WebPage);
     const int pdf = int(HTMLControl::Content::PdfFile);
-    QTest::newRow("html desktop") << "Windows 10" << "HTML" << "HTMLControl" << web;
-    QTest::newRow("pdf desktop") << "Windows 10" << "PDF" << "HTMLControl" << pdf;
-    QTest::newRow("html android") << "Android" << "HTML" << "ViewerUrl" << -1;
-    QTest::newRow("pdf android") << "Android" << "PDF" << "PDFAndroidExtensionVisualElement" << -1;
-    QTest::newRow("pdf ios") << "iOS" << "PDF" << "ViewerUrl" << -1;
+    QTest::newRow("html desktop") << "Windows 10"
+                                  << "HTML"
+                                  << "HTMLControl" << web;
+    QTest::newRow("pdf desktop") << "Windows 10"
+                                 << "PDF"
+                                 << "HTMLControl" << pdf;
+    QTest::newRow("html android") << "Android"
+                                  << "HTML"
+                                  << "ViewerUrl" << -1;
+    QTest::newRow("pdf android") << "Android"
+                                 << "PDF"
+                                 << "PDFAndroidExtensionVisualElement" << -1;
+    QTest::newRow("pdf ios") << "iOS"
+                             << "PDF"
+                             << "ViewerUrl" << -1;
 }
 
 void TestHtmlControl::madeForWebPagesAndPdfOnTheDesktop()
@@ -167,7 +177,7 @@ void TestHtmlControl::madeForWebPagesAndPdfOnTheDesktop()
     QFETCH(int, content);
     PageFixture::useDevice(manufacturer);
     const QString location = type == QLatin1String("HTML") ? QStringLiteral("http://127.0.0.1:9/page.html")
-                                                          : productFileUrl(QStringLiteral("ficha.pdf"));
+                                                           : productFileUrl(QStringLiteral("ficha.pdf"));
     std::unique_ptr<Resource> r(popupItem(type, location));
     std::unique_ptr<PageComponent> made(ComponentFactory::makeComponent(r.get()));
     QVERIFY(made);
@@ -194,7 +204,8 @@ void TestHtmlControl::overlayFollowsTheFrame()
     Stage stage;
     QVERIFY(stage.ok);
     const bool web = type == QLatin1String("HTML");
-    const QString location = web ? QStringLiteral("http://127.0.0.1:9/page.html") : productFileUrl(QStringLiteral("f.pdf"));
+    const QString location = web ? QStringLiteral("http://127.0.0.1:9/page.html")
+                                 : productFileUrl(QStringLiteral("f.pdf"));
     LinkResource *link = stage.paint(popupItem(type, location));
     HTMLControl *control = controlOf(link);
     QVERIFY(control);
@@ -270,8 +281,8 @@ void TestHtmlControl::groupOverlayShowsAndReleases()
     QFETCH(QString, path);
     Stage stage;
     QVERIFY(stage.ok);
-    Resource *r = PageFixture::placed(QStringLiteral("41"), QStringLiteral("HTML"), QStringLiteral("GROUPS"),
-                                      {20, 20, 60, 60});
+    Resource *r =
+        PageFixture::placed(QStringLiteral("41"), QStringLiteral("HTML"), QStringLiteral("GROUPS"), {20, 20, 60, 60});
     r->setPopUpX(200);
     r->setPopUpY(120);
     r->setPopUpW(480);
@@ -315,15 +326,24 @@ void TestHtmlControl::unsafeAddressesAreRefused_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("location");
 
-    QTest::newRow("script") << "HTML" << "javascript:alert(1)";
-    QTest::newRow("file outside the product folder") << "HTML" << "file:///etc/passwd";
-    QTest::newRow("ftp") << "HTML" << "ftp://127.0.0.1/x";
-    QTest::newRow("data") << "HTML" << "data:text/html,<b>x</b>";
-    QTest::newRow("no scheme") << "HTML" << "www.example.invalid";
-    QTest::newRow("empty") << "HTML" << "";
-    QTest::newRow("pdf outside the product folder") << "PDF" << "file:///etc/ficha.pdf";
-    QTest::newRow("pdf climbing out") << "PDF" << "@product/../../ficha.pdf";
-    QTest::newRow("pdf over http") << "PDF" << "http://127.0.0.1:9/ficha.pdf";
+    QTest::newRow("script") << "HTML"
+                            << "javascript:alert(1)";
+    QTest::newRow("file outside the product folder") << "HTML"
+                                                     << "file:///etc/passwd";
+    QTest::newRow("ftp") << "HTML"
+                         << "ftp://127.0.0.1/x";
+    QTest::newRow("data") << "HTML"
+                          << "data:text/html,<b>x</b>";
+    QTest::newRow("no scheme") << "HTML"
+                               << "www.example.invalid";
+    QTest::newRow("empty") << "HTML"
+                           << "";
+    QTest::newRow("pdf outside the product folder") << "PDF"
+                                                    << "file:///etc/ficha.pdf";
+    QTest::newRow("pdf climbing out") << "PDF"
+                                      << "@product/../../ficha.pdf";
+    QTest::newRow("pdf over http") << "PDF"
+                                   << "http://127.0.0.1:9/ficha.pdf";
 }
 
 void TestHtmlControl::unsafeAddressesAreRefused()
@@ -426,7 +446,8 @@ void TestHtmlControl::screenshotOfOpenPdfPopup()
         made = view.get();
         return view;
     });
-    LinkResource *link = stage.paint(popupItem(QStringLiteral("PDF"), productFileUrl(QStringLiteral("r201_20_ficha.pdf"))));
+    LinkResource *link =
+        stage.paint(popupItem(QStringLiteral("PDF"), productFileUrl(QStringLiteral("r201_20_ficha.pdf"))));
     HTMLControl *control = controlOf(link);
     QVERIFY(control);
     stage.tap(link);
@@ -462,8 +483,9 @@ void TestHtmlControl::pdfViewWithoutItsPluginOpensNothing()
     const QString uploads = m_folders->folders().documents() + QStringLiteral("/Qorvane/uploads");
     QVERIFY(QDir().mkpath(uploads));
     const QString file = uploads + QStringLiteral("/r201_20_ficha.pdf");
-    QVERIFY(QFile::exists(file)
-            || QFile::copy(CatalogServer::sampleFixtures() + QStringLiteral("/content/uploads/r201_20_ficha.pdf"), file));
+    QVERIFY(
+        QFile::exists(file)
+        || QFile::copy(CatalogServer::sampleFixtures() + QStringLiteral("/content/uploads/r201_20_ficha.pdf"), file));
     QWidget host;
     QTemporaryDir empty;
     platform::setPlayerPluginFolderForTests(empty.path());

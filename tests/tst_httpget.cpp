@@ -52,8 +52,7 @@ private:
         while ((end = in.indexOf("\r\n\r\n")) >= 0) {
             requests.append(in.left(end));
             in.remove(0, end + 4);
-            const Answer a =
-                m_script.value(requests.size() - 1, Answer{"HTTP/1.1 500 No script\r\n\r\n", 0, true});
+            const Answer a = m_script.value(requests.size() - 1, Answer{"HTTP/1.1 500 No script\r\n\r\n", 0, true});
             send(s, a, 0);
         }
     }
@@ -145,49 +144,42 @@ void TestHttpGet::framings_data()
     QTest::newRow("length") << answer("HTTP/1.1 200 OK", body) << 0 << false << 200 << body << false << true;
     QTest::newRow("length, 3-byte pieces")
         << answer("HTTP/1.1 206 Partial Content", body) << 3 << false << 206 << body << false << true;
-    QTest::newRow("chunked with extension and trailer")
-        << chunked << 0 << false << 200 << body << false << true;
+    QTest::newRow("chunked with extension and trailer") << chunked << 0 << false << 200 << body << false << true;
     QTest::newRow("chunked, 1-byte pieces") << chunked << 1 << false << 200 << body << false << true;
-    QTest::newRow("until close") << "HTTP/1.0 200 OK\r\n\r\n" + body << 0 << true << 200 << body << false
-                                 << true;
-    QTest::newRow("bare line feeds") << "HTTP/1.1 200 OK\nContent-Length: 20\n\n" + body << 0 << false << 200
-                                     << body << false << true;
-    QTest::newRow("interim answer first") << "HTTP/1.1 100 Continue\r\n\r\n" + answer("HTTP/1.1 200 OK", body)
-                                          << 0 << false << 200 << body << false << true;
-    QTest::newRow("no content") << QByteArray("HTTP/1.1 204 No Content\r\n\r\n") << 0 << false << 204
-                                << QByteArray() << false << true;
-    QTest::newRow("cut inside the length")
-        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 30\r\n\r\n") + body << 0 << true << 200 << body
-        << true << true;
+    QTest::newRow("until close") << "HTTP/1.0 200 OK\r\n\r\n" + body << 0 << true << 200 << body << false << true;
+    QTest::newRow("bare line feeds") << "HTTP/1.1 200 OK\nContent-Length: 20\n\n" + body << 0 << false << 200 << body
+                                     << false << true;
+    QTest::newRow("interim answer first") << "HTTP/1.1 100 Continue\r\n\r\n" + answer("HTTP/1.1 200 OK", body) << 0
+                                          << false << 200 << body << false << true;
+    QTest::newRow("no content") << QByteArray("HTTP/1.1 204 No Content\r\n\r\n") << 0 << false << 204 << QByteArray()
+                                << false << true;
+    QTest::newRow("cut inside the length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 30\r\n\r\n") + body << 0
+                                           << true << 200 << body << true << true;
     QTest::newRow("chunked, cut before the last chunk")
         << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n14\r\n") + body + "\r\n"
         << 0 << true << 200 << body << true << true;
-    QTest::newRow("unreadable chunk size")
-        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n") << 0 << true << 200
-        << QByteArray() << true << true;
+    QTest::newRow("unreadable chunk size") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n")
+                                           << 0 << true << 200 << QByteArray() << true << true;
     // Framing read as HTTP/1.1 has it: a Transfer-Encoding that does not end
     // in chunked runs to the close and outweighs a Content-Length; sizes and
     // lengths are digits only.
     QTest::newRow("coding after chunked runs to the close")
-        << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, gzip\r\n\r\n" + body << 0 << true << 200 << body
-        << false << true;
+        << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, gzip\r\n\r\n" + body << 0 << true << 200 << body << false
+        << true;
     QTest::newRow("chunked outweighs a length")
-        << QByteArray(chunked).replace("chunked\r\n", "chunked\r\nContent-Length: 5\r\n") << 0 << false << 200
-        << body << false << true;
-    QTest::newRow("signed chunk size")
-        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n+3\r\nabc\r\n0\r\n\r\n") << 0 << true
-        << 200 << QByteArray() << true << true;
+        << QByteArray(chunked).replace("chunked\r\n", "chunked\r\nContent-Length: 5\r\n") << 0 << false << 200 << body
+        << false << true;
+    QTest::newRow("signed chunk size") << QByteArray(
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n+3\r\nabc\r\n0\r\n\r\n")
+                                       << 0 << true << 200 << QByteArray() << true << true;
     QTest::newRow("chunk size with a 0x prefix")
-        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0x3\r\nabc\r\n0\r\n\r\n") << 0
-        << true << 200 << QByteArray() << true << true;
-    QTest::newRow("signed length")
-        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: +4\r\n\r\nabcd") << 0 << true << 200 << QByteArray()
-        << true << false;
-    QTest::newRow("two lengths")
-        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd") << 0 << true
-        << 200 << QByteArray() << true << false;
-    QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH\r\n") << 0 << true << 0 << QByteArray() << true
-                              << false;
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0x3\r\nabc\r\n0\r\n\r\n") << 0 << true
+        << 200 << QByteArray() << true << true;
+    QTest::newRow("signed length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: +4\r\n\r\nabcd") << 0 << true
+                                   << 200 << QByteArray() << true << false;
+    QTest::newRow("two lengths") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd")
+                                 << 0 << true << 200 << QByteArray() << true << false;
+    QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH\r\n") << 0 << true << 0 << QByteArray() << true << false;
     QTest::newRow("closed without answer") << QByteArray() << 0 << true << 0 << QByteArray() << true << false;
 }
 
@@ -245,9 +237,8 @@ void TestHttpGet::keptConnections()
     QFETCH(QByteArray, head);
     QFETCH(int, connections);
     const bool closes = connections > 1;
-    ScriptedServer server({{answer(head, "one"), 0, closes},
-                           {answer(head, "two"), 0, closes},
-                           {answer(head, "three"), 0, closes}});
+    ScriptedServer server(
+        {{answer(head, "one"), 0, closes}, {answer(head, "two"), 0, closes}, {answer(head, "three"), 0, closes}});
     HttpConnectionPool pool;
     for (const QByteArray expected : {"one", "two", "three"}) {
         const Result r = fetch(server.url(), &pool);

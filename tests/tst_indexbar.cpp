@@ -49,12 +49,12 @@ void TestIndexBar::solidAboveABusyPage()
     QLabel *label = view->findChild<QLabel *>(u"barLabel"_s);
     QVERIFY(label);
     const int from = label->mapTo(m_h.window.get(), QPoint(0, 0)).x()
-        + label->fontMetrics().horizontalAdvance(label->text()) + 8;
+                     + label->fontMetrics().horizontalAdvance(label->text()) + 8;
     const int y = stripAt.y() + 3;
     const QColor first = shot.pixelColor(from, y);
     for (int x = from; x < stripAt.x() + strip->width() - 2; ++x)
-        QVERIFY2(shot.pixelColor(x, y) == first, qPrintable(u"x %1: %2 / %3"_s.arg(x).arg(shot.pixelColor(x, y).name(),
-                                                                                              first.name())));
+        QVERIFY2(shot.pixelColor(x, y) == first,
+                 qPrintable(u"x %1: %2 / %3"_s.arg(x).arg(shot.pixelColor(x, y).name(), first.name())));
     QVERIFY2(first.lightness() < 60, qPrintable(first.name()));
     // and left of the back button
     QVERIFY(shot.pixelColor(stripAt.x() + 2, y) == first);
@@ -82,7 +82,8 @@ void TestIndexBar::solidAboveABusyPage()
     }
     // the page items lie below the bar
     QVERIFY(view->grupoBarra()->isVisible());
-    QWidget *top = m_h.window->childAt(view->backButton()->mapTo(m_h.window.get(), view->backButton()->rect().center()));
+    QWidget *top =
+        m_h.window->childAt(view->backButton()->mapTo(m_h.window.get(), view->backButton()->rect().center()));
     QCOMPARE(top, view->backButton());
 }
 

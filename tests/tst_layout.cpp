@@ -19,9 +19,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QtTest>
 #include <memory>
@@ -135,9 +135,12 @@ void TestLayout::loginFormAtMinimumSize()
     QCOMPARE(v->serverButton()->height(), v->serverButton()->minimumHeight());
     QVERIFY(v->serverButton()->isVisible());
     // the fields and boxes do not overlap
-    const QList<QWidget *> column{v->logoLoginContainer(), static_cast<QWidget *>(v->terminal()),
-                                  static_cast<QWidget *>(v->pass()), static_cast<QWidget *>(v->serverButton()),
-                                  static_cast<QWidget *>(v->rememberMeButton()), static_cast<QWidget *>(v->asignar())};
+    const QList<QWidget *> column{v->logoLoginContainer(),
+                                  static_cast<QWidget *>(v->terminal()),
+                                  static_cast<QWidget *>(v->pass()),
+                                  static_cast<QWidget *>(v->serverButton()),
+                                  static_cast<QWidget *>(v->rememberMeButton()),
+                                  static_cast<QWidget *>(v->asignar())};
     for (qsizetype i = 1; i < column.size(); ++i)
         QVERIFY2(column[i]->mapTo(v, QPoint(0, 0)).y()
                      >= column[i - 1]->mapTo(v, QPoint(0, 0)).y() + column[i - 1]->height(),

@@ -6,9 +6,9 @@
 #include "com/Page.h"
 #include "com/Public.h"
 #include "com/Resource.h"
+#include "support/PlayerState.h"
 #include "support/RowFixtures.h"
 #include "support/TestSupport.h"
-#include "support/PlayerState.h"
 
 #include <QAbstractItemModelTester>
 #include <QPointer>
@@ -85,9 +85,8 @@ void TestLifetimes::clearedPagesGoAfterTheCallUnderWay()
 
     // a view that hears of the change still reads what it holds
     QString readInHandler;
-    connect(catalog.get(), &Catalog::pagesArrChanged, this, [&] {
-        readInHandler = holder.page->nombre() + u'/' + holder.resource->idContent();
-    });
+    connect(catalog.get(), &Catalog::pagesArrChanged, this,
+            [&] { readInHandler = holder.page->nombre() + u'/' + holder.resource->idContent(); });
     QSignalSpy arr(catalog.get(), &Catalog::pagesArrChanged);
     QSignalSpy map(catalog.get(), &Catalog::pagesMapChanged);
     catalog->clearPages();
@@ -159,7 +158,7 @@ void TestLifetimes::entriesAddedRemovedAndChanged()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 1);
     QCOMPARE(changed.at(0).at(1).toModelIndex().row(), 1);
-    b->setSincronizado(true); // no change, no notice
+    b->setSincronizado(true);                          // no change, no notice
     Public::actualizarCatalogoSincronizado(QString()); // a and c, both with the empty id
     QCOMPARE(changed.count(), 3);
 

@@ -2,15 +2,17 @@
 #include "com/Constants.h"
 #include "com/Page.h"
 #include "com/PageRendererGroup.h"
-#include "components/ImageCoverGroup.h"
 #include "com/Public.h"
 #include "com/Resource.h"
 #include "com/config/Configuracion.h"
 #include "com/core/BubblingEvent.h"
+#include "com/statistics/StatisticsHelper.h"
 #include "com/statistics/events/MultimediaItemNotificationEvent.h"
 #include "com/ui/GraphicsBubbling.h"
+#include "components/ComponentFactory.h"
 #include "components/GroupContainer.h"
 #include "components/ImageContainer.h"
+#include "components/ImageCoverGroup.h"
 #include "components/LinkResource.h"
 #include "components/MultimediaGroup.h"
 #include "components/PopUpContainer.h"
@@ -20,22 +22,20 @@
 #include "extensions/events/ExtensionTouchEvent.h"
 #include "platform/DeviceFacts.h"
 #include "platform/Folders.h"
-#include "platform/Stage.h"
-#include "com/statistics/StatisticsHelper.h"
-#include "components/ComponentFactory.h"
-#include "views/CatalogContentView.h"
-#include "views/ViewNavigator.h"
 #include "platform/NativeExtensions.h"
+#include "platform/Stage.h"
 #include "qzm_build_settings.h"
 #include "support/CatalogServer.h"
 #include "support/PageArea.h"
 #include "support/PageFixture.h"
+#include "support/PlayerState.h"
 #include "support/RowFixtures.h"
 #include "support/SampleCatalogView.h"
+#include "support/Screenshots.h"
 #include "support/TestSupport.h"
 #include "support/fakes/PlatformFakes.h"
-#include "support/PlayerState.h"
-#include "support/Screenshots.h"
+#include "views/CatalogContentView.h"
+#include "views/ViewNavigator.h"
 
 #include <QDir>
 #include <QGraphicsScene>
@@ -184,20 +184,36 @@ void TestLinkPopup::face_data()
     QTest::addColumn<double>("opacity");
 
     const ButtonIconSet &i = ButtonIconSet::linkIcons();
-    QTest::newRow("100x30 empty kind") << "IMAGE" << "" << 0.0 << QSizeF(100, 30) << 24 << i.iconImage << "-" << 1.0;
-    QTest::newRow("200x300 capped") << "VIDEO" << "DEFAULT" << 0.0 << QSizeF(200, 300) << 45 << i.iconVideo << "-" << 1.0;
-    QTest::newRow("56.9x100") << "HTML" << "DEFAULT" << 0.0 << QSizeF(56.9, 100) << 45 << i.iconWeb << "-" << 1.0;
-    QTest::newRow("3x3") << "PDF" << "" << 0.0 << QSizeF(3, 3) << 2 << i.iconPdf << "-" << 1.0;
-    QTest::newRow("text draws image") << "TEXT" << "" << 0.0 << QSizeF(60, 60) << 45 << i.iconImage << "-" << 1.0;
-    QTest::newRow("unknown type") << "MAP_X" << "" << 0.0 << QSizeF(60, 60) << 45 << i.iconImage << "-" << 1.0;
-    QTest::newRow("gallery") << "PAGE_GAL" << "" << 0.0 << QSizeF(60, 60) << 45 << i.iconGallery << "-" << 1.0;
-    QTest::newRow("group") << "PAGE_GRO" << "" << 0.0 << QSizeF(60, 60) << 45 << i.iconGroup << "-" << 1.0;
-    QTest::newRow("slider") << "PAGE_SLI" << "" << 0.0 << QSizeF(60, 60) << 45 << i.iconSlider << "-" << 1.0;
-    QTest::newRow("transparent BOTON3") << "SWF" << "BOTON3" << 1.0 << QSizeF(60, 60) << 45 << i.iconSwf << "-" << 0.0;
-    QTest::newRow("BOTON3") << "IMAGE" << "BOTON3" << 0.0 << QSizeF(60, 60) << 45 << "" << i.iconBoton[2] << 1.0;
-    QTest::newRow("BOTON9") << "IMAGE" << "BOTON9" << 0.0 << QSizeF(60, 60) << 45 << "" << i.iconBoton[8] << 1.0;
-    QTest::newRow("BOTON10 no icon") << "IMAGE" << "BOTON10" << 0.0 << QSizeF(60, 60) << 45 << "" << "" << 1.0;
-    QTest::newRow("lower case no icon") << "IMAGE" << "boton1" << 0.0 << QSizeF(60, 60) << 45 << "" << "" << 1.0;
+    QTest::newRow("100x30 empty kind") << "IMAGE"
+                                       << "" << 0.0 << QSizeF(100, 30) << 24 << i.iconImage << "-" << 1.0;
+    QTest::newRow("200x300 capped") << "VIDEO"
+                                    << "DEFAULT" << 0.0 << QSizeF(200, 300) << 45 << i.iconVideo << "-" << 1.0;
+    QTest::newRow("56.9x100") << "HTML"
+                              << "DEFAULT" << 0.0 << QSizeF(56.9, 100) << 45 << i.iconWeb << "-" << 1.0;
+    QTest::newRow("3x3") << "PDF"
+                         << "" << 0.0 << QSizeF(3, 3) << 2 << i.iconPdf << "-" << 1.0;
+    QTest::newRow("text draws image") << "TEXT"
+                                      << "" << 0.0 << QSizeF(60, 60) << 45 << i.iconImage << "-" << 1.0;
+    QTest::newRow("unknown type") << "MAP_X"
+                                  << "" << 0.0 << QSizeF(60, 60) << 45 << i.iconImage << "-" << 1.0;
+    QTest::newRow("gallery") << "PAGE_GAL"
+                             << "" << 0.0 << QSizeF(60, 60) << 45 << i.iconGallery << "-" << 1.0;
+    QTest::newRow("group") << "PAGE_GRO"
+                           << "" << 0.0 << QSizeF(60, 60) << 45 << i.iconGroup << "-" << 1.0;
+    QTest::newRow("slider") << "PAGE_SLI"
+                            << "" << 0.0 << QSizeF(60, 60) << 45 << i.iconSlider << "-" << 1.0;
+    QTest::newRow("transparent BOTON3") << "SWF"
+                                        << "BOTON3" << 1.0 << QSizeF(60, 60) << 45 << i.iconSwf << "-" << 0.0;
+    QTest::newRow("BOTON3") << "IMAGE"
+                            << "BOTON3" << 0.0 << QSizeF(60, 60) << 45 << "" << i.iconBoton[2] << 1.0;
+    QTest::newRow("BOTON9") << "IMAGE"
+                            << "BOTON9" << 0.0 << QSizeF(60, 60) << 45 << "" << i.iconBoton[8] << 1.0;
+    QTest::newRow("BOTON10 no icon") << "IMAGE"
+                                     << "BOTON10" << 0.0 << QSizeF(60, 60) << 45 << ""
+                                     << "" << 1.0;
+    QTest::newRow("lower case no icon") << "IMAGE"
+                                        << "boton1" << 0.0 << QSizeF(60, 60) << 45 << ""
+                                        << "" << 1.0;
 }
 
 void TestLinkPopup::face()
@@ -240,7 +256,8 @@ void TestLinkPopup::face()
         QCOMPARE(faceItem.swf()->hasPicture(), !movie.isEmpty());
     }
     // an empty kind reads "DEFAULT" for every later reader
-    QCOMPARE(r->bounds().value(QLatin1String("tipoBoton")), tipoBoton.isEmpty() ? QStringLiteral("DEFAULT") : tipoBoton);
+    QCOMPARE(r->bounds().value(QLatin1String("tipoBoton")),
+             tipoBoton.isEmpty() ? QStringLiteral("DEFAULT") : tipoBoton);
 }
 
 void TestLinkPopup::faceReleasedWhenRemoved()
@@ -554,7 +571,8 @@ void TestLinkPopup::screenshotOfOpenFrame()
 
 void TestLinkPopup::samplePageOfPopups()
 {
-    QVERIFY(copySampleFiles(m_folders->folders().documents(), {QStringLiteral("p201_ventanas"), QStringLiteral("r201_20_")}));
+    QVERIFY(copySampleFiles(m_folders->folders().documents(),
+                            {QStringLiteral("p201_ventanas"), QStringLiteral("r201_20_")}));
     m_fixture->catalog->setCatalogWidth(1024);
     m_fixture->catalog->setCatalogHeight(768);
     Public::widthScreenReference = 1024;
@@ -601,7 +619,8 @@ void TestLinkPopup::samplePageOfPopups()
 
     // the picture opens in its frame, the close picture outside its top right corner
     QGraphicsObject *face = link("20001")->face()->buttonContainer();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(face->mapToScene(face->boundingRect().center())));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->mapFromScene(face->mapToScene(face->boundingRect().center())));
     PopupResource *popup = link("20001")->popup;
     QVERIFY(popup->isOpen());
     QCOMPARE(popup->frameRect(), QRectF(212, 134, 600, 450));
@@ -612,7 +631,8 @@ void TestLinkPopup::samplePageOfPopups()
 
     // the nested group opens in its frame too, its close picture inside
     face = link("20004")->face()->buttonContainer();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(face->mapToScene(face->boundingRect().center())));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->mapFromScene(face->mapToScene(face->boundingRect().center())));
     QVERIFY(link("20004")->popup->isOpen());
     QCoreApplication::processEvents();
     QVERIFY(saveScreenshot(&window, QStringLiteral("linkpopup-sample-group.png")));

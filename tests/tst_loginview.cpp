@@ -7,26 +7,26 @@
 #include "com/initializer/IStartMode.h"
 #include "components/DownloadCatalogPopUp.h"
 #include "components/MessagePopUp.h"
+#include "platform/Folders.h"
 #include "platform/NativeExtensions.h"
 #include "platform/SecretStore.h"
-#include "platform/Folders.h"
 #include "platform/Stage.h"
-#include "support/NavigatorWindow.h"
 #include "support/CatalogServer.h"
+#include "support/NavigatorWindow.h"
 #include "support/PlayerFakes.h"
-#include "support/SyncFixture.h"
-#include "support/TestSupport.h"
+#include "support/PlayerState.h"
 #include "support/Screenshots.h"
 #include "support/StatisticsSupport.h"
+#include "support/SyncFixture.h"
+#include "support/TestSupport.h"
 #include "support/Waits.h"
+#include "support/fakes/PlatformFakes.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
 #include "util/UpdatesTimerHelper.h"
 #include "views/StartViews.h"
 #include "views/ViewNavigator.h"
 #include "views/qorvanePlayerCatalogsHomeView.h"
 #include "views/qorvaneSyncMobConfiguracion.h"
-#include "support/fakes/PlatformFakes.h"
-#include "support/PlayerState.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -268,9 +268,8 @@ void TestLoginView::sampleAccountOfTheReadme()
     for (Catalog *c : Public::catalogsArr.get())
         names << c->nombre();
     QCOMPARE(names, QStringList({u"Accesorios de Verano"_s, u"Calzado Otoño"_s, u"Catálogo General"_s,
-                                  u"Colección Primavera"_s,
-                                  u"Deportes"_s, u"Hogar y Decoración"_s, u"Infantil"_s, u"Lencería"_s,
-                                  u"Novedades sin portada"_s, u"Outlet"_s, u"Tarifas 2026"_s}));
+                                 u"Colección Primavera"_s, u"Deportes"_s, u"Hogar y Decoración"_s, u"Infantil"_s,
+                                 u"Lencería"_s, u"Novedades sin portada"_s, u"Outlet"_s, u"Tarifas 2026"_s}));
 }
 
 void TestLoginView::coversExcludedFromBackupOnIos_data()
@@ -360,8 +359,11 @@ void TestLoginView::refusedAccount_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("alert");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("wrong password") << "ana" << "mala" << u"Datos de Acceso no válidos!"_s << "Cancel";
-    QTest::newRow("account in use") << "luis" << "clave" << "The account is being used in another device!"
+    QTest::newRow("wrong password") << "ana"
+                                    << "mala" << u"Datos de Acceso no válidos!"_s << "Cancel";
+    QTest::newRow("account in use") << "luis"
+                                    << "clave"
+                                    << "The account is being used in another device!"
                                     << "OK";
 }
 
@@ -396,19 +398,24 @@ void TestLoginView::refusedAccount()
 
 void TestLoginView::offlineSignIn_data()
 {
-    QTest::addColumn<QString>("stored");   // password stored for offline sign-in; "*" by an online sign-in
+    QTest::addColumn<QString>("stored"); // password stored for offline sign-in; "*" by an online sign-in
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("alert");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("buttonShown");
     QTest::addColumn<bool>("home");
-    QTest::newRow("stored password, catalogs") << "*" << "secreto" << "Offline Mode!\n\nLoading Catalogs History!"
+    QTest::newRow("stored password, catalogs") << "*"
+                                               << "secreto"
+                                               << "Offline Mode!\n\nLoading Catalogs History!"
                                                << "Cancel" << false << true;
-    QTest::newRow("no stored password") << "" << "secreto" << u"Error de Conexión"_s << "OK" << true << false;
-    QTest::newRow("other password") << "otra" << "secreto" << u"Datos de Acceso no válidos!"_s << "Cancel" << true
-                                    << false;
-    QTest::newRow("stored password, empty history")
-        << "secreto" << "secreto" << "Offline Mode!\n\nCatalogs History Not Found!" << "Cancel" << true << false;
+    QTest::newRow("no stored password") << ""
+                                        << "secreto" << u"Error de Conexión"_s << "OK" << true << false;
+    QTest::newRow("other password") << "otra"
+                                    << "secreto" << u"Datos de Acceso no válidos!"_s << "Cancel" << true << false;
+    QTest::newRow("stored password, empty history") << "secreto"
+                                                    << "secreto"
+                                                    << "Offline Mode!\n\nCatalogs History Not Found!"
+                                                    << "Cancel" << true << false;
 }
 
 void TestLoginView::offlineSignIn()
@@ -582,12 +589,18 @@ void TestLoginView::signatureKeptOnlyForTheSameAccount_data()
     QTest::addColumn<bool>("otherServer");
     QTest::addColumn<QString>("signature");
     QTest::addColumn<bool>("nextStart"); // remember-me off: no password stored for the next start
-    QTest::newRow("same account") << "ana" << "secreto" << false << "KEEP" << false;
-    QTest::newRow("other user") << "nada" << "secreto" << false << "" << false;
-    QTest::newRow("other password") << "ana" << "otra" << false << "" << false;
-    QTest::newRow("other server") << "ana" << "secreto" << true << "" << false;
-    QTest::newRow("next start, same account") << "ana" << "secreto" << false << "KEEP" << true;
-    QTest::newRow("next start, other password") << "ana" << "otra" << false << "" << true;
+    QTest::newRow("same account") << "ana"
+                                  << "secreto" << false << "KEEP" << false;
+    QTest::newRow("other user") << "nada"
+                                << "secreto" << false << "" << false;
+    QTest::newRow("other password") << "ana"
+                                    << "otra" << false << "" << false;
+    QTest::newRow("other server") << "ana"
+                                  << "secreto" << true << "" << false;
+    QTest::newRow("next start, same account") << "ana"
+                                              << "secreto" << false << "KEEP" << true;
+    QTest::newRow("next start, other password") << "ana"
+                                                << "otra" << false << "" << true;
 }
 
 void TestLoginView::signatureKeptOnlyForTheSameAccount()

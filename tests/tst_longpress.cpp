@@ -22,22 +22,22 @@
 #include "platform/Clipboard.h"
 #include "platform/DeviceFacts.h"
 #include "platform/FacebookClient.h"
-#include "platform/NativeExtensions.h"
 #include "platform/Folders.h"
+#include "platform/NativeExtensions.h"
 #include "platform/SecretStore.h"
 #include "platform/Stage.h"
 #include "platform/UrlOpener.h"
 #include "support/CatalogServer.h"
+#include "support/PlayerState.h"
 #include "support/PointerInput.h"
 #include "support/RowFixtures.h"
 #include "support/SampleCatalogView.h"
-#include "support/TestSupport.h"
 #include "support/Screenshots.h"
+#include "support/TestSupport.h"
 #include "support/Waits.h"
+#include "support/fakes/PlatformFakes.h"
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
-#include "support/fakes/PlatformFakes.h"
-#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -145,7 +145,8 @@ void TestLongPress::init()
     installDesktopDevice();
     auto facebook = std::make_unique<OrderFacebook>();
     m_facebook = facebook.get();
-    m_facebook->session = platform::FacebookSession{QStringLiteral("1"), QStringLiteral("Eva"), QStringLiteral("Luna"), QStringLiteral("t")};
+    m_facebook->session = platform::FacebookSession{QStringLiteral("1"), QStringLiteral("Eva"), QStringLiteral("Luna"),
+                                                    QStringLiteral("t")};
     platform::FacebookClient::install(std::move(facebook));
     auto clipboard = std::make_unique<OrderClipboard>();
     m_clipboard = clipboard.get();
@@ -213,15 +214,9 @@ CatalogContentView *TestLongPress::open(bool catalogNotShare, bool notScroll, bo
     return m_view;
 }
 
-void TestLongPress::press(const QPoint &at)
-{
-    PointerInput(m_window.get()).press(at);
-}
+void TestLongPress::press(const QPoint &at) { PointerInput(m_window.get()).press(at); }
 
-void TestLongPress::release(const QPoint &at)
-{
-    PointerInput(m_window.get()).release(at);
-}
+void TestLongPress::release(const QPoint &at) { PointerInput(m_window.get()).release(at); }
 
 void TestLongPress::secondFinger(const QPointF &at)
 {
@@ -335,7 +330,8 @@ void TestLongPress::timing()
         } else if (step == QLatin1String("wait")) {
             QTRY_VERIFY(m_view->pressTimer().isActive());
             QVERIFY(m_view->touchLoader()->isVisible());
-            QCOMPARE(QRectF(m_view->touchLoader()->geometry()).center(), QPointF(m_view->mapFrom(m_window.get(), QPoint(300, 200))));
+            QCOMPARE(QRectF(m_view->touchLoader()->geometry()).center(),
+                     QPointF(m_view->mapFrom(m_window.get(), QPoint(300, 200))));
             QCOMPARE(m_view->longClickReference(), m_view->slotAt(1));
         } else if (step.startsWith(QLatin1String("move"))) {
             moveMouse(step.mid(4).toInt());
@@ -355,7 +351,8 @@ void TestLongPress::timing()
         // modal over the view and centred on it
         QVERIFY(m_view->sPopUp()->isModal());
         QCOMPARE(m_view->sPopUp()->geometry().center(),
-                 m_view->sPopUp()->parentWidget()->mapFrom(m_window.get(), m_view->mapTo(m_window.get(), m_view->rect().center())));
+                 m_view->sPopUp()->parentWidget()->mapFrom(m_window.get(),
+                                                           m_view->mapTo(m_window.get(), m_view->rect().center())));
         release();
     } else {
         if (!script.endsWith(QLatin1String("release")))
@@ -381,9 +378,11 @@ void TestLongPress::secondPressDuringTheWaitKeepsTheWait()
     secondFinger(QPointF(500, 300));
     // the wait is not restarted: it ends 400 ms after the first press
     QVERIFY(m_view->pressDelayer().isActive());
-    QVERIFY2(m_view->pressDelayer().remainingTime() <= 200, qPrintable(QString::number(m_view->pressDelayer().remainingTime())));
+    QVERIFY2(m_view->pressDelayer().remainingTime() <= 200,
+             qPrintable(QString::number(m_view->pressDelayer().remainingTime())));
     QTRY_VERIFY(m_view->pressTimer().isActive());
-    QCOMPARE(QRectF(m_view->touchLoader()->geometry()).center(), QPointF(m_view->mapFrom(m_window.get(), QPoint(500, 300))));
+    QCOMPARE(QRectF(m_view->touchLoader()->geometry()).center(),
+             QPointF(m_view->mapFrom(m_window.get(), QPoint(500, 300))));
     release(QPoint(100, 100));
 }
 
@@ -472,7 +471,8 @@ void TestLongPress::desktopMailWithoutAMailProgram()
     QCOMPARE(m_order, QStringList{QStringLiteral("mail (closed)")});
     // the user is told, not left with nothing
     MessagePopUp *message = nullptr;
-    QTRY_VERIFY((message = m_window->findChild<MessagePopUp *>(QStringLiteral("noMailProgram"))) && message->isVisible());
+    QTRY_VERIFY((message = m_window->findChild<MessagePopUp *>(QStringLiteral("noMailProgram")))
+                && message->isVisible());
     QCOMPARE(message->firstLabel()->text(), SocialShareHelper::NO_MAIL_PROGRAM);
     QPointer<MessagePopUp> guard(message);
     QTest::mouseClick(message->closeButton(), Qt::LeftButton);
@@ -532,7 +532,8 @@ void TestLongPress::samplePageLongPress()
     for (auto it = rowPattern.globalMatch(text, text.indexOf(QLatin1String("<body>"))); it.hasNext();)
         rows << it.next().captured(0);
     const QString product = m_folders->folders().documents() + QStringLiteral("/Qorvane/");
-    for (QDirIterator it(sample + QStringLiteral("/content"), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+    for (QDirIterator it(sample + QStringLiteral("/content"), QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
         const QString from = it.next();
         const QString to = product + from.mid(sample.size() + int(qstrlen("/content/")));
         QDir().mkpath(QFileInfo(to).absolutePath());

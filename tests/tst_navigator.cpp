@@ -3,10 +3,10 @@
 #include "platform/Stage.h"
 #include "platform/widgets/StageDesktop.h"
 #include "support/NavigatorWindow.h"
-#include "support/Waits.h"
-#include "views/ViewNavigator.h"
-#include "support/fakes/PlatformFakes.h"
 #include "support/PlayerState.h"
+#include "support/Waits.h"
+#include "support/fakes/PlatformFakes.h"
+#include "views/ViewNavigator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,8 +96,8 @@ void TestNavigator::slideDrawsOverTheNewViewAndEnds()
         QTRY_VERIFY(!w.nav->isTransitionRunning());
     }
     if (operation == 0)
-        w.nav->pushView(QStringLiteral("b"), [] { return new MenuView(nullptr); },
-                        ViewNavigator::Transition::SlideRight);
+        w.nav->pushView(
+            QStringLiteral("b"), [] { return new MenuView(nullptr); }, ViewNavigator::Transition::SlideRight);
     else if (operation == 1)
         w.nav->popView(ViewNavigator::Transition::SlideLeft);
     else
@@ -111,7 +111,8 @@ void TestNavigator::slideDrawsOverTheNewViewAndEnds()
 
     // without a duration views switch at once
     w.nav->setTransitionDuration(0);
-    w.nav->pushView(QStringLiteral("d"), [] { return new MenuView(nullptr); }, ViewNavigator::Transition::SlideUp);
+    w.nav->pushView(
+        QStringLiteral("d"), [] { return new MenuView(nullptr); }, ViewNavigator::Transition::SlideUp);
     QVERIFY(!w.nav->isTransitionRunning());
 }
 
@@ -138,7 +139,8 @@ void TestNavigator::slideDirections()
     w.nav->setTransitionDuration(400);
     const auto t = ViewNavigator::Transition(transition);
     if (push)
-        w.nav->pushView(QStringLiteral("b"), [] { return new MenuView(nullptr); }, t);
+        w.nav->pushView(
+            QStringLiteral("b"), [] { return new MenuView(nullptr); }, t);
     else
         w.nav->popView(t);
     auto *from = w.nav->findChild<QLabel *>(QStringLiteral("slideFrom"));
@@ -246,8 +248,9 @@ void TestNavigator::deviceKeysGoToTheActiveViewOnly()
     w.nav->setTransitionDuration(0);
     QStringList calls;
     QPointer<ProbeView> first, top;
-    w.nav->pushView(QStringLiteral("first"), [&] { return first = new ProbeView(QStringLiteral("first"), nullptr,
-                                                                                   NavigatorView::DestructionPolicy::Never); });
+    w.nav->pushView(QStringLiteral("first"), [&] {
+        return first = new ProbeView(QStringLiteral("first"), nullptr, NavigatorView::DestructionPolicy::Never);
+    });
     if (views == 2)
         w.nav->pushView(QStringLiteral("top"), [&] { return top = new ProbeView(QStringLiteral("top")); });
     ProbeView *active = views == 2 ? top.data() : first.data();
@@ -270,8 +273,9 @@ void TestNavigator::escapeIsTheBackKeyOnTheDesktop()
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     w.nav->setTransitionDuration(0);
     QPointer<ProbeView> first, top;
-    w.nav->pushView(QStringLiteral("first"), [&] { return first = new ProbeView(QStringLiteral("first"), nullptr,
-                                                                                   NavigatorView::DestructionPolicy::Never); });
+    w.nav->pushView(QStringLiteral("first"), [&] {
+        return first = new ProbeView(QStringLiteral("first"), nullptr, NavigatorView::DestructionPolicy::Never);
+    });
     w.nav->pushView(QStringLiteral("top"), [&] { return top = new ProbeView(QStringLiteral("top")); });
     top->takesBack = true;
     // from a focused widget of the view and from the action bar alike

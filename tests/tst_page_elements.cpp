@@ -10,10 +10,10 @@
 #include "components/SwfContainer.h"
 #include "platform/MovieLoader.h"
 #include "support/PageFixture.h"
-#include "support/TestSupport.h"
-#include "support/fakes/PlatformFakes.h"
 #include "support/PlayerState.h"
+#include "support/TestSupport.h"
 #include "support/Waits.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QFile>
 #include <QGraphicsScene>
@@ -137,21 +137,26 @@ void TestPageElements::labelSettings_data()
     QTest::addColumn<QColor>("color");
     QTest::addColumn<double>("opacity");
     QTest::addColumn<int>("fontSize");
-    QTest::newRow("red, half") << "<s colorFuente=\"FF0000\" fontAlpha=\"0.5\" tamanoFuente=\"12\"/>" << "0xFF0000"
-                               << QColor(Qt::red) << 0.5 << 12;
-    QTest::newRow("no colour is black") << "<s fontAlpha=\"1\" tamanoFuente=\"20\"/>" << "0x000000"
-                                        << QColor(Qt::black) << 1.0 << 20;
-    QTest::newRow("alpha above one") << "<s colorFuente=\"00FF00\" fontAlpha=\"1.5\"/>" << "0x00FF00"
-                                     << QColor(Qt::green) << 1.0 << 0;
-    QTest::newRow("alpha below zero") << "<s fontAlpha=\"-0.2\"/>" << "0x000000" << QColor(Qt::black) << 0.0 << 0;
-    QTest::newRow("empty alpha") << "<s fontAlpha=\"\"/>" << "0x000000" << QColor(Qt::black) << 1.0 << 0;
-    QTest::newRow("blank alpha") << "<s fontAlpha=\"  \"/>" << "0x000000" << QColor(Qt::black) << 1.0 << 0;
-    QTest::newRow("alpha no number") << "<s fontAlpha=\"abc\"/>" << "0x000000" << QColor(Qt::black) << 1.0 << 0;
-    QTest::newRow("fraction of size cut") << "<s tamanoFuente=\"12.9\"/>" << "0x000000" << QColor(Qt::black) << 1.0
-                                          << 12;
-    QTest::newRow("size no number") << "<s tamanoFuente=\"big\"/>" << "0x000000" << QColor(Qt::black) << 1.0 << 0;
-    QTest::newRow("colour no hex passed on, drawn black")
-        << "<s colorFuente=\"red\"/>" << "0xred" << QColor(Qt::black) << 1.0 << 0;
+    QTest::newRow("red, half") << "<s colorFuente=\"FF0000\" fontAlpha=\"0.5\" tamanoFuente=\"12\"/>"
+                               << "0xFF0000" << QColor(Qt::red) << 0.5 << 12;
+    QTest::newRow("no colour is black") << "<s fontAlpha=\"1\" tamanoFuente=\"20\"/>"
+                                        << "0x000000" << QColor(Qt::black) << 1.0 << 20;
+    QTest::newRow("alpha above one") << "<s colorFuente=\"00FF00\" fontAlpha=\"1.5\"/>"
+                                     << "0x00FF00" << QColor(Qt::green) << 1.0 << 0;
+    QTest::newRow("alpha below zero") << "<s fontAlpha=\"-0.2\"/>"
+                                      << "0x000000" << QColor(Qt::black) << 0.0 << 0;
+    QTest::newRow("empty alpha") << "<s fontAlpha=\"\"/>"
+                                 << "0x000000" << QColor(Qt::black) << 1.0 << 0;
+    QTest::newRow("blank alpha") << "<s fontAlpha=\"  \"/>"
+                                 << "0x000000" << QColor(Qt::black) << 1.0 << 0;
+    QTest::newRow("alpha no number") << "<s fontAlpha=\"abc\"/>"
+                                     << "0x000000" << QColor(Qt::black) << 1.0 << 0;
+    QTest::newRow("fraction of size cut") << "<s tamanoFuente=\"12.9\"/>"
+                                          << "0x000000" << QColor(Qt::black) << 1.0 << 12;
+    QTest::newRow("size no number") << "<s tamanoFuente=\"big\"/>"
+                                    << "0x000000" << QColor(Qt::black) << 1.0 << 0;
+    QTest::newRow("colour no hex passed on, drawn black") << "<s colorFuente=\"red\"/>"
+                                                          << "0xred" << QColor(Qt::black) << 1.0 << 0;
 }
 
 void TestPageElements::labelSettings()
@@ -161,8 +166,8 @@ void TestPageElements::labelSettings()
     QFETCH(QColor, color);
     QFETCH(double, opacity);
     QFETCH(int, fontSize);
-    std::unique_ptr<Resource> r(PageFixture::resource(QStringLiteral("1"), QStringLiteral("TEXT"),
-                                                      QStringLiteral("LAYOUT"), 0, settings));
+    std::unique_ptr<Resource> r(
+        PageFixture::resource(QStringLiteral("1"), QStringLiteral("TEXT"), QStringLiteral("LAYOUT"), 0, settings));
     r->setUrl_mail(QStringLiteral("Hola"));
     std::unique_ptr<PageComponent> c(ComponentFactory::makeComponent(r.get()));
     auto *label = qobject_cast<CustomLabel *>(c.get());
@@ -460,8 +465,8 @@ void TestPageElements::desktopLoaderFailsOnMissingFileAndStaysQuietAfterUnload()
 void TestPageElements::swfContainerLoadsOnceAddedAndUnloadsOnlyWhenAsked()
 {
     platform::MovieLoader::setFactory([] { return std::make_unique<platform::MovieLoaderFake>(); });
-    std::unique_ptr<Resource> r(PageFixture::resource(QStringLiteral("1"), QStringLiteral("SWF"),
-                                                      QStringLiteral("LAYOUT")));
+    std::unique_ptr<Resource> r(
+        PageFixture::resource(QStringLiteral("1"), QStringLiteral("SWF"), QStringLiteral("LAYOUT")));
     r->setPathContent(QStringLiteral("file:///docs/Qorvane/uploads/movie.swf"));
     auto *swf = qobject_cast<SwfContainer *>(ComponentFactory::makeComponent(r.get()));
     QVERIFY(swf && swf->swfLoader());

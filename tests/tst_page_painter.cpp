@@ -16,17 +16,17 @@
 #include "components/LinkResource.h"
 #include "components/MailSender.h"
 #include "components/MultimediaGroup.h"
-#include "support/PlaceholderComponent.h"
 #include "components/PopupResource.h"
 #include "components/SliderContainer.h"
 #include "components/SwfContainer.h"
 #include "platform/MovieLoader.h"
 #include "support/PageFixture.h"
+#include "support/PlaceholderComponent.h"
+#include "support/PlayerState.h"
 #include "support/RowFixtures.h"
 #include "support/Waits.h"
-#include "util/MultimediaReadyEvent.h"
 #include "support/fakes/PlatformFakes.h"
-#include "support/PlayerState.h"
+#include "util/MultimediaReadyEvent.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -206,8 +206,7 @@ void TestPagePainter::componentByTypeModeAndDevice()
     page.setIdContent(QStringLiteral("501"));
     Resource *r = PageFixture::placed(QStringLiteral("601"), type, mode, {100, 200, 300, 100}, QStringLiteral("1"));
     if (withChildren)
-        addChild(r, PageFixture::resource(QStringLiteral("602"), QStringLiteral("IMAGE"),
-                                          QStringLiteral("LAYOUT")));
+        addChild(r, PageFixture::resource(QStringLiteral("602"), QStringLiteral("IMAGE"), QStringLiteral("LAYOUT")));
     page.addResource(r);
     page.setViewContainer(&group);
     page.paintResources();
@@ -305,15 +304,30 @@ void TestPagePainter::storedLayersPlaceEachShowMode_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("settings");
     QTest::addColumn<QString>("layer");
-    QTest::newRow("layout takes layer") << "IMAGE" << "LAYOUT" << "<s layer=\"2\" popUpLayer=\"-1\"/>" << "2";
-    QTest::newRow("popup button takes popUpLayer") << "IMAGE" << "POPUP" << "<s layer=\"2\" popUpLayer=\"-1\"/>"
+    QTest::newRow("layout takes layer") << "IMAGE"
+                                        << "LAYOUT"
+                                        << "<s layer=\"2\" popUpLayer=\"-1\"/>"
+                                        << "2";
+    QTest::newRow("popup button takes popUpLayer") << "IMAGE"
+                                                   << "POPUP"
+                                                   << "<s layer=\"2\" popUpLayer=\"-1\"/>"
                                                    << "-1";
-    QTest::newRow("group button takes layer") << "IMAGE" << "GROUPS" << "<s layer=\"-2\" popUpLayer=\"1\"/>"
+    QTest::newRow("group button takes layer") << "IMAGE"
+                                              << "GROUPS"
+                                              << "<s layer=\"-2\" popUpLayer=\"1\"/>"
                                               << "-2";
-    QTest::newRow("go-to in popup mode takes popUpLayer") << "GOTO" << "POPUP" << "<s layer=\"1\" popUpLayer=\"-2\"/>"
+    QTest::newRow("go-to in popup mode takes popUpLayer") << "GOTO"
+                                                          << "POPUP"
+                                                          << "<s layer=\"1\" popUpLayer=\"-2\"/>"
                                                           << "-2";
-    QTest::newRow("layer out of range is 0") << "TEXT" << "LAYOUT" << "<s layer=\"3\"/>" << "0";
-    QTest::newRow("no settings is 0") << "SWF" << "LAYOUT" << "" << "0";
+    QTest::newRow("layer out of range is 0") << "TEXT"
+                                             << "LAYOUT"
+                                             << "<s layer=\"3\"/>"
+                                             << "0";
+    QTest::newRow("no settings is 0") << "SWF"
+                                      << "LAYOUT"
+                                      << ""
+                                      << "0";
 }
 
 void TestPagePainter::storedLayersPlaceEachShowMode()
@@ -323,9 +337,9 @@ void TestPagePainter::storedLayersPlaceEachShowMode()
     QFETCH(QString, settings);
     QFETCH(QString, layer);
     platform::MovieLoader::setFactory([] { return std::make_unique<platform::MovieLoaderFake>(); });
-    const RowDocument doc({RowFixtures::resourceRow(QStringLiteral("7201"), QStringLiteral("601"),
-                                                    QStringLiteral("501"), type, QStringLiteral("uploads/a.png"),
-                                                    settings, {{QStringLiteral("TEXTO7"), mode}})});
+    const RowDocument doc(
+        {RowFixtures::resourceRow(QStringLiteral("7201"), QStringLiteral("601"), QStringLiteral("501"), type,
+                                  QStringLiteral("uploads/a.png"), settings, {{QStringLiteral("TEXTO7"), mode}})});
     QCOMPARE(doc.size(), 1);
     auto *r = new Resource;
     r->setIdScheduler(QStringLiteral("7201"));
@@ -387,9 +401,10 @@ void TestPagePainter::ordenDescendingPutsTheLowestInFront()
     Page page;
     page.setIdContent(QStringLiteral("501"));
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const QList<std::pair<QString, double>> items{
-        {QStringLiteral("one"), 1}, {QStringLiteral("three"), 3}, {QStringLiteral("none"), nan},
-        {QStringLiteral("two"), 2}};
+    const QList<std::pair<QString, double>> items{{QStringLiteral("one"), 1},
+                                                  {QStringLiteral("three"), 3},
+                                                  {QStringLiteral("none"), nan},
+                                                  {QStringLiteral("two"), 2}};
     for (const auto &[id, orden] : items)
         page.addResource(PageFixture::resource(id, QStringLiteral("TEXT"), QStringLiteral("LAYOUT"), orden));
     page.setViewContainer(&group);
@@ -599,10 +614,10 @@ void TestPagePainter::visiblePageStartsSlidersAndOpensOpenedContent()
         buttons << new RecordingGroupButton;
         return buttons.constLast();
     });
-    Resource *layoutSlider = PageFixture::resource(QStringLiteral("s1"), QStringLiteral("PAGE_SLI"),
-                                                   QStringLiteral("LAYOUT"));
-    Resource *popupSlider = PageFixture::resource(QStringLiteral("s2"), QStringLiteral("PAGE_SLI"),
-                                                  QStringLiteral("POPUP"));
+    Resource *layoutSlider =
+        PageFixture::resource(QStringLiteral("s1"), QStringLiteral("PAGE_SLI"), QStringLiteral("LAYOUT"));
+    Resource *popupSlider =
+        PageFixture::resource(QStringLiteral("s2"), QStringLiteral("PAGE_SLI"), QStringLiteral("POPUP"));
     for (Resource *s : {layoutSlider, popupSlider}) {
         addChild(s, PageFixture::resource(QStringLiteral("x"), QStringLiteral("IMAGE"), QStringLiteral("LAYOUT")));
         page.addResource(s);
@@ -646,7 +661,8 @@ void TestPagePainter::closeOutsideAndRepeatAnimationPickTheirButtons()
         buttons << new RecordingGroupButton;
         return buttons.constLast();
     });
-    Resource *outside = PageFixture::resource(QStringLiteral("o"), QStringLiteral("IMAGE"), QStringLiteral("GROUPS"), 3);
+    Resource *outside =
+        PageFixture::resource(QStringLiteral("o"), QStringLiteral("IMAGE"), QStringLiteral("GROUPS"), 3);
     outside->setCerrarAfuera(1);
     page.addResource(outside);
     page.addResource(PageFixture::resource(QStringLiteral("r"), QStringLiteral("SWF"), QStringLiteral("GROUPS"), 2,
@@ -764,17 +780,18 @@ void TestPagePainter::nestedPagesCloseTheirWebContentAndHearTheNotification()
     MultimediaGroup overlayGroup;
     Page overlayPage;
     overlayPage.setGroupPage(true);
-    overlayPage.addResource(PageFixture::resource(QStringLiteral("ov"), QStringLiteral("VIDEO"),
-                                                  QStringLiteral("GROUPS")));
+    overlayPage.addResource(
+        PageFixture::resource(QStringLiteral("ov"), QStringLiteral("VIDEO"), QStringLiteral("GROUPS")));
     overlayPage.setViewContainer(&overlayGroup);
     overlayPage.paintResources();
 
     MultimediaGroup group;
     Page page;
     page.setIdContent(QStringLiteral("501"));
-    Resource *inPlace = PageFixture::resource(QStringLiteral("gro"), QStringLiteral("PAGE_GRO"), QStringLiteral("LAYOUT"));
-    Resource *asButton = PageFixture::resource(QStringLiteral("grb"), QStringLiteral("PAGE_GRO"),
-                                               QStringLiteral("GROUPS"));
+    Resource *inPlace =
+        PageFixture::resource(QStringLiteral("gro"), QStringLiteral("PAGE_GRO"), QStringLiteral("LAYOUT"));
+    Resource *asButton =
+        PageFixture::resource(QStringLiteral("grb"), QStringLiteral("PAGE_GRO"), QStringLiteral("GROUPS"));
     page.addResource(inPlace);
     page.addResource(asButton);
     page.setViewContainer(&group);

@@ -7,6 +7,7 @@
 #include "com/PageRendererGroup.h"
 #include "com/Public.h"
 #include "com/Resource.h"
+#include "com/config/Configuracion.h"
 #include "com/core/BubblingEvent.h"
 #include "com/share/events/ItemSelectEvent.h"
 #include "com/statistics/StatisticsHelper.h"
@@ -18,16 +19,15 @@
 #include "components/ImageCoverGroup.h"
 #include "components/MultimediaGroup.h"
 #include "components/SwfContainer.h"
-#include "com/config/Configuracion.h"
 #include "platform/Folders.h"
 #include "platform/MovieLoader.h"
 #include "support/PageFixture.h"
+#include "support/PlayerState.h"
+#include "support/Screenshots.h"
 #include "support/StatisticsSupport.h"
 #include "support/TestSupport.h"
-#include "support/Screenshots.h"
 #include "support/Waits.h"
 #include "util/MultimediaReadyEvent.h"
-#include "support/PlayerState.h"
 
 #include <QDirIterator>
 #include <QGraphicsScene>
@@ -293,8 +293,12 @@ void TestPageSlot::pageStatisticsAndClickRecords()
     auto *nestedHolder = new PageComponent;
     auto *nestedItem = new PageComponent(nestedHolder);
     Public::addMediaToLayerContainer(m_slot->grupoMultimedia(), nestedHolder, QStringLiteral("1"));
-    const StatisticsRecord record{.idContent = "777", .idPlaylist = "7201", .pathContent = "uploads/x.png",
-                                  .nombreCatalog = "Colección", .nombreItem = "Foto", .nombreStation = "demo"};
+    const StatisticsRecord record{.idContent = "777",
+                                  .idPlaylist = "7201",
+                                  .pathContent = "uploads/x.png",
+                                  .nombreCatalog = "Colección",
+                                  .nombreItem = "Foto",
+                                  .nombreStation = "demo"};
     MultimediaItemNotificationEvent click(MultimediaItemNotificationEvent::NOTIFICATION_EVENT, record, true);
     EventListeners::dispatch(nestedItem, click);
     QCOMPARE(click.statisticEvent.nombrePage, QStringLiteral("Portada"));
@@ -313,9 +317,10 @@ void TestPageSlot::pageStatisticsAndClickRecords()
     QCOMPARE(files.size(), 1);
     QStringList rows;
     for (const StatisticsRow &row : statisticsRowsInFile(storedStatisticsFile(files.first())))
-        rows << QStringList{rowAttribute(row, "TYPE"), rowAttribute(row, "PATHCONTENT"), rowAttribute(row, "PAG_NOMBRE"),
-                            rowAttribute(row, "PAG_ORDER"), rowAttribute(row, "ITM_NOMBRE"),
-                            rowAttribute(row, "CAT_NOMBRE"), rowAttribute(row, "IDPLAYLIST")}
+        rows << QStringList{rowAttribute(row, "TYPE"),       rowAttribute(row, "PATHCONTENT"),
+                            rowAttribute(row, "PAG_NOMBRE"), rowAttribute(row, "PAG_ORDER"),
+                            rowAttribute(row, "ITM_NOMBRE"), rowAttribute(row, "CAT_NOMBRE"),
+                            rowAttribute(row, "IDPLAYLIST")}
                     .join(u'|');
     rows.sort();
     QCOMPARE(rows, (QStringList{"ITEMCLICK|uploads/x.png|Portada|2|Foto|Colección|7201",

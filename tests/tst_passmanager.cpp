@@ -1,6 +1,6 @@
 #include "com/config/PassManager.h"
-#include "support/TestSupport.h"
 #include "support/PlayerState.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QPasswordDigestor>
@@ -75,10 +75,7 @@ void TestPassManager::init()
     PassManager::setLegacyKeyForTests(kLegacyKey);
 }
 
-void TestPassManager::cleanup()
-{
-    m_folders.reset();
-}
+void TestPassManager::cleanup() { m_folders.reset(); }
 
 void TestPassManager::firstStoreCreatesFileWithVerifier()
 {
@@ -140,27 +137,45 @@ void TestPassManager::checkBeforeStoreCreatesNothing()
 // scrambled form) and checks typed passwords against it.
 void TestPassManager::storedForms_data()
 {
-    QTest::addColumn<QString>("stored");     // password given to addPass, unless legacyKey is set
-    QTest::addColumn<QString>("legacyKey");  // key attribute written as the older form
+    QTest::addColumn<QString>("stored");    // password given to addPass, unless legacyKey is set
+    QTest::addColumn<QString>("legacyKey"); // key attribute written as the older form
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("matches");
 
-    QTest::newRow("verifier, right") << "pw" << "" << "pw" << true;
-    QTest::newRow("verifier, wrong") << "pw" << "" << "pW" << false;
+    QTest::newRow("verifier, right") << "pw"
+                                     << ""
+                                     << "pw" << true;
+    QTest::newRow("verifier, wrong") << "pw"
+                                     << ""
+                                     << "pW" << false;
     QTest::newRow("verifier, over 48 units") << kFifty << "" << kFifty << true;
     QTest::newRow("verifier, over 48 units, last unit differs") << kFifty << "" << kFifty.left(49) + "X" << false;
-    QTest::newRow("verifier, non-ASCII") << "contraseña€" << "" << "contraseña€" << true;
+    QTest::newRow("verifier, non-ASCII") << "contraseña€"
+                                         << ""
+                                         << "contraseña€" << true;
     // An empty stored password counts as no stored password.
-    QTest::newRow("empty stored, empty typed") << "" << "" << "" << false;
-    QTest::newRow("empty stored, typed") << "" << "" << "x" << false;
+    QTest::newRow("empty stored, empty typed") << ""
+                                               << ""
+                                               << "" << false;
+    QTest::newRow("empty stored, typed") << ""
+                                         << ""
+                                         << "x" << false;
 
-    QTest::newRow("older form, right") << "" << "Dg4HFBI=" << "oldpw" << true;
-    QTest::newRow("older form, wrong") << "" << "Dg4HFBI=" << "oldpx" << false;
-    QTest::newRow("older form, prefix") << "" << "Dg4HFBI=" << "oldp" << false;
+    QTest::newRow("older form, right") << ""
+                                       << "Dg4HFBI="
+                                       << "oldpw" << true;
+    QTest::newRow("older form, wrong") << ""
+                                       << "Dg4HFBI="
+                                       << "oldpx" << false;
+    QTest::newRow("older form, prefix") << ""
+                                        << "Dg4HFBI="
+                                        << "oldp" << false;
     QTest::newRow("older form, key repeats at 48")
-        << "" << "UVNRV1FTUV9RU1tdX11bRUdFS01FR0VLTU93dXt9dXd1e31/fXt1d39hY2FnYWNhWVs=" << kFifty << true;
+        << ""
+        << "UVNRV1FTUV9RU1tdX11bRUdFS01FR0VLTU93dXt9dXd1e31/fXt1d39hY2FnYWNhWVs=" << kFifty << true;
     QTest::newRow("older form, non-ASCII beyond 48")
-        << "" << "GRobHB0eHxAREhMUFRYXCAkKCwwNDg8AAQI5Ojs8PT4/MDEyMzQ1NjcoKSorLC0uGRrCsg=="
+        << ""
+        << "GRobHB0eHxAREhMUFRYXCAkKCwwNDg8AAQI5Ojs8PT4/MDEyMzQ1NjcoKSorLC0uGRrCsg=="
         << QString(50, QLatin1Char('x')) + QStringLiteral("Ñ") << true;
 }
 
@@ -175,15 +190,17 @@ void TestPassManager::storedForms()
         if (stored.isEmpty())
             QCOMPARE(entries().value(0).second, QString());
     } else {
-        QVERIFY(writeFileBytes(PassManager::filePath(), "<users><user id=\"u---S\" key=\"" + legacyKey.toLatin1() + "\"/></users>"));
+        QVERIFY(writeFileBytes(PassManager::filePath(),
+                               "<users><user id=\"u---S\" key=\"" + legacyKey.toLatin1() + "\"/></users>"));
     }
     QCOMPARE(verifies(QStringLiteral("u"), QStringLiteral("S"), typed), matches);
 }
 
 void TestPassManager::legacyEntriesBecomeVerifiersOnNextStore()
 {
-    QVERIFY(writeFileBytes(PassManager::filePath(), "<users><user id=\"old---S\" key=\"Dg4HFBI=\"/><user id=\"ana---S\" "
-                                      "key=\"Dg4HFBI=\"/></users>"));
+    QVERIFY(writeFileBytes(PassManager::filePath(),
+                           "<users><user id=\"old---S\" key=\"Dg4HFBI=\"/><user id=\"ana---S\" "
+                           "key=\"Dg4HFBI=\"/></users>"));
     store(QStringLiteral("ana"), QStringLiteral("S"), QStringLiteral("new"));
     const auto e = entries();
     QCOMPARE(ids(), (QStringList{"old---S", "ana---S"}));
@@ -216,7 +233,7 @@ void TestPassManager::unreadableFile()
 // with Qt's own PBKDF2 with a fresh salt and other iteration counts.
 void TestPassManager::verifiersOfEarlierStoresMatch_data()
 {
-    QTest::addColumn<QString>("key");      // stored verifier; empty: derive one of password
+    QTest::addColumn<QString>("key"); // stored verifier; empty: derive one of password
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("iterations");
 
@@ -226,8 +243,10 @@ void TestPassManager::verifiersOfEarlierStoresMatch_data()
     QTest::newRow("earlier store, non-ASCII")
         << "pbkdf2-sha256$100000$jxwqmzfU5gFawP/uEjRWeA==$pt8Xrl//SGNjP/oCvd0ilTqViiEwMxaNupkE+WjL5Mk="
         << "contraseña€" << 0;
-    QTest::newRow("Qt's derive") << "" << "pw" << 100000;
-    QTest::newRow("Qt's derive, few iterations") << "" << "pw" << 1;
+    QTest::newRow("Qt's derive") << ""
+                                 << "pw" << 100000;
+    QTest::newRow("Qt's derive, few iterations") << ""
+                                                 << "pw" << 1;
     QTest::newRow("Qt's derive, other count, long") << "" << kFifty + kFifty << 4096;
     QTest::newRow("Qt's derive, non-ASCII") << "" << QStringLiteral("ключ 鍵 🔑") << 20000;
 }
@@ -246,7 +265,8 @@ void TestPassManager::verifiersOfEarlierStoresMatch()
                   .arg(iterations)
                   .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
     }
-    QVERIFY(writeFileBytes(PassManager::filePath(), "<users><user id=\"u---S\" key=\"" + key.toLatin1() + "\"/></users>"));
+    QVERIFY(
+        writeFileBytes(PassManager::filePath(), "<users><user id=\"u---S\" key=\"" + key.toLatin1() + "\"/></users>"));
     QVERIFY(verifies(QStringLiteral("u"), QStringLiteral("S"), password));
     QVERIFY(!verifies(QStringLiteral("u"), QStringLiteral("S"), password.chopped(1)));
     QVERIFY(!verifies(QStringLiteral("u"), QStringLiteral("S"), password + QLatin1Char(' ')));

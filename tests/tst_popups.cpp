@@ -12,6 +12,7 @@
 #include "support/NavigatorWindow.h"
 #include "support/PlayerState.h"
 #include "support/Screenshots.h"
+#include "support/ThemeFake.h"
 
 #include <QDir>
 #include <QLabel>
@@ -23,28 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-class ThemeFake : public ITheme {
-public:
-    QString picture;
-    QVariantMap attributes;
-    QList<quint32> colors;
-    QString getName() const override { return QStringLiteral("fake"); }
-    QString getApplicationBackground() const override { return picture; }
-    QVariantMap getApplicationBackgroundAttributes() const override { return attributes; }
-    QString getLogoLogin() const override { return {}; }
-    QString getLogoQzm() const override { return {}; }
-    QString getCatalogListSeparator() const override { return {}; }
-    QString getTitleLogo() const override { return {}; }
-    QVariantMap getTitleLogoAttributes() const override { return {}; }
-    QString getLogoutIcon() const override { return {}; }
-    QString getRefreshIcon() const override { return {}; }
-    QString getSettingsIcon() const override { return {}; }
-    QString getBackHomeIcon() const override { return {}; }
-    QString getUpdateCatalogIcon() const override { return {}; }
-    QList<quint32> getApplicationBackgroundColors() const override { return colors; }
-    bool hideActionBar() const override { return true; }
-};
-
 // An owner view with a text field, as a form behind a popup.
 struct Owner : QWidget {
     QLineEdit *field = new QLineEdit(this);
@@ -86,10 +65,7 @@ protected:
     }
 };
 
-int darkness(const QImage &image, QPoint at)
-{
-    return 255 - image.pixelColor(at).lightness();
-}
+int darkness(const QImage &image, QPoint at) { return 255 - image.pixelColor(at).lightness(); }
 
 QPushButton *buttonOf(QWidget *popup)
 {
@@ -484,7 +460,8 @@ void TestPopups::gradientOfThemeColours_data()
     QTest::newRow("none: plain black") << QList<quint32>{} << QList<double>{0};
     QTest::newRow("one colour: plain") << QList<quint32>{0xFFFFFF} << QList<double>{0};
     QTest::newRow("three colours") << QList<quint32>{0xFF0000, 0x00FF00, 0x0000FF} << QList<double>{0, 0.34, 0.68};
-    QTest::newRow("five colours") << QList<quint32>{0x000000, 0x404040, 0x808080, 0xC0C0C0, 0xFFFFFF} << QList<double>{0, 0.2, 0.4, 0.6, 0.8};
+    QTest::newRow("five colours") << QList<quint32>{0x000000, 0x404040, 0x808080, 0xC0C0C0, 0xFFFFFF}
+                                  << QList<double>{0, 0.2, 0.4, 0.6, 0.8};
 }
 
 void TestPopups::gradientOfThemeColours()
@@ -527,7 +504,8 @@ void TestPopups::themePictureLiesBetweenGradientAndContent()
     ThemeFake *theme = owned.get();
     theme->picture = file;
     theme->colors = {0x0000FF};
-    theme->attributes = {{QStringLiteral("width"), 60}, {QStringLiteral("alpha"), 0.5},
+    theme->attributes = {{QStringLiteral("width"), 60},
+                         {QStringLiteral("alpha"), 0.5},
                          {QStringLiteral("noSuchProperty"), 1}};
     Public::loadTheme(std::move(owned));
     QWidget host;

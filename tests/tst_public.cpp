@@ -8,9 +8,9 @@
 #include "platform/NativeExtensions.h"
 #include "qzm_build_settings.h"
 #include "support/AccountFixture.h"
+#include "support/PlayerState.h"
 #include "support/TestSupport.h"
 #include "support/fakes/PlatformFakes.h"
-#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QGraphicsRectItem>
@@ -82,11 +82,16 @@ void TestPublic::classifiesDeviceKind_data()
 {
     QTest::addColumn<QString>("manufacturer");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("windows mixed case") << "Adobe wInDoWs" << "OS_DESKTOP";
-    QTest::newRow("desktop layer text") << "Debian GNU/Linux 12 desktop (WINDOWS class)" << "OS_DESKTOP";
-    QTest::newRow("android mixed case") << "Android Linux" << "OS_ANDROID";
-    QTest::newRow("ios and android") << "iOS on ANDROID" << "OS_MAC";
-    QTest::newRow("none of the three") << "Plan 9" << "";
+    QTest::newRow("windows mixed case") << "Adobe wInDoWs"
+                                        << "OS_DESKTOP";
+    QTest::newRow("desktop layer text") << "Debian GNU/Linux 12 desktop (WINDOWS class)"
+                                        << "OS_DESKTOP";
+    QTest::newRow("android mixed case") << "Android Linux"
+                                        << "OS_ANDROID";
+    QTest::newRow("ios and android") << "iOS on ANDROID"
+                                     << "OS_MAC";
+    QTest::newRow("none of the three") << "Plan 9"
+                                       << "";
 }
 
 void TestPublic::classifiesDeviceKind()
@@ -203,10 +208,14 @@ void TestPublic::calculateDimensions_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("showMode");
     QTest::addColumn<bool>("popupScaled");
-    QTest::newRow("image in popup mode") << "IMAGE" << "POPUP" << true;
-    QTest::newRow("video in group mode") << "VIDEO" << "GROUPS" << true;
-    QTest::newRow("mail in popup mode") << "MAIL" << "POPUP" << false;
-    QTest::newRow("image in layout mode") << "IMAGE" << "LAYOUT" << false;
+    QTest::newRow("image in popup mode") << "IMAGE"
+                                         << "POPUP" << true;
+    QTest::newRow("video in group mode") << "VIDEO"
+                                         << "GROUPS" << true;
+    QTest::newRow("mail in popup mode") << "MAIL"
+                                        << "POPUP" << false;
+    QTest::newRow("image in layout mode") << "IMAGE"
+                                          << "LAYOUT" << false;
 }
 
 void TestPublic::calculateDimensions()
@@ -359,17 +368,28 @@ void TestPublic::translation_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("spanish");
-    QTest::newRow("invalid") << "Invalid Credentials!" << "Datos de Acceso no válidos!";
-    QTest::newRow("remember") << "Remember me" << "Recordar datos";
-    QTest::newRow("user") << "User" << "Usuario";
-    QTest::newRow("password") << "Password" << "Contraseña";
-    QTest::newRow("yes") << "YES" << "SI";
-    QTest::newRow("no") << "NO" << "NO";
-    QTest::newRow("ok") << "OK" << "Aceptar";
-    QTest::newRow("connection") << "Connection Error. Catalogs History Not Found." << "Error de Conexión";
-    QTest::newRow("cancel") << "Cancel" << "Cancelar";
-    QTest::newRow("not in table") << "Salir" << "";
-    QTest::newRow("case matters") << "user" << "";
+    QTest::newRow("invalid") << "Invalid Credentials!"
+                             << "Datos de Acceso no válidos!";
+    QTest::newRow("remember") << "Remember me"
+                              << "Recordar datos";
+    QTest::newRow("user") << "User"
+                          << "Usuario";
+    QTest::newRow("password") << "Password"
+                              << "Contraseña";
+    QTest::newRow("yes") << "YES"
+                         << "SI";
+    QTest::newRow("no") << "NO"
+                        << "NO";
+    QTest::newRow("ok") << "OK"
+                        << "Aceptar";
+    QTest::newRow("connection") << "Connection Error. Catalogs History Not Found."
+                                << "Error de Conexión";
+    QTest::newRow("cancel") << "Cancel"
+                            << "Cancelar";
+    QTest::newRow("not in table") << "Salir"
+                                  << "";
+    QTest::newRow("case matters") << "user"
+                                  << "";
 }
 
 void TestPublic::translation()
@@ -390,9 +410,12 @@ void TestPublic::prepareLink_data()
 {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("prepared");
-    QTest::newRow("two blanks") << "http://h/a  b.jpg" << "http://h/a%20%20b.jpg";
-    QTest::newRow("no blanks") << "http://h/a%2Bb?x=1&y=é" << "http://h/a%2Bb?x=1&y=é";
-    QTest::newRow("tab untouched") << "a\tb c" << "a\tb%20c";
+    QTest::newRow("two blanks") << "http://h/a  b.jpg"
+                                << "http://h/a%20%20b.jpg";
+    QTest::newRow("no blanks") << "http://h/a%2Bb?x=1&y=é"
+                               << "http://h/a%2Bb?x=1&y=é";
+    QTest::newRow("tab untouched") << "a\tb c"
+                                   << "a\tb%20c";
 }
 
 void TestPublic::prepareLink()

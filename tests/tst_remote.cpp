@@ -27,11 +27,11 @@ XmlElement parsed(const QString &text)
 }
 
 // An answer element: result, data result, one prm with the given attributes, then the rows.
-XmlElement answer(const QString &rows, const QString &prm = u"resultSeverity=\"O\""_s,
-                  const QString &result = u"ok"_s, const QString &dataResult = u"ok"_s)
+XmlElement answer(const QString &rows, const QString &prm = u"resultSeverity=\"O\""_s, const QString &result = u"ok"_s,
+                  const QString &dataResult = u"ok"_s)
 {
-    return parsed(u"<qry result=\"%1\"><data result=\"%2\"><prmsQuery><prm %3/></prmsQuery>%4</data></qry>"_s
-                      .arg(result, dataResult, prm, rows));
+    return parsed(u"<qry result=\"%1\"><data result=\"%2\"><prmsQuery><prm %3/></prmsQuery>%4</data></qry>"_s.arg(
+        result, dataResult, prm, rows));
 }
 
 QString controlRow(const QString &status, const QString &extra = QString())
@@ -49,8 +49,9 @@ QStringList describe(const QList<ListAnswerNormalisation::Outcome> &outcomes)
             out << s->type + (s->aditionalInformation.isEmpty() ? QString() : u":"_s + s->aditionalInformation);
         } else {
             const auto &x = std::get<ServicioXMLEvent>(o);
-            out << u"%1[%2]%3|%4|%5"_s.arg(x.type).arg(x.resultado.size()).arg(x.firmaServicio, x.sendStatistics,
-                                                                            x.notShare);
+            out << u"%1[%2]%3|%4|%5"_s.arg(x.type)
+                       .arg(x.resultado.size())
+                       .arg(x.firmaServicio, x.sendStatistics, x.notShare);
         }
     }
     return out;
@@ -128,8 +129,7 @@ void TestRemote::xmlElementKeepsDocumentOrder()
     QCOMPARE(e.attribute(u"A"_s), u"a & <b> \"q\""_s);
     e.setAttribute(u"A"_s, u"new"_s);
     e.setAttribute(u"B"_s, u"added"_s);
-    QCOMPARE(e.toString(),
-             u"<row Z=\"1\" A=\"new\" M=\"x&#xA;y\" B=\"added\">\n  <c/>\n  <d>t</d>\n</row>"_s);
+    QCOMPARE(e.toString(), u"<row Z=\"1\" A=\"new\" M=\"x&#xA;y\" B=\"added\">\n  <c/>\n  <d>t</d>\n</row>"_s);
     // What is written reads back as the same element.
     QCOMPARE(parsed(e.toString()), e);
 }
@@ -157,43 +157,61 @@ void TestRemote::envelopeBytes_data()
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("expected");
 
-    const QString head = u"<srv id=\"executeSrvDataMultiple\" jvtAppName=\"webQzm\">\n  <prms xmlParam=\"&lt;srvs>&#xA;  "_s;
+    const QString head =
+        u"<srv id=\"executeSrvDataMultiple\" jvtAppName=\"webQzm\">\n  <prms xmlParam=\"&lt;srvs>&#xA;  "_s;
     const QString tail = u"&#xA;&lt;/srvs>\"/>\n</srv>"_s;
     const QString cfg = u"&lt;srv pathCfg=&quot;xmlDataServices/ds_qorvane.xml&quot; "_s;
 
-    QTest::newRow("list, non-ASCII user") << u"José Núñez"_s << u"pw"_s << u"list"_s
-        << head + cfg + u"idQuery=&quot;getCampaignAndResources20121106_CATALOG_BY_PARAM&quot; "
-                        "ACTUALIZADO=&quot;SIG&quot; CATALOG_ID=&quot;-1&quot; NOMBRE=&quot;José Núñez&quot; "
-                        "PASS=&quot;pw&quot; ACCESS_MODE=&quot;STARTMODE_LOGIN&quot; CONTENT_FILTER=&quot;HEADER&quot; "
-                        "SESSION_ID=&quot;%DEV%&quot;/>"_s + tail;
-    QTest::newRow("list, password with markup") << u"ana"_s << u"a&\"<>b"_s << u"list"_s
-        << head + cfg + u"idQuery=&quot;getCampaignAndResources20121106_CATALOG_BY_PARAM&quot; "
-                        "ACTUALIZADO=&quot;SIG&quot; CATALOG_ID=&quot;-1&quot; NOMBRE=&quot;ana&quot; "
-                        "PASS=&quot;a&amp;amp;&amp;quot;&amp;lt;>b&quot; ACCESS_MODE=&quot;STARTMODE_LOGIN&quot; "
-                        "CONTENT_FILTER=&quot;HEADER&quot; SESSION_ID=&quot;%DEV%&quot;/>"_s + tail;
-    QTest::newRow("list, empty password") << u"ana"_s << QString() << u"list"_s
-        << head + cfg + u"idQuery=&quot;getCampaignAndResources20121106_CATALOG_BY_PARAM&quot; "
-                        "ACTUALIZADO=&quot;SIG&quot; CATALOG_ID=&quot;-1&quot; NOMBRE=&quot;ana&quot; "
-                        "PASS=&quot;&quot; ACCESS_MODE=&quot;STARTMODE_LOGIN&quot; CONTENT_FILTER=&quot;HEADER&quot; "
-                        "SESSION_ID=&quot;%DEV%&quot;/>"_s + tail;
+    QTest::newRow("list, non-ASCII user")
+        << u"José Núñez"_s << u"pw"_s << u"list"_s
+        << head + cfg
+               + u"idQuery=&quot;getCampaignAndResources20121106_CATALOG_BY_PARAM&quot; "
+                 "ACTUALIZADO=&quot;SIG&quot; CATALOG_ID=&quot;-1&quot; NOMBRE=&quot;José Núñez&quot; "
+                 "PASS=&quot;pw&quot; ACCESS_MODE=&quot;STARTMODE_LOGIN&quot; CONTENT_FILTER=&quot;HEADER&quot; "
+                 "SESSION_ID=&quot;%DEV%&quot;/>"_s
+               + tail;
+    QTest::newRow("list, password with markup")
+        << u"ana"_s << u"a&\"<>b"_s << u"list"_s
+        << head + cfg
+               + u"idQuery=&quot;getCampaignAndResources20121106_CATALOG_BY_PARAM&quot; "
+                 "ACTUALIZADO=&quot;SIG&quot; CATALOG_ID=&quot;-1&quot; NOMBRE=&quot;ana&quot; "
+                 "PASS=&quot;a&amp;amp;&amp;quot;&amp;lt;>b&quot; ACCESS_MODE=&quot;STARTMODE_LOGIN&quot; "
+                 "CONTENT_FILTER=&quot;HEADER&quot; SESSION_ID=&quot;%DEV%&quot;/>"_s
+               + tail;
+    QTest::newRow("list, empty password")
+        << u"ana"_s << QString() << u"list"_s
+        << head + cfg
+               + u"idQuery=&quot;getCampaignAndResources20121106_CATALOG_BY_PARAM&quot; "
+                 "ACTUALIZADO=&quot;SIG&quot; CATALOG_ID=&quot;-1&quot; NOMBRE=&quot;ana&quot; "
+                 "PASS=&quot;&quot; ACCESS_MODE=&quot;STARTMODE_LOGIN&quot; CONTENT_FILTER=&quot;HEADER&quot; "
+                 "SESSION_ID=&quot;%DEV%&quot;/>"_s
+               + tail;
     QTest::newRow("logout") << u"ana"_s << u"pw"_s << u"logout"_s
-        << head + cfg + u"idQuery=&quot;logoutStation&quot; NOMBRE=&quot;ana&quot; PASS=&quot;pw&quot; "
-                        "SESSION_ID=&quot;%DEV%&quot;/>"_s + tail;
+                            << head + cfg
+                                   + u"idQuery=&quot;logoutStation&quot; NOMBRE=&quot;ana&quot; PASS=&quot;pw&quot; "
+                                     "SESSION_ID=&quot;%DEV%&quot;/>"_s
+                                   + tail;
     QTest::newRow("station signature") << u"ana"_s << u"pw"_s << u"sign"_s
-        << head + cfg + u"idQuery=&quot;getStationDownloadSign&quot; NOMBRE=&quot;ana&quot;/>"_s + tail;
-    QTest::newRow("statistics, no rows") << u"ana"_s << u"pw"_s << u"stats0"_s
+                                       << head + cfg
+                                              + u"idQuery=&quot;getStationDownloadSign&quot; NOMBRE=&quot;ana&quot;/>"_s
+                                              + tail;
+    QTest::newRow("statistics, no rows")
+        << u"ana"_s << u"pw"_s << u"stats0"_s
         << u"<srv id=\"executeSrvDataMultiple\" jvtAppName=\"webQzm\">\n  <prms xmlParam=\"&lt;srvs/>\"/>\n</srv>"_s;
-    QTest::newRow("statistics, two rows") << u"ana"_s << u"pw"_s << u"stats2"_s
-        << head + cfg + u"idQuery=&quot;insertQZMStatisticLOG&quot; IDPLAYLIST=&quot;7&quot; TYPE=&quot;CLICK&quot; "
-                        "PATHCONTENT=&quot;&quot; CAT_NOMBRE=&quot;C &amp;amp; D&quot; PAG_NOMBRE=&quot;&quot; "
-                        "PAG_ORDER=&quot;&quot; ITM_NOMBRE=&quot;&quot; STATION_NOMBRE=&quot;&quot; "
-                        "DATE_LOG=&quot;&quot; ANIO=&quot;&quot; MES=&quot;&quot; DIA=&quot;&quot; HORA=&quot;&quot; "
-                        "QUARTER=&quot;&quot; DISPLAY_TIME=&quot;&quot; CLICKS=&quot;3&quot;/>&#xA;  "
-                        "&lt;srv pathCfg=&quot;xmlDataServices/ds_qorvane.xml&quot; idQuery=&quot;insertQZMStatisticLOG&quot; "
-                        "IDPLAYLIST=&quot;8&quot; TYPE=&quot;&quot; PATHCONTENT=&quot;&quot; CAT_NOMBRE=&quot;&quot; "
-                        "PAG_NOMBRE=&quot;&quot; PAG_ORDER=&quot;&quot; ITM_NOMBRE=&quot;&quot; STATION_NOMBRE=&quot;&quot; "
-                        "DATE_LOG=&quot;&quot; ANIO=&quot;&quot; MES=&quot;&quot; DIA=&quot;&quot; HORA=&quot;&quot; "
-                        "QUARTER=&quot;&quot; DISPLAY_TIME=&quot;&quot; CLICKS=&quot;&quot;/>"_s + tail;
+    QTest::newRow("statistics, two rows")
+        << u"ana"_s << u"pw"_s << u"stats2"_s
+        << head + cfg
+               + u"idQuery=&quot;insertQZMStatisticLOG&quot; IDPLAYLIST=&quot;7&quot; TYPE=&quot;CLICK&quot; "
+                 "PATHCONTENT=&quot;&quot; CAT_NOMBRE=&quot;C &amp;amp; D&quot; PAG_NOMBRE=&quot;&quot; "
+                 "PAG_ORDER=&quot;&quot; ITM_NOMBRE=&quot;&quot; STATION_NOMBRE=&quot;&quot; "
+                 "DATE_LOG=&quot;&quot; ANIO=&quot;&quot; MES=&quot;&quot; DIA=&quot;&quot; HORA=&quot;&quot; "
+                 "QUARTER=&quot;&quot; DISPLAY_TIME=&quot;&quot; CLICKS=&quot;3&quot;/>&#xA;  "
+                 "&lt;srv pathCfg=&quot;xmlDataServices/ds_qorvane.xml&quot; idQuery=&quot;insertQZMStatisticLOG&quot; "
+                 "IDPLAYLIST=&quot;8&quot; TYPE=&quot;&quot; PATHCONTENT=&quot;&quot; CAT_NOMBRE=&quot;&quot; "
+                 "PAG_NOMBRE=&quot;&quot; PAG_ORDER=&quot;&quot; ITM_NOMBRE=&quot;&quot; STATION_NOMBRE=&quot;&quot; "
+                 "DATE_LOG=&quot;&quot; ANIO=&quot;&quot; MES=&quot;&quot; DIA=&quot;&quot; HORA=&quot;&quot; "
+                 "QUARTER=&quot;&quot; DISPLAY_TIME=&quot;&quot; CLICKS=&quot;&quot;/>"_s
+               + tail;
 }
 
 void TestRemote::envelopeBytes()
@@ -325,19 +343,42 @@ void TestRemote::logoutJudge_data()
     QTest::addColumn<QString>("dataResult");
     QTest::addColumn<QString>("prms");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("O succeeds whatever the code") << "ok" << "ok" << "<prm resultSeverity=\"O\" resultCode=\"1\"/>"
+    QTest::newRow("O succeeds whatever the code") << "ok"
+                                                  << "ok"
+                                                  << "<prm resultSeverity=\"O\" resultCode=\"1\"/>"
                                                   << "SERVICIO_EXITOSO";
-    QTest::newRow("E and 1") << "ok" << "ok" << "<prm resultSeverity=\"E\" resultCode=\"1\"/>" << "LOGIN_FAILED:NOK_LOGIN";
-    QTest::newRow("E and -1") << "ok" << "ok" << "<prm resultSeverity=\"E\" resultCode=\"-1\"/>"
+    QTest::newRow("E and 1") << "ok"
+                             << "ok"
+                             << "<prm resultSeverity=\"E\" resultCode=\"1\"/>"
+                             << "LOGIN_FAILED:NOK_LOGIN";
+    QTest::newRow("E and -1") << "ok"
+                              << "ok"
+                              << "<prm resultSeverity=\"E\" resultCode=\"-1\"/>"
                               << "LOGIN_FAILED:NOK_SESSION";
-    QTest::newRow("E and other code") << "ok" << "ok" << "<prm resultSeverity=\"E\" resultCode=\"5\"/>"
+    QTest::newRow("E and other code") << "ok"
+                                      << "ok"
+                                      << "<prm resultSeverity=\"E\" resultCode=\"5\"/>"
                                       << "SERVICIO_FALLIDO";
-    QTest::newRow("no severity") << "ok" << "ok" << "<prm resultCode=\"-1\"/>" << "LOGIN_FAILED:NOK_SESSION";
-    QTest::newRow("two prm") << "ok" << "ok" << "<prm resultSeverity=\"O\"/><prm resultSeverity=\"O\"/>"
+    QTest::newRow("no severity") << "ok"
+                                 << "ok"
+                                 << "<prm resultCode=\"-1\"/>"
+                                 << "LOGIN_FAILED:NOK_SESSION";
+    QTest::newRow("two prm") << "ok"
+                             << "ok"
+                             << "<prm resultSeverity=\"O\"/><prm resultSeverity=\"O\"/>"
                              << "SERVICIO_FALLIDO";
-    QTest::newRow("data not ok") << "ok" << "error" << "<prm resultSeverity=\"O\"/>" << "SERVICIO_FALLIDO";
-    QTest::newRow("answer not ok") << "error" << "ok" << "<prm resultSeverity=\"O\"/>" << "SERVICIO_FALLIDO";
-    QTest::newRow("result missing") << "" << "ok" << "<prm resultSeverity=\"O\"/>" << "SERVICIO_FALLIDO";
+    QTest::newRow("data not ok") << "ok"
+                                 << "error"
+                                 << "<prm resultSeverity=\"O\"/>"
+                                 << "SERVICIO_FALLIDO";
+    QTest::newRow("answer not ok") << "error"
+                                   << "ok"
+                                   << "<prm resultSeverity=\"O\"/>"
+                                   << "SERVICIO_FALLIDO";
+    QTest::newRow("result missing") << ""
+                                    << "ok"
+                                    << "<prm resultSeverity=\"O\"/>"
+                                    << "SERVICIO_FALLIDO";
 }
 
 void TestRemote::logoutJudge()
@@ -347,7 +388,8 @@ void TestRemote::logoutJudge()
     QFETCH(QString, prms);
     QFETCH(QString, expected);
     const XmlElement a = parsed(
-        u"<qry result=\"%1\"><data result=\"%2\"><prmsQuery>%3</prmsQuery></data></qry>"_s.arg(result, dataResult, prms));
+        u"<qry result=\"%1\"><data result=\"%2\"><prmsQuery>%3</prmsQuery></data></qry>"_s.arg(result, dataResult,
+                                                                                               prms));
     const ServicioEvent e = JvtAnswer::judgeLogout(a);
     QCOMPARE(e.type + (e.aditionalInformation.isEmpty() ? QString() : u":"_s + e.aditionalInformation), expected);
 }
@@ -359,12 +401,16 @@ void TestRemote::statisticsAndSignatureJudges_data()
     QTest::addColumn<QString>("signature");
     QTest::newRow("all ok") << "<q result=\"ok\"><data result=\"ok\"><prmsQuery><prm OUT_ACTUALIZADO=\"S7\"/>"
                                "</prmsQuery></data></q>"
-                            << "SERVICIO_EXITOSO" << "SERVICIO_EXITOSO:S7";
-    QTest::newRow("data failed") << "<q result=\"ok\"><data result=\"error\"/></q>" << "SERVICIO_EXITOSO"
+                            << "SERVICIO_EXITOSO"
+                            << "SERVICIO_EXITOSO:S7";
+    QTest::newRow("data failed") << "<q result=\"ok\"><data result=\"error\"/></q>"
+                                 << "SERVICIO_EXITOSO"
                                  << "SERVICIO_FALLIDO";
     QTest::newRow("no signature") << "<q result=\"ok\"><data result=\"ok\"><prmsQuery><prm/></prmsQuery></data></q>"
-                                  << "SERVICIO_EXITOSO" << "SERVICIO_EXITOSO";
-    QTest::newRow("answer failed") << "<q result=\"no\"><data result=\"ok\"/></q>" << "SERVICIO_FALLIDO"
+                                  << "SERVICIO_EXITOSO"
+                                  << "SERVICIO_EXITOSO";
+    QTest::newRow("answer failed") << "<q result=\"no\"><data result=\"ok\"/></q>"
+                                   << "SERVICIO_FALLIDO"
                                    << "SERVICIO_FALLIDO";
 }
 
@@ -387,30 +433,42 @@ void TestRemote::listOutcomes_data()
     QTest::addColumn<QStringList>("expected");
 
     const QString page = u"<row IDUNIVOCO=\"P1\" ESVENTANA=\"0\" FILENAME=\"p.jpg\" IDCONTENT=\"44\"/>"_s;
-    QTest::newRow("control only") << "ok" << "resultSeverity=\"O\"" << controlRow(u"OK"_s)
+    QTest::newRow("control only") << "ok"
+                                  << "resultSeverity=\"O\"" << controlRow(u"OK"_s)
                                   << QStringList{"SERVICIO_EXITOSO", "NO_NEW_DATA_EVENT[0]SIG9|1|0"};
-    QTest::newRow("control and a page") << "ok" << "resultSeverity=\"O\"" << controlRow(u"OK"_s) + page
+    QTest::newRow("control and a page") << "ok"
+                                        << "resultSeverity=\"O\"" << controlRow(u"OK"_s) + page
                                         << QStringList{"SERVICIO_EXITOSO", "SERVICIO_EVENT[3]SIG9|1|0"};
-    QTest::newRow("session refused") << "ok" << "resultSeverity=\"O\"" << controlRow(u"NOK_SESSION"_s) + page
+    QTest::newRow("session refused") << "ok"
+                                     << "resultSeverity=\"O\"" << controlRow(u"NOK_SESSION"_s) + page
                                      << QStringList{"SERVICIO_EXITOSO", "LOGIN_FAILED:NOK_SESSION"};
-    QTest::newRow("login refused") << "ok" << "resultSeverity=\"O\"" << controlRow(u"NOK_LOGIN"_s)
+    QTest::newRow("login refused") << "ok"
+                                   << "resultSeverity=\"O\"" << controlRow(u"NOK_LOGIN"_s)
                                    << QStringList{"SERVICIO_EXITOSO", "LOGIN_FAILED:NOK_LOGIN"};
-    QTest::newRow("no control row") << "ok" << "resultSeverity=\"O\"" << page
+    QTest::newRow("no control row") << "ok"
+                                    << "resultSeverity=\"O\"" << page
                                     << QStringList{"SERVICIO_EXITOSO", "SERVICIO_FALLIDO"};
-    QTest::newRow("unknown status") << "ok" << "resultSeverity=\"O\"" << controlRow(u"MAYBE"_s) + page
+    QTest::newRow("unknown status") << "ok"
+                                    << "resultSeverity=\"O\"" << controlRow(u"MAYBE"_s) + page
                                     << QStringList{"SERVICIO_EXITOSO", "SERVICIO_FALLIDO"};
     QTest::newRow("later control row wins")
-        << "ok" << "resultSeverity=\"O\"" << controlRow(u"NOK_LOGIN"_s) + page + controlRow(u"OK"_s)
+        << "ok"
+        << "resultSeverity=\"O\"" << controlRow(u"NOK_LOGIN"_s) + page + controlRow(u"OK"_s)
         << QStringList{"SERVICIO_EXITOSO", "SERVICIO_EVENT[4]SIG9|1|0"};
-    QTest::newRow("warning, login mode") << "ok" << "resultSeverity=\"W\" ACCESS_MODE=\"STARTMODE_LOGIN\""
+    QTest::newRow("warning, login mode") << "ok"
+                                         << "resultSeverity=\"W\" ACCESS_MODE=\"STARTMODE_LOGIN\""
                                          << controlRow(u"OK"_s) << QStringList{"LOGIN_FAILED:NOK_LOGIN"};
-    QTest::newRow("warning, auto-login mode") << "ok" << "resultSeverity=\"W\" ACCESS_MODE=\"STARTMODE_AUTOLOGIN\""
+    QTest::newRow("warning, auto-login mode") << "ok"
+                                              << "resultSeverity=\"W\" ACCESS_MODE=\"STARTMODE_AUTOLOGIN\""
                                               << controlRow(u"OK"_s) << QStringList{"SERVICIO_FALLIDO"};
-    QTest::newRow("error severity") << "ok" << "resultSeverity=\"E\" ACCESS_MODE=\"STARTMODE_LOGIN\""
-                                    << controlRow(u"OK"_s) << QStringList{"LOGIN_FAILED:NOK_LOGIN"};
-    QTest::newRow("answer not ok") << "fail" << "resultSeverity=\"O\" ACCESS_MODE=\"STARTMODE_CATALOG\""
-                                   << controlRow(u"OK"_s) << QStringList{"SERVICIO_FALLIDO"};
-    QTest::newRow("no prm at all") << "ok" << "" << controlRow(u"OK"_s)
+    QTest::newRow("error severity") << "ok"
+                                    << "resultSeverity=\"E\" ACCESS_MODE=\"STARTMODE_LOGIN\"" << controlRow(u"OK"_s)
+                                    << QStringList{"LOGIN_FAILED:NOK_LOGIN"};
+    QTest::newRow("answer not ok") << "fail"
+                                   << "resultSeverity=\"O\" ACCESS_MODE=\"STARTMODE_CATALOG\"" << controlRow(u"OK"_s)
+                                   << QStringList{"SERVICIO_FALLIDO"};
+    QTest::newRow("no prm at all") << "ok"
+                                   << "" << controlRow(u"OK"_s)
                                    << QStringList{"SERVICIO_EXITOSO", "NO_NEW_DATA_EVENT[0]SIG9|1|0"};
 }
 
@@ -427,12 +485,14 @@ void TestRemote::listOutcomes()
 void TestRemote::pageGetsThumbnailInFront()
 {
     std::optional<ListAnswerNormalisation::PreviousAnswer> previous;
-    const QString page = u"<row IDUNIVOCO=\"P1\" ESVENTANA=\"0\" TEXTO5=\"\" FILENAME=\"p.jpg\" PATHCONTENT=\"c/p.jpg\" "
-                         "IDCONTENT=\"44\" NOMBRE=\"Page 1\" TIPOCONTENIDO=\"IMG\"/>"_s;
-    const QString serverThumb = u"<row IDUNIVOCO=\"T1\" ESVENTANA=\"44\" TEXTO5=\"THUMBNAIL\" FILENAME=\"160_p.jpg\"/>"_s;
+    const QString page =
+        u"<row IDUNIVOCO=\"P1\" ESVENTANA=\"0\" TEXTO5=\"\" FILENAME=\"p.jpg\" PATHCONTENT=\"c/p.jpg\" "
+        "IDCONTENT=\"44\" NOMBRE=\"Page 1\" TIPOCONTENIDO=\"IMG\"/>"_s;
+    const QString serverThumb =
+        u"<row IDUNIVOCO=\"T1\" ESVENTANA=\"44\" TEXTO5=\"THUMBNAIL\" FILENAME=\"160_p.jpg\"/>"_s;
     const QString pdf = u"<row IDUNIVOCO=\"D1\" ESVENTANA=\"0\" TEXTO5=\"PDFDOCUMENT\" FILENAME=\"d.pdf\"/>"_s;
-    const RowItemList items =
-        itemsOf(ListAnswerNormalisation::handle(answer(controlRow(u"OK"_s) + page + serverThumb + pdf), kListQuery, previous));
+    const RowItemList items = itemsOf(
+        ListAnswerNormalisation::handle(answer(controlRow(u"OK"_s) + page + serverThumb + pdf), kListQuery, previous));
 
     QStringList order;
     for (const auto &i : items)
@@ -468,7 +528,8 @@ void TestRemote::pageWithoutFileNeedsNoDownload()
 {
     QFETCH(QString, fileAttr);
     std::optional<ListAnswerNormalisation::PreviousAnswer> previous;
-    const RowItemList items = itemsOf(ListAnswerNormalisation::handle(answer(controlRow(u"OK"_s) + u"<row IDUNIVOCO=\"P\" ESVENTANA=\"0\" IDCONTENT=\"5\" %1/>"_s.arg(fileAttr)),
+    const RowItemList items = itemsOf(ListAnswerNormalisation::handle(
+        answer(controlRow(u"OK"_s) + u"<row IDUNIVOCO=\"P\" ESVENTANA=\"0\" IDCONTENT=\"5\" %1/>"_s.arg(fileAttr)),
         kListQuery, previous));
     QCOMPARE(items.size(), 3);
     QCOMPARE(items.at(1).filename, QString());
@@ -488,25 +549,60 @@ void TestRemote::headerCoverNames_data()
     QTest::addColumn<bool>("descargado");
     QTest::addColumn<QString>("rowFileAttrs");
 
-    QTest::newRow("landscape") << "-1" << "H" << "fold/B.jpg" << "200_B.jpg" << "imgTmp/200_B.jpg" << false
+    QTest::newRow("landscape") << "-1"
+                               << "H"
+                               << "fold/B.jpg"
+                               << "200_B.jpg"
+                               << "imgTmp/200_B.jpg" << false
                                << "FILENAME=\"200_B.jpg\" PATHCONTENT=\"imgTmp/200_B.jpg\"";
-    QTest::newRow("portrait") << "-1" << "V" << "fold/B.jpg" << "113_B.jpg" << "imgTmp/113_B.jpg" << false
+    QTest::newRow("portrait") << "-1"
+                              << "V"
+                              << "fold/B.jpg"
+                              << "113_B.jpg"
+                              << "imgTmp/113_B.jpg" << false
                               << "FILENAME=\"113_B.jpg\" PATHCONTENT=\"imgTmp/113_B.jpg\"";
-    QTest::newRow("lower-case h") << "-1" << "h" << "fold/B.jpg/x" << "113_B.jpg" << "imgTmp/113_B.jpg" << false
+    QTest::newRow("lower-case h") << "-1"
+                                  << "h"
+                                  << "fold/B.jpg/x"
+                                  << "113_B.jpg"
+                                  << "imgTmp/113_B.jpg" << false
                                   << "FILENAME=\"113_B.jpg\" PATHCONTENT=\"imgTmp/113_B.jpg\"";
-    QTest::newRow("no picture") << "-1" << "H" << "" << "" << "" << true << "FILENAME=\"\" PATHCONTENT=\"\"";
-    QTest::newRow("undefined picture") << "-1" << "H" << "undefined" << "" << "" << true
-                                       << "FILENAME=\"\" PATHCONTENT=\"\"";
-    QTest::newRow("no file part") << "-1" << "H" << "B.jpg" << "" << "" << true << "FILENAME=\"\" PATHCONTENT=\"\"";
+    QTest::newRow("no picture") << "-1"
+                                << "H"
+                                << ""
+                                << ""
+                                << "" << true << "FILENAME=\"\" PATHCONTENT=\"\"";
+    QTest::newRow("undefined picture") << "-1"
+                                       << "H"
+                                       << "undefined"
+                                       << ""
+                                       << "" << true << "FILENAME=\"\" PATHCONTENT=\"\"";
+    QTest::newRow("no file part") << "-1"
+                                  << "H"
+                                  << "B.jpg"
+                                  << ""
+                                  << "" << true << "FILENAME=\"\" PATHCONTENT=\"\"";
     // A base name the file-name rule refuses gives no cover name ("200_..").
-    QTest::newRow("parent folder as file part") << "-1" << "H" << "fold/.." << "" << "" << true
-                                                << "FILENAME=\"\" PATHCONTENT=\"\"";
-    QTest::newRow("file part too long") << "-1" << "H" << u"fold/%1"_s.arg(QString(253, u'b')) << "" << "" << true
-                                        << "FILENAME=\"\" PATHCONTENT=\"\"";
-    QTest::newRow("minus one as a number only") << " -1" << "H" << "fold/B.jpg" << "cat.zip" << "fold/B.jpg"
-                                                << false << "FILENAME=\"cat.zip\" PATHCONTENT=\"c/cat.zip\"";
-    QTest::newRow("minus one with a fraction") << "-1.0" << "H" << "fold/B.jpg" << "cat.zip" << "fold/B.jpg"
-                                               << false << "FILENAME=\"cat.zip\" PATHCONTENT=\"c/cat.zip\"";
+    QTest::newRow("parent folder as file part") << "-1"
+                                                << "H"
+                                                << "fold/.."
+                                                << ""
+                                                << "" << true << "FILENAME=\"\" PATHCONTENT=\"\"";
+    QTest::newRow("file part too long") << "-1"
+                                        << "H" << u"fold/%1"_s.arg(QString(253, u'b')) << ""
+                                        << "" << true << "FILENAME=\"\" PATHCONTENT=\"\"";
+    QTest::newRow("minus one as a number only")
+        << " -1"
+        << "H"
+        << "fold/B.jpg"
+        << "cat.zip"
+        << "fold/B.jpg" << false << "FILENAME=\"cat.zip\" PATHCONTENT=\"c/cat.zip\"";
+    QTest::newRow("minus one with a fraction")
+        << "-1.0"
+        << "H"
+        << "fold/B.jpg"
+        << "cat.zip"
+        << "fold/B.jpg" << false << "FILENAME=\"cat.zip\" PATHCONTENT=\"c/cat.zip\"";
 }
 
 void TestRemote::headerCoverNames()
@@ -519,10 +615,11 @@ void TestRemote::headerCoverNames()
     QFETCH(bool, descargado);
     QFETCH(QString, rowFileAttrs);
     std::optional<ListAnswerNormalisation::PreviousAnswer> previous;
-    const QString header = u"<row IDUNIVOCO=\"H1\" ESVENTANA=\"%1\" FILENAME=\"cat.zip\" PATHCONTENT=\"c/cat.zip\" "
-                           "TEXTO8=\"%2\" PATHCONTENT_SNAPSHOT=\"%3\" APP=\"CATALOGOMULTIMEDIA\"/>"_s
-                               .arg(esventana, texto8, snapshot);
-    const RowItemList items = itemsOf(ListAnswerNormalisation::handle(answer(controlRow(u"OK"_s) + header), kListQuery, previous));
+    const QString header =
+        u"<row IDUNIVOCO=\"H1\" ESVENTANA=\"%1\" FILENAME=\"cat.zip\" PATHCONTENT=\"c/cat.zip\" "
+        "TEXTO8=\"%2\" PATHCONTENT_SNAPSHOT=\"%3\" APP=\"CATALOGOMULTIMEDIA\"/>"_s.arg(esventana, texto8, snapshot);
+    const RowItemList items =
+        itemsOf(ListAnswerNormalisation::handle(answer(controlRow(u"OK"_s) + header), kListQuery, previous));
     QCOMPARE(items.size(), 2);
     const RowItem &h = items.at(1);
     QVERIFY(h.esventana);
@@ -552,7 +649,8 @@ void TestRemote::downloadExemptRules()
     QFETCH(QString, attrs);
     QFETCH(bool, descargado);
     std::optional<ListAnswerNormalisation::PreviousAnswer> previous;
-    const RowItemList items = itemsOf(ListAnswerNormalisation::handle(answer(controlRow(u"OK"_s) + u"<row IDUNIVOCO=\"R\" ESVENTANA=\"3\" %1/>"_s.arg(attrs)), kListQuery, previous));
+    const RowItemList items = itemsOf(ListAnswerNormalisation::handle(
+        answer(controlRow(u"OK"_s) + u"<row IDUNIVOCO=\"R\" ESVENTANA=\"3\" %1/>"_s.arg(attrs)), kListQuery, previous));
     QCOMPARE(items.size(), 2);
     QCOMPARE(items.at(1).descargado, descargado);
 }
@@ -560,7 +658,8 @@ void TestRemote::downloadExemptRules()
 void TestRemote::controlRowItem()
 {
     std::optional<ListAnswerNormalisation::PreviousAnswer> previous;
-    const RowItemList items = itemsOf(ListAnswerNormalisation::handle(answer(controlRow(u"OK"_s, u"ESVENTANA=\"-1\" PUB_HORAINI1=\"12\" PUB_HORAFIN1=\"34\" PUB_TRCOMERCIAL=\"9\" "
+    const RowItemList items = itemsOf(ListAnswerNormalisation::handle(
+        answer(controlRow(u"OK"_s, u"ESVENTANA=\"-1\" PUB_HORAINI1=\"12\" PUB_HORAFIN1=\"34\" PUB_TRCOMERCIAL=\"9\" "
                                    "HORAINI=\"77\""_s)
                + u"<row IDUNIVOCO=\"R\"/>"_s),
         kListQuery, previous));
@@ -616,7 +715,8 @@ void TestRemote::repeatedAnswer()
     QCOMPARE(describe(ListAnswerNormalisation::handle(same, kListQuery, previous)),
              (QStringList{u"SERVICIO_EXITOSO"_s, u"NO_NEW_DATA_EVENT[0]SIG9|1|0"_s}));
     // Refused the second time: the refusal is still reported.
-    const XmlElement refused = answer(controlRow(u"NOK_SESSION"_s, u"TIPOCONTENIDO=\"\" TIPODESCARGA=\"\""_s) + complete);
+    const XmlElement refused =
+        answer(controlRow(u"NOK_SESSION"_s, u"TIPOCONTENIDO=\"\" TIPODESCARGA=\"\""_s) + complete);
     ListAnswerNormalisation::handle(refused, kListQuery, previous);
     QCOMPARE(describe(ListAnswerNormalisation::handle(refused, kListQuery, previous)),
              (QStringList{u"SERVICIO_EXITOSO"_s, u"LOGIN_FAILED:NOK_SESSION"_s}));
@@ -636,7 +736,8 @@ void TestRemote::repeatedAnswer()
     // Rows that lacked the three attributes are kept with them added, so the
     // same text again counts as new.
     std::optional<ListAnswerNormalisation::PreviousAnswer> other;
-    const XmlElement bare = answer(controlRow(u"OK"_s) + u"<row IDUNIVOCO=\"P\" ESVENTANA=\"0\" FILENAME=\"p.jpg\"/>"_s);
+    const XmlElement bare =
+        answer(controlRow(u"OK"_s) + u"<row IDUNIVOCO=\"P\" ESVENTANA=\"0\" FILENAME=\"p.jpg\"/>"_s);
     ListAnswerNormalisation::handle(bare, kListQuery, other);
     QCOMPARE(describe(ListAnswerNormalisation::handle(bare, kListQuery, other)),
              (QStringList{u"SERVICIO_EXITOSO"_s, u"SERVICIO_EVENT[3]SIG9|1|0"_s}));

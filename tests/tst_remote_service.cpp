@@ -1,8 +1,8 @@
 #include "com/config/Configuracion.h"
 #include "com/core/IndexSyncHelper.h"
-#include "platform/Folders.h"
 #include "com/service/JvtServiceInvoker.h"
 #include "com/service/JvtSrv.h"
+#include "platform/Folders.h"
 #include "support/AccountFixture.h"
 #include "support/CatalogServer.h"
 #include "support/PlayerState.h"
@@ -35,10 +35,7 @@ public:
                 [this](const JvtSrvInvokeERROR &e) { seen << e.type; });
     }
     // True once the request has ended: an error, or anything but a list answer's first event.
-    bool ended() const
-    {
-        return !seen.isEmpty() && (seen.last() != ServicioEvent::SERVICIO_EXITOSO || !listQuery);
-    }
+    bool ended() const { return !seen.isEmpty() && (seen.last() != ServicioEvent::SERVICIO_EXITOSO || !listQuery); }
     QStringList seen;
     RowItemList items;
     QString firma;
@@ -133,20 +130,31 @@ void TestRemoteService::queries_data()
     QTest::addColumn<QString>("logged"); // the query names the server saw in the one POST
 
     const QString list = JvtServiceInvoker::QUERY_LIST;
-    QTest::newRow("index") << "ana" << "secreto" << "list" << QStringList{"SERVICIO_EXITOSO", "SERVICIO_EVENT"}
-                           << list;
-    QTest::newRow("index, wrong password") << "ana" << "nope" << "list"
-                                           << QStringList{"SERVICIO_EXITOSO", "LOGIN_FAILED:NOK_LOGIN"} << list;
-    QTest::newRow("index, session elsewhere") << "luis" << "clave" << "list"
-                                              << QStringList{"SERVICIO_EXITOSO", "LOGIN_FAILED:NOK_SESSION"} << list;
-    QTest::newRow("logout") << "ana" << "secreto" << "logout" << QStringList{"SERVICIO_EXITOSO"}
-                            << JvtServiceInvoker::QUERY_LOGOUT;
-    QTest::newRow("logout, wrong password") << "ana" << "nope" << "logout" << QStringList{"LOGIN_FAILED:NOK_LOGIN"}
-                                            << JvtServiceInvoker::QUERY_LOGOUT;
-    QTest::newRow("signature") << "ana" << "secreto" << "sign" << QStringList{"SERVICIO_EXITOSO:IDX-A1"}
+    QTest::newRow("index") << "ana"
+                           << "secreto"
+                           << "list" << QStringList{"SERVICIO_EXITOSO", "SERVICIO_EVENT"} << list;
+    QTest::newRow("index, wrong password")
+        << "ana"
+        << "nope"
+        << "list" << QStringList{"SERVICIO_EXITOSO", "LOGIN_FAILED:NOK_LOGIN"} << list;
+    QTest::newRow("index, session elsewhere")
+        << "luis"
+        << "clave"
+        << "list" << QStringList{"SERVICIO_EXITOSO", "LOGIN_FAILED:NOK_SESSION"} << list;
+    QTest::newRow("logout") << "ana"
+                            << "secreto"
+                            << "logout" << QStringList{"SERVICIO_EXITOSO"} << JvtServiceInvoker::QUERY_LOGOUT;
+    QTest::newRow("logout, wrong password")
+        << "ana"
+        << "nope"
+        << "logout" << QStringList{"LOGIN_FAILED:NOK_LOGIN"} << JvtServiceInvoker::QUERY_LOGOUT;
+    QTest::newRow("signature") << "ana"
+                               << "secreto"
+                               << "sign" << QStringList{"SERVICIO_EXITOSO:IDX-A1"}
                                << JvtServiceInvoker::QUERY_STATION_SIGN;
-    QTest::newRow("statistics without rows") << "ana" << "secreto" << "stats" << QStringList{"SERVICIO_EXITOSO"}
-                                             << QString();
+    QTest::newRow("statistics without rows") << "ana"
+                                             << "secreto"
+                                             << "stats" << QStringList{"SERVICIO_EXITOSO"} << QString();
 }
 
 void TestRemoteService::queries()
@@ -164,11 +172,10 @@ void TestRemoteService::queries()
     settle(out);
     QCOMPARE(out.seen, expected);
     QCOMPARE(amfPosts(), QStringList{logged});
-    QCOMPARE(invoker.lastCalledMethod,
-             QString(query == "list"_L1       ? "invoke"
-                     : query == "logout"_L1 ? "invokeLogout"
-                     : query == "sign"_L1   ? "invokeGetStationDownloadSign"
-                                            : "invokeStatistics"));
+    QCOMPARE(invoker.lastCalledMethod, QString(query == "list"_L1     ? "invoke"
+                                               : query == "logout"_L1 ? "invokeLogout"
+                                               : query == "sign"_L1   ? "invokeGetStationDownloadSign"
+                                                                      : "invokeStatistics"));
 }
 
 void TestRemoteService::indexThroughTheServer()

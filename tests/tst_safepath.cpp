@@ -45,16 +45,22 @@ void TestSafePath::resolveStaysInside_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("file") << "a.jpg" << "/base/uploads/a.jpg";
-    QTest::newRow("sub folder") << "temp/a.tmp" << "/base/uploads/temp/a.tmp";
-    QTest::newRow("double slash cleaned") << "temp//a.tmp" << "/base/uploads/temp/a.tmp";
-    QTest::newRow("only a dot") << "." << "";
-    QTest::newRow("escape") << "../a.jpg" << "";
+    QTest::newRow("file") << "a.jpg"
+                          << "/base/uploads/a.jpg";
+    QTest::newRow("sub folder") << "temp/a.tmp"
+                                << "/base/uploads/temp/a.tmp";
+    QTest::newRow("double slash cleaned") << "temp//a.tmp"
+                                          << "/base/uploads/temp/a.tmp";
+    QTest::newRow("only a dot") << "."
+                                << "";
+    QTest::newRow("escape") << "../a.jpg"
+                            << "";
     // Segments that pass, in a path longer than the file system takes.
     QString deep;
     for (int i = 0; i < 20; ++i)
         deep += QString(250, u'd') + u'/';
-    QTest::newRow("path over 4095 bytes") << deep + "a.jpg" << "";
+    QTest::newRow("path over 4095 bytes") << deep + "a.jpg"
+                                          << "";
 }
 
 void TestSafePath::resolveStaysInside()

@@ -164,9 +164,10 @@ void TestSampleCatalogView::pressesOnOverlays()
 
     PointerInput pointer(m_h.view->listaScroller()->viewport());
     for (const QString &where : presses.split(QLatin1Char(','))) {
-        QGraphicsItem *on = where == QLatin1String("A")   ? static_cast<QGraphicsItem *>(a->groupContainer())
-                            : where == QLatin1String("B") ? static_cast<QGraphicsItem *>(b->groupContainer())
-                                                          : static_cast<QGraphicsItem *>(m_h.view->slotAt(m_h.view->nroPaginaVisible()));
+        QGraphicsItem *on = where == QLatin1String("A") ? static_cast<QGraphicsItem *>(a->groupContainer())
+                            : where == QLatin1String("B")
+                                ? static_cast<QGraphicsItem *>(b->groupContainer())
+                                : static_cast<QGraphicsItem *>(m_h.view->slotAt(m_h.view->nroPaginaVisible()));
         // the middle of an overlay; a free spot right of both on the page
         const QPointF local = where == QLatin1String("page") ? QPointF(950, 300) : on->boundingRect().center();
         const QPoint at = onPager(on, local);
@@ -186,9 +187,12 @@ void TestSampleCatalogView::escapeClosesTheTopmostFirst_data()
 {
     QTest::addColumn<QString>("pageId");
     QTest::addColumn<QString>("what");
-    QTest::newRow("group overlays") << "5211" << "overlays";
-    QTest::newRow("picture popup") << "5201" << "popup";
-    QTest::newRow("gallery strip") << "5191" << "strip";
+    QTest::newRow("group overlays") << "5211"
+                                    << "overlays";
+    QTest::newRow("picture popup") << "5201"
+                                   << "popup";
+    QTest::newRow("gallery strip") << "5191"
+                                   << "strip";
 }
 
 void TestSampleCatalogView::escapeClosesTheTopmostFirst()

@@ -116,11 +116,16 @@ void TestSamplePages::groupOverlayMedia_data()
 {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("media");
-    QTest::newRow("web page") << "23010" << "HTMLControl";
-    QTest::newRow("movie") << "23020" << "SwfContainer";
-    QTest::newRow("slider") << "23030" << "SliderContainer";
-    QTest::newRow("gallery") << "23040" << "GalleryPresenterContainer";
-    QTest::newRow("nested group") << "23050" << "GroupContainer";
+    QTest::newRow("web page") << "23010"
+                              << "HTMLControl";
+    QTest::newRow("movie") << "23020"
+                           << "SwfContainer";
+    QTest::newRow("slider") << "23030"
+                            << "SliderContainer";
+    QTest::newRow("gallery") << "23040"
+                             << "GalleryPresenterContainer";
+    QTest::newRow("nested group") << "23050"
+                                  << "GroupContainer";
 }
 
 void TestSamplePages::groupOverlayMedia()
@@ -140,8 +145,7 @@ void TestSamplePages::groupOverlayMedia()
     auto *overlay = qobject_cast<GroupButtonContainer *>(b->resource->displayObject());
     QVERIFY(overlay && overlay->media);
     QCOMPARE(QString::fromLatin1(overlay->media->metaObject()->className()), media);
-    QCOMPARE(QRectF(overlay->pos(), QSizeF(overlay->groupWidth(), overlay->groupHeight())),
-             QRectF(112, 120, 800, 450));
+    QCOMPARE(QRectF(overlay->pos(), QSizeF(overlay->groupWidth(), overlay->groupHeight())), QRectF(112, 120, 800, 450));
     if (auto *slider = qobject_cast<SliderContainer *>(overlay->media.data()))
         QCOMPARE(slider->cantidadItems(), 3);
     if (auto *gallery = qobject_cast<GalleryPresenterContainer *>(overlay->media.data()))
@@ -216,8 +220,8 @@ void TestSamplePages::popupContents()
         const char *id;
         const char *element;
     };
-    for (const Row &row : {Row{"25010", "GalleryPresenterContainer"}, Row{"25020", "CustomLabel"},
-                           Row{"25030", "VideoPlayer"}}) {
+    for (const Row &row :
+         {Row{"25010", "GalleryPresenterContainer"}, Row{"25020", "CustomLabel"}, Row{"25030", "VideoPlayer"}}) {
         LinkResource *l = link(row.id);
         QVERIFY2(l, row.id);
         tap(l->face()->buttonContainer());

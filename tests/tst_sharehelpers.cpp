@@ -8,10 +8,10 @@
 #include "com/config/Configuracion.h"
 #include "components/ComponentFactory.h"
 #include "components/GoToButton.h"
+#include "components/HorizontalScroller.h"
 #include "components/ImageContainer.h"
 #include "components/ImageCoverGroup.h"
 #include "components/LinkResource.h"
-#include "components/HorizontalScroller.h"
 #include "components/SliderContainer.h"
 #include "components/share/AndroidShareHelper.h"
 #include "components/share/IOSShareHelper.h"
@@ -29,18 +29,18 @@
 #include "platform/WebView.h"
 #include "qzm_build_settings.h"
 #include "support/PageFixture.h"
+#include "support/PlayerState.h"
 #include "support/RowFixtures.h"
 #include "support/SampleCatalogView.h"
 #include "support/TestSupport.h"
+#include "support/fakes/PlatformFakes.h"
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
-#include "support/fakes/PlatformFakes.h"
-#include "support/PlayerState.h"
 
 #include <QClipboard>
 #include <QDir>
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -96,7 +96,8 @@ public:
                     for (qsizetype i = 1; i < lines.size(); ++i) {
                         const qsizetype colon = lines[i].indexOf(':');
                         if (colon > 0)
-                            r.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+                            r.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                             lines[i].mid(colon + 1).trimmed());
                     }
                     const qsizetype length = r.headers.value("content-length").toLongLong();
                     if (buffer->size() < end + 4 + length)
@@ -104,8 +105,9 @@ public:
                     r.body = buffer->mid(end + 4, length);
                     buffer->clear();
                     requests << r;
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
-                             + QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
+                    s->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                        + QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
                     s->disconnectFromHost();
                 });
             }
@@ -258,13 +260,15 @@ QObject *TestShareHelpers::pressed(const QString &view, const QString &type, con
         return m_view->slotAt(1);
     if (view == QLatin1String("slider")) {
         // a swipe slider whose second slide, the one in view, is the given one
-        m_resource.reset(PageFixture::resource(QStringLiteral("s"), QStringLiteral("PAGE_SLI"), QStringLiteral("LAYOUT"),
-                                               0, QStringLiteral("<settings sliderType=\"1\"/>")));
-        const QList<std::pair<QString, QString>> slides = {{QStringLiteral("IMAGE"), QStringLiteral("uploads/first.jpg")},
+        m_resource.reset(PageFixture::resource(QStringLiteral("s"), QStringLiteral("PAGE_SLI"),
+                                               QStringLiteral("LAYOUT"), 0,
+                                               QStringLiteral("<settings sliderType=\"1\"/>")));
+        const QList<std::pair<QString, QString>> slides = {{QStringLiteral("IMAGE"),
+                                                            QStringLiteral("uploads/first.jpg")},
                                                            {type, file}};
         for (int i = 0; i < slides.size(); ++i) {
-            Resource *child = PageFixture::resource(QStringLiteral("c%1").arg(i), slides[i].first,
-                                                    QStringLiteral("LAYOUT"), i + 1);
+            Resource *child =
+                PageFixture::resource(QStringLiteral("c%1").arg(i), slides[i].first, QStringLiteral("LAYOUT"), i + 1);
             child->setFileName(slides[i].second);
             child->setParent(m_resource.get());
             m_resource->resourcesArr().append(child);
@@ -357,85 +361,197 @@ void TestShareHelpers::shareTable_data()
     const QString web = QStringLiteral("http://example.org/a page?x=<b>");
     const QString page = QStringLiteral("srv:8080/cat/uploads/p1001.jpg");
     const QString sep = QDir::separator();
-    const QString pageLocal = QStringLiteral("<product>") + sep + QStringLiteral("uploads") + sep + QStringLiteral("p1001.jpg");
-    const QString imgLocal = QStringLiteral("<product>") + sep + QStringLiteral("uploads") + sep + QStringLiteral("shoe.jpg");
-    const QString pdfLocal = QStringLiteral("<product>") + sep + QStringLiteral("uploads") + sep + QStringLiteral("spring sale.pdf");
+    const QString pageLocal = QStringLiteral("<product>") + sep + QStringLiteral("uploads") + sep
+                              + QStringLiteral("p1001.jpg");
+    const QString imgLocal = QStringLiteral("<product>") + sep + QStringLiteral("uploads") + sep
+                             + QStringLiteral("shoe.jpg");
+    const QString pdfLocal = QStringLiteral("<product>") + sep + QStringLiteral("uploads") + sep
+                             + QStringLiteral("spring sale.pdf");
 
     // Facebook and the clipboard share one link
-    QTest::newRow("slot facebook") << "slot" << "" << "" << "" << "facebook" << "/me/feed " + page;
-    QTest::newRow("slot copy") << "slot" << "" << "" << "" << "copy" << "clear // setText:" + page;
-    QTest::newRow("goto copy") << "goto" << "GOTO" << "" << "" << "copy" << "clear // setText:" + page;
-    QTest::newRow("pdf copy") << "image" << "PDF" << pdf << "" << "copy"
+    QTest::newRow("slot facebook") << "slot"
+                                   << ""
+                                   << ""
+                                   << ""
+                                   << "facebook"
+                                   << "/me/feed " + page;
+    QTest::newRow("slot copy") << "slot"
+                               << ""
+                               << ""
+                               << ""
+                               << "copy"
+                               << "clear // setText:" + page;
+    QTest::newRow("goto copy") << "goto"
+                               << "GOTO"
+                               << ""
+                               << ""
+                               << "copy"
+                               << "clear // setText:" + page;
+    QTest::newRow("pdf copy") << "image"
+                              << "PDF" << pdf << ""
+                              << "copy"
                               << "clear // setText:srv:8080/cat/uploads/spring sale.pdf";
-    QTest::newRow("pdf facebook") << "popup" << "PDF" << pdf << "" << "facebook"
+    QTest::newRow("pdf facebook") << "popup"
+                                  << "PDF" << pdf << ""
+                                  << "facebook"
                                   << "/me/feed srv:8080/cat/uploads/spring sale.pdf";
-    QTest::newRow("html copy") << "popup" << "HTML" << "" << web << "copy" << "clear // setText:" + web;
-    QTest::newRow("video copy") << "popup" << "VIDEO" << "uploads/v.mp4" << "" << "copy"
+    QTest::newRow("html copy") << "popup"
+                               << "HTML"
+                               << "" << web << "copy"
+                               << "clear // setText:" + web;
+    QTest::newRow("video copy") << "popup"
+                                << "VIDEO"
+                                << "uploads/v.mp4"
+                                << ""
+                                << "copy"
                                 << "clear // setText:srv:8080/cat/uploads/v.mp4";
-    QTest::newRow("gallery copy is the page") << "popup" << "PAGE_GAL" << "uploads/g.jpg" << "" << "copy"
+    QTest::newRow("gallery copy is the page") << "popup"
+                                              << "PAGE_GAL"
+                                              << "uploads/g.jpg"
+                                              << ""
+                                              << "copy"
                                               << "clear // setText:" + page;
 
     // Android mail: file URLs, prepared links
-    QTest::newRow("slot android mail") << "slot" << "" << "" << "" << "android mail"
+    QTest::newRow("slot android mail") << "slot"
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << "android mail"
                                        << "|QZM Content|check the attachment|file://" + pageLocal;
-    QTest::newRow("image android mail") << "image" << "IMAGE" << img << "" << "android mail"
+    QTest::newRow("image android mail") << "image"
+                                        << "IMAGE" << img << ""
+                                        << "android mail"
                                         << "|QZM Content|check the attachment|file://" + imgLocal;
-    QTest::newRow("pdf android mail") << "image" << "PDF" << pdf << "" << "android mail"
+    QTest::newRow("pdf android mail") << "image"
+                                      << "PDF" << pdf << ""
+                                      << "android mail"
                                       << "|QZM Content|check the attachment|file://" + pdfLocal;
-    QTest::newRow("html android mail") << "popup" << "HTML" << "" << web << "android mail"
+    QTest::newRow("html android mail") << "popup"
+                                       << "HTML"
+                                       << "" << web << "android mail"
                                        << "|QZM Content|http://example.org/a%20page?x=<b>\n\ncheck this link|";
-    QTest::newRow("swf android mail") << "popup" << "SWF" << "uploads/m v.swf" << "" << "android mail"
+    QTest::newRow("swf android mail") << "popup"
+                                      << "SWF"
+                                      << "uploads/m v.swf"
+                                      << ""
+                                      << "android mail"
                                       << "|QZM Content|srv:8080/cat/uploads/m%20v.swf\n\ncheck this link|";
-    QTest::newRow("other android mail is the page") << "popup" << "PAGE_GAL" << "uploads/g.jpg" << "" << "android mail"
+    QTest::newRow("other android mail is the page") << "popup"
+                                                    << "PAGE_GAL"
+                                                    << "uploads/g.jpg"
+                                                    << ""
+                                                    << "android mail"
                                                     << "|QZM Content|check the attachment|file://" + pageLocal;
 
     // share sheet
-    QTest::newRow("slot sheet") << "slot" << "" << "" << "" << "share sheet" << "shareImage " + pageLocal + "|QZM Content";
-    QTest::newRow("image sheet") << "image" << "IMAGE" << img << "" << "share sheet" << "shareImage " + imgLocal + "|QZM Content";
-    QTest::newRow("pdf sheet has %20") << "image" << "PDF" << pdf << "" << "share sheet"
-                                       << "shareText check this link|srv:8080/cat/uploads/spring%20sale.pdf|QZM Content";
-    QTest::newRow("html sheet") << "popup" << "HTML" << "" << web << "share sheet"
+    QTest::newRow("slot sheet") << "slot"
+                                << ""
+                                << ""
+                                << ""
+                                << "share sheet"
+                                << "shareImage " + pageLocal + "|QZM Content";
+    QTest::newRow("image sheet") << "image"
+                                 << "IMAGE" << img << ""
+                                 << "share sheet"
+                                 << "shareImage " + imgLocal + "|QZM Content";
+    QTest::newRow("pdf sheet has %20")
+        << "image"
+        << "PDF" << pdf << ""
+        << "share sheet"
+        << "shareText check this link|srv:8080/cat/uploads/spring%20sale.pdf|QZM Content";
+    QTest::newRow("html sheet") << "popup"
+                                << "HTML"
+                                << "" << web << "share sheet"
                                 << "shareText check this link|http://example.org/a%20page?x=<b>|QZM Content";
 
     // iOS mail: attachment descriptors, escaped HTML links
-    QTest::newRow("image ios mail") << "image" << "IMAGE" << img << "" << "ios mail"
-                                    << "QZM Content|check the attachment||||" + imgLocal + "|image/jpeg|AttachmentFile.jpg";
-    QTest::newRow("pdf ios mail") << "image" << "PDF" << pdf << "" << "ios mail"
-                                  << "QZM Content|check the attachment||||" + pdfLocal + "|application/pdf|AttachmentFile.pdf";
-    QTest::newRow("goto ios mail is the page") << "goto" << "GOTO" << "" << "" << "ios mail"
-                                               << "QZM Content|check the attachment||||" + pageLocal + "|image/jpeg|AttachmentFile.jpg";
-    QTest::newRow("html ios mail escaped") << "popup" << "HTML" << "" << web << "ios mail"
-                                           << "QZM Content|http://example.org/a page?x=&lt;b&gt; <br/><br/> check this link|||";
+    QTest::newRow("image ios mail") << "image"
+                                    << "IMAGE" << img << ""
+                                    << "ios mail"
+                                    << "QZM Content|check the attachment||||" + imgLocal
+                                           + "|image/jpeg|AttachmentFile.jpg";
+    QTest::newRow("pdf ios mail") << "image"
+                                  << "PDF" << pdf << ""
+                                  << "ios mail"
+                                  << "QZM Content|check the attachment||||" + pdfLocal
+                                         + "|application/pdf|AttachmentFile.pdf";
+    QTest::newRow("goto ios mail is the page")
+        << "goto"
+        << "GOTO"
+        << ""
+        << ""
+        << "ios mail"
+        << "QZM Content|check the attachment||||" + pageLocal + "|image/jpeg|AttachmentFile.jpg";
+    QTest::newRow("html ios mail escaped")
+        << "popup"
+        << "HTML"
+        << "" << web << "ios mail"
+        << "QZM Content|http://example.org/a page?x=&lt;b&gt; <br/><br/> check this link|||";
 
     // a slider shares the slide in view: an image slide as a file, an SWF
     // slide as a link, a slide without a file as the page
     const QString swf = QStringLiteral("uploads/m v.swf");
-    QTest::newRow("image slide facebook") << "slider" << "IMAGE" << img << "" << "facebook"
+    QTest::newRow("image slide facebook") << "slider"
+                                          << "IMAGE" << img << ""
+                                          << "facebook"
                                           << "/me/feed srv:8080/cat/uploads/shoe.jpg";
-    QTest::newRow("image slide copy") << "slider" << "IMAGE" << img << "" << "copy"
+    QTest::newRow("image slide copy") << "slider"
+                                      << "IMAGE" << img << ""
+                                      << "copy"
                                       << "clear // setText:srv:8080/cat/uploads/shoe.jpg";
-    QTest::newRow("image slide android mail") << "slider" << "IMAGE" << img << "" << "android mail"
+    QTest::newRow("image slide android mail") << "slider"
+                                              << "IMAGE" << img << ""
+                                              << "android mail"
                                               << "|QZM Content|check the attachment|file://" + imgLocal;
-    QTest::newRow("image slide sheet") << "slider" << "IMAGE" << img << "" << "share sheet"
+    QTest::newRow("image slide sheet") << "slider"
+                                       << "IMAGE" << img << ""
+                                       << "share sheet"
                                        << "shareImage " + imgLocal + "|QZM Content";
-    QTest::newRow("image slide ios mail") << "slider" << "IMAGE" << img << "" << "ios mail"
-                                          << "QZM Content|check the attachment||||" + imgLocal + "|image/jpeg|AttachmentFile.jpg";
-    QTest::newRow("image slide without file copy is the page") << "slider" << "IMAGE" << "" << "" << "copy"
+    QTest::newRow("image slide ios mail")
+        << "slider"
+        << "IMAGE" << img << ""
+        << "ios mail"
+        << "QZM Content|check the attachment||||" + imgLocal + "|image/jpeg|AttachmentFile.jpg";
+    QTest::newRow("image slide without file copy is the page") << "slider"
+                                                               << "IMAGE"
+                                                               << ""
+                                                               << ""
+                                                               << "copy"
                                                                << "clear // setText:" + page;
     QTest::newRow("image slide without file android mail is the page")
-        << "slider" << "IMAGE" << "" << "" << "android mail" << "|QZM Content|check the attachment|file://" + pageLocal;
+        << "slider"
+        << "IMAGE"
+        << ""
+        << ""
+        << "android mail"
+        << "|QZM Content|check the attachment|file://" + pageLocal;
     QTest::newRow("image slide without file ios mail is the page")
-        << "slider" << "IMAGE" << "" << "" << "ios mail"
+        << "slider"
+        << "IMAGE"
+        << ""
+        << ""
+        << "ios mail"
         << "QZM Content|check the attachment||||" + pageLocal + "|image/jpeg|AttachmentFile.jpg";
-    QTest::newRow("swf slide facebook") << "slider" << "SWF" << swf << "" << "facebook"
+    QTest::newRow("swf slide facebook") << "slider"
+                                        << "SWF" << swf << ""
+                                        << "facebook"
                                         << "/me/feed srv:8080/cat/uploads/m v.swf";
-    QTest::newRow("swf slide copy") << "slider" << "SWF" << swf << "" << "copy"
+    QTest::newRow("swf slide copy") << "slider"
+                                    << "SWF" << swf << ""
+                                    << "copy"
                                     << "clear // setText:srv:8080/cat/uploads/m v.swf";
-    QTest::newRow("swf slide android mail") << "slider" << "SWF" << swf << "" << "android mail"
+    QTest::newRow("swf slide android mail") << "slider"
+                                            << "SWF" << swf << ""
+                                            << "android mail"
                                             << "|QZM Content|srv:8080/cat/uploads/m%20v.swf\n\ncheck this link|";
-    QTest::newRow("swf slide sheet") << "slider" << "SWF" << swf << "" << "share sheet"
+    QTest::newRow("swf slide sheet") << "slider"
+                                     << "SWF" << swf << ""
+                                     << "share sheet"
                                      << "shareText check this link|srv:8080/cat/uploads/m%20v.swf|QZM Content";
-    QTest::newRow("swf slide ios mail") << "slider" << "SWF" << swf << "" << "ios mail"
+    QTest::newRow("swf slide ios mail") << "slider"
+                                        << "SWF" << swf << ""
+                                        << "ios mail"
                                         << "QZM Content|srv:8080/cat/uploads/m v.swf <br/><br/> check this link|||";
 }
 
@@ -464,13 +580,15 @@ void TestShareHelpers::androidScreenshotWrittenAndReadable()
 {
     // the pressed item plays no part in a screenshot
     QObject *target = pressed(QStringLiteral("image"), QStringLiteral("IMAGE"), QStringLiteral("uploads/shoe.jpg"), {});
-    const QString file = QDir(Configuracion::getPathDescargas()).filePath(QStringLiteral("tmpUploads/uploadScreen.png"));
+    const QString file =
+        QDir(Configuracion::getPathDescargas()).filePath(QStringLiteral("tmpUploads/uploadScreen.png"));
     for (int round = 0; round < 2; ++round) {
         m_native->calls.clear();
         const QString mail = sent(QStringLiteral("android mail"), Constants::PAGE__SCREENSHOOT, target);
         QCOMPARE(mail, QStringLiteral("|QZM Content|check the attachment|file://")
-                           + QDir::toNativeSeparators(file).replace(QDir::toNativeSeparators(Configuracion::getPathAbsoluto()),
-                                                                   QStringLiteral("<product>")));
+                           + QDir::toNativeSeparators(file).replace(QDir::toNativeSeparators(
+                                                                        Configuracion::getPathAbsoluto()),
+                                                                    QStringLiteral("<product>")));
         QImageReader reader(file);
         QCOMPARE(reader.format(), QByteArray("png"));
         const QImage image = reader.read();
@@ -600,7 +718,8 @@ void TestShareHelpers::desktopClientPostsThePhotoAsAMultipartForm()
 void TestShareHelpers::realClipboardRoundTrip()
 {
     platform::Clipboard::install(std::make_unique<platform::ClipboardDesktop>());
-    QObject *target = pressed(QStringLiteral("image"), QStringLiteral("PDF"), QStringLiteral("uploads/spring sale.pdf"), {});
+    QObject *target =
+        pressed(QStringLiteral("image"), QStringLiteral("PDF"), QStringLiteral("uploads/spring sale.pdf"), {});
     SocialShareHelper::shareViaCopyLink(target, m_view->slotAt(1));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("srv:8080/cat/uploads/spring sale.pdf"));
     QCOMPARE(platform::Clipboard::instance().text(), QStringLiteral("srv:8080/cat/uploads/spring sale.pdf"));

@@ -12,11 +12,11 @@
 #include "platform/FacebookClient.h"
 #include "platform/Stage.h"
 #include "platform/WebView.h"
-#include "support/TestSupport.h"
-#include "support/fakes/PlatformFakes.h"
 #include "support/PlayerState.h"
 #include "support/Screenshots.h"
+#include "support/TestSupport.h"
 #include "support/Waits.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QTest>
 
@@ -200,7 +200,8 @@ void TestSharePopup::buttonsThatDoNothingLookDisabled()
         return best;
     };
     QVERIFY2(caption(popup->copyButton()) + 40 < caption(popup->facebookButton()),
-             qPrintable(QStringLiteral("%1 %2").arg(caption(popup->copyButton())).arg(caption(popup->facebookButton()))));
+             qPrintable(
+                 QStringLiteral("%1 %2").arg(caption(popup->copyButton())).arg(caption(popup->facebookButton()))));
     if (desktop)
         QVERIFY(saveScreenshot(shot, QStringLiteral("screenshot-share-chooser-page-screenshot.png")));
 
@@ -215,9 +216,12 @@ void TestSharePopup::delayedChannels_data()
     QTest::addColumn<QString>("os");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("request");
-    QTest::newRow("mail on the desktop") << "OS_DESKTOP" << "eMailButton" << ShareEvent::MAIL_EVENT;
-    QTest::newRow("mail on iOS") << "OS_MAC" << "eMailButton" << ShareEvent::MAIL_EVENT;
-    QTest::newRow("share sheet on Android") << "OS_ANDROID" << "androidShareButton" << ShareEvent::ANDROID_SHARE;
+    QTest::newRow("mail on the desktop") << "OS_DESKTOP"
+                                         << "eMailButton" << ShareEvent::MAIL_EVENT;
+    QTest::newRow("mail on iOS") << "OS_MAC"
+                                 << "eMailButton" << ShareEvent::MAIL_EVENT;
+    QTest::newRow("share sheet on Android") << "OS_ANDROID"
+                                            << "androidShareButton" << ShareEvent::ANDROID_SHARE;
 }
 
 void TestSharePopup::delayedChannels()
@@ -384,7 +388,8 @@ void TestSharePopup::heightAndChannelsPerDevice()
     // every control fits inside the chooser
     for (QWidget *w : popup->findChildren<ShareButton *>())
         if (w->isVisible())
-            QVERIFY2(popup->rect().contains(QRect(w->mapTo(popup, QPoint(0, 0)), w->size())), qPrintable(w->objectName()));
+            QVERIFY2(popup->rect().contains(QRect(w->mapTo(popup, QPoint(0, 0)), w->size())),
+                     qPrintable(w->objectName()));
     QCOMPARE(popup->botonCerrar()->size(), QSize(50, 50));
     popup->close();
 }

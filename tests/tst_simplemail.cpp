@@ -4,8 +4,8 @@
 #include "platform/NativeExtensions.h"
 #include "platform/UrlOpener.h"
 #include "qzm_build_settings.h"
-#include "support/fakes/PlatformFakes.h"
 #include "support/PlayerState.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QTest>
 #include <QUrlQuery>
@@ -46,18 +46,16 @@ void TestSimpleMail::init()
     platform::UrlOpener::install(std::move(opener));
 }
 
-void TestSimpleMail::cleanup()
-{
-    m_state.reset();
-}
+void TestSimpleMail::cleanup() { m_state.reset(); }
 
 void TestSimpleMail::androidSendSimpleMail_data()
 {
     QTest::addColumn<bool>("withAttachment");
     QTest::addColumn<QVariantList>("expected");
     QTest::newRow("three strings") << false << QVariantList{"ventas@example.com", "", "", ""};
-    QTest::newRow("pdf attached")
-        << true << QVariantList{"", "QZM Content", "check the attachment", "file:///docs/Qorvane/uploads/ficha.pdf"};
+    QTest::newRow("pdf attached") << true
+                                  << QVariantList{"", "QZM Content", "check the attachment",
+                                                  "file:///docs/Qorvane/uploads/ficha.pdf"};
 }
 
 void TestSimpleMail::androidSendSimpleMail()
@@ -125,18 +123,26 @@ void TestSimpleMail::mailtoLink_data()
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("link");
 
-    QTest::newRow("defaults of the mail button")
-        << "ventas@example.com" << "Asunto" << "" << "mailto:ventas@example.com?subject=Asunto&body=";
+    QTest::newRow("defaults of the mail button") << "ventas@example.com"
+                                                 << "Asunto"
+                                                 << ""
+                                                 << "mailto:ventas@example.com?subject=Asunto&body=";
     QTest::newRow("no address, null body") << QString() << "Asunto" << QString() << "mailto:?subject=Asunto&body=";
     QTest::newRow("delimiters in subject and body stay inside their field")
-        << "a@example.com" << "Oferta & más=50% #1+2" << "a&cc=b@evil.example&bcc=c"
+        << "a@example.com"
+        << "Oferta & más=50% #1+2"
+        << "a&cc=b@evil.example&bcc=c"
         << "mailto:a@example.com?subject=Oferta%20%26%20m%C3%A1s%3D50%25%20%231%2B2"
            "&body=a%26cc%3Db%40evil.example%26bcc%3Dc";
     QTest::newRow("line breaks and percent sequences")
-        << "a@example.com" << "%41" << "Línea 1\r\nLínea 2"
+        << "a@example.com"
+        << "%41"
+        << "Línea 1\r\nLínea 2"
         << "mailto:a@example.com?subject=%2541&body=L%C3%ADnea%201%0D%0AL%C3%ADnea%202";
     QTest::newRow("blank, hash, percent and accent in the address")
-        << "ana maría#1%@example.com" << "" << ""
+        << "ana maría#1%@example.com"
+        << ""
+        << ""
         << "mailto:ana%20mar%C3%ADa%231%25@example.com?subject=&body=";
 }
 
@@ -186,13 +192,15 @@ void TestSimpleMail::mailtoRefusesAddress()
 void TestSimpleMail::openMailGoesThroughOpener()
 {
     QString error;
-    QVERIFY(platform::MailLink::open(QStringLiteral("ventas@example.com"), QStringLiteral("Asunto"), QString(), &error));
+    QVERIFY(
+        platform::MailLink::open(QStringLiteral("ventas@example.com"), QStringLiteral("Asunto"), QString(), &error));
     QCOMPARE(m_opener->opened.size(), 1);
     QCOMPARE(m_opener->opened[0].toString(QUrl::FullyEncoded),
              QStringLiteral("mailto:ventas@example.com?subject=Asunto&body="));
 
     m_opener->handled = false;
-    QVERIFY(!platform::MailLink::open(QStringLiteral("ventas@example.com"), QStringLiteral("Asunto"), QString(), &error));
+    QVERIFY(
+        !platform::MailLink::open(QStringLiteral("ventas@example.com"), QStringLiteral("Asunto"), QString(), &error));
     QCOMPARE(m_opener->opened.size(), 2);
     QVERIFY(!error.isEmpty());
 }

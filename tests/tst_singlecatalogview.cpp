@@ -14,9 +14,9 @@
 #include "platform/Stage.h"
 #include "support/CatalogServer.h"
 #include "support/PlayerFakes.h"
+#include "support/Screenshots.h"
 #include "support/SyncFixture.h"
 #include "support/TestSupport.h"
-#include "support/Screenshots.h"
 #include "support/Waits.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
 #include "themes/DumoSelkoClientes/skins/CustomActionBarSkin.h"
@@ -147,7 +147,8 @@ View *TestSingleCatalogView::startApp()
     Public::catalogsArr = QList<Catalog *>();
     Public::catalogCurrent = QPointer<Catalog>();
     // the test theme: the single-catalog start mode on the server "Local"
-    m_app = std::make_unique<QZM>(std::make_unique<QzmTheme>(std::make_unique<StartModeCatalog>(u"Local"_s, kScheduler)));
+    m_app =
+        std::make_unique<QZM>(std::make_unique<QzmTheme>(std::make_unique<StartModeCatalog>(u"Local"_s, kScheduler)));
     m_app->navigator()->setTransitionDuration(0);
     m_app->window()->show();
     m_view = qobject_cast<View *>(m_app->navigator()->activeView());

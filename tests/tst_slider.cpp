@@ -29,7 +29,7 @@ Resource *sliderItem(const QString &kind, const QString &mode, const QList<doubl
                                         QStringLiteral("<settings sliderType=\"%1\"/>").arg(kind));
     for (double o : ordenes)
         addChild(r, PageFixture::resource(QStringLiteral("c%1").arg(o), QStringLiteral("IMAGE"),
-                                                       QStringLiteral("LAYOUT"), o));
+                                          QStringLiteral("LAYOUT"), o));
     return r;
 }
 
@@ -398,7 +398,8 @@ void TestSlider::pressesAreRelayedFromTheSlider_data()
     const QStringList tap{"ITEM_MOUSE_DOWN", "ITEM_MOUSE_UP"};
     QTest::newRow("swipe, not started") << "1" << false << tap;
     QTest::newRow("swipe") << "1" << true
-                           << QStringList{"ITEM_MOUSE_DOWN", "SLIDER__TOUCH_BEGIN", "ITEM_MOUSE_UP", "SLIDER__TOUCH_END"};
+                           << QStringList{"ITEM_MOUSE_DOWN", "SLIDER__TOUCH_BEGIN", "ITEM_MOUSE_UP",
+                                          "SLIDER__TOUCH_END"};
     QTest::newRow("360") << "2" << true
                          << QStringList{"ITEM_MOUSE_DOWN", "SLIDER__TOUCH_BEGIN", "ITEM_MOUSE_UP", "SLIDER__TOUCH_END"};
     QTest::newRow("autoplay") << "3" << true << tap;

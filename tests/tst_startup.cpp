@@ -13,8 +13,8 @@
 #include "views/ViewNavigator.h"
 
 #include "com/util/SingleInstance.h"
-#include "support/fakes/PlatformFakes.h"
 #include "support/PlayerState.h"
+#include "support/fakes/PlatformFakes.h"
 
 #include <QDirIterator>
 #include <QLocalSocket>
@@ -145,10 +145,7 @@ void TestStartup::init()
     platform::DeviceFacts::install(std::move(facts));
 }
 
-void TestStartup::cleanup()
-{
-    m_folders.reset();
-}
+void TestStartup::cleanup() { m_folders.reset(); }
 
 void TestStartup::parseDeviceDpi_data()
 {
@@ -179,7 +176,8 @@ void TestStartup::firstView_data()
     QTest::newRow("login") << Constants::STARTMODE_LOGIN << "qorvaneSyncMobConfiguracion";
     QTest::newRow("catalog") << Constants::STARTMODE_CATALOG << "SingleCatalogConfigView";
     QTest::newRow("auto-login") << Constants::STARTMODE_AUTOLOGIN << "QzmAutologinConfigView";
-    QTest::newRow("other") << "STARTMODE_KIOSK" << "qorvaneSyncMobConfiguracion";
+    QTest::newRow("other") << "STARTMODE_KIOSK"
+                           << "qorvaneSyncMobConfiguracion";
     QTest::newRow("none") << QString() << "qorvaneSyncMobConfiguracion";
 }
 
@@ -202,10 +200,7 @@ void TestStartup::defaultThemeAppliesAutoLogin()
     QCOMPARE(theme.startMode()->getName(), QStringLiteral("STARTMODE_AUTOLOGIN"));
 }
 
-void TestStartup::themeWithOtherStartMode_data()
-{
-    firstView_data();
-}
+void TestStartup::themeWithOtherStartMode_data() { firstView_data(); }
 
 void TestStartup::themeWithOtherStartMode()
 {
@@ -300,8 +295,8 @@ void TestStartup::startUpLogsAndSetsState()
              : mode == Constants::STARTMODE_CATALOG ? QStringLiteral("SingleCatalogConfigView")
                                                     : QStringLiteral("QzmAutologinConfigView"));
 
-    const QRegularExpression line(
-        QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} (\\S+) \\[(debug|info|warning|critical)\\] "));
+    const QRegularExpression line(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} (\\S+) \\[(debug|info|warning|critical)\\] "));
     QStringList categories;
     for (const QString &l : std::as_const(s_lines)) {
         const auto m = line.match(l);

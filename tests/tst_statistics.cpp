@@ -1,7 +1,7 @@
 #include "com/statistics/StatisticsHelper.h"
+#include "support/PlayerState.h"
 #include "support/StatisticsSupport.h"
 #include "support/TestSupport.h"
-#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,10 +65,7 @@ void TestStatistics::init()
     StatisticsHelper::setClock([this] { return m_now; });
 }
 
-void TestStatistics::cleanup()
-{
-    m_folders.reset();
-}
+void TestStatistics::cleanup() { m_folders.reset(); }
 
 // steps: "<ms after the start> <call> <content id>"
 // rows:  "<id> <TYPE> <DISPLAY_TIME> <CLICKS or -> <DATE_LOG> <HORA>", in the order created
@@ -80,19 +77,18 @@ void TestStatistics::foldTable_data()
     QTest::newRow("two page spans add up, dated at the first open")
         << QStringList{"0 openPage p1", "1500 closePage p1", "86400000 openPage p1", "86402500 closePage p1"}
         << QStringList{"p1 PAGETIME 4000 - 20260105 09"};
-    QTest::newRow("three presses of one item")
-        << QStringList{"0 clickItem i1", "10 clickItem i1", "20 clickItem i1"}
-        << QStringList{"i1 ITEMCLICK 0 3 20260105 09"};
+    QTest::newRow("three presses of one item") << QStringList{"0 clickItem i1", "10 clickItem i1", "20 clickItem i1"}
+                                               << QStringList{"i1 ITEMCLICK 0 3 20260105 09"};
     QTest::newRow("catalog and page spans are kept apart")
-        << QStringList{"0 openCatalog c1", "0 openPage p1", "2000 closePage p1", "2000 openPage p2",
-                       "5000 closePage p2", "5000 closeCatalog c1"}
+        << QStringList{"0 openCatalog c1", "0 openPage p1",     "2000 closePage p1",
+                       "2000 openPage p2", "5000 closePage p2", "5000 closeCatalog c1"}
         << QStringList{"c1 CATALOGTIME 5000 - 20260105 09", "p1 PAGETIME 2000 - 20260105 09",
                        "p2 PAGETIME 3000 - 20260105 09"};
     QTest::newRow("page still open counts its closed spans only")
         << QStringList{"0 openPage p1", "700 closePage p1", "1000 openPage p1"}
         << QStringList{"p1 PAGETIME 700 - 20260105 09"};
-    QTest::newRow("page never closed shows zero") << QStringList{"0 openPage p1"}
-                                                  << QStringList{"p1 PAGETIME 0 - 20260105 09"};
+    QTest::newRow("page never closed shows zero")
+        << QStringList{"0 openPage p1"} << QStringList{"p1 PAGETIME 0 - 20260105 09"};
     QTest::newRow("reopening restarts the span")
         << QStringList{"0 openPage p1", "1000 openPage p1", "1500 closePage p1"}
         << QStringList{"p1 PAGETIME 500 - 20260105 09"};
@@ -139,8 +135,11 @@ void TestStatistics::foldTable()
     QStringList got;
     for (const StatisticsRow &row : statisticsRowsInFile(storedStatisticsFile(files.first()))) {
         const QString clicks = rowAttribute(row, "CLICKS");
-        got << QStringList{rowAttribute(row, "PATHCONTENT").chopped(4), rowAttribute(row, "TYPE"), rowAttribute(row, "DISPLAY_TIME"),
-                           clicks.isEmpty() ? QStringLiteral("-") : clicks, rowAttribute(row, "DATE_LOG"),
+        got << QStringList{rowAttribute(row, "PATHCONTENT").chopped(4),
+                           rowAttribute(row, "TYPE"),
+                           rowAttribute(row, "DISPLAY_TIME"),
+                           clicks.isEmpty() ? QStringLiteral("-") : clicks,
+                           rowAttribute(row, "DATE_LOG"),
                            rowAttribute(row, "HORA")}
                    .join(u' ');
     }
@@ -167,18 +166,54 @@ void TestStatistics::rowAttributesInOrder()
 
     const QList<StatisticsRow> rows = statisticsRowsInFile(path);
     const QList<StatisticsRow> expected{
-        {{"IDPLAYLIST", "S1"}, {"TYPE", "CATALOGTIME"}, {"PATHCONTENT", "c1.jpg"}, {"CAT_NOMBRE", "Catalog"},
-         {"PAG_NOMBRE", ""}, {"PAG_ORDER", ""}, {"ITM_NOMBRE", ""}, {"STATION_NOMBRE", "demo"},
-         {"DATE_LOG", "20260105"}, {"ANIO", "2026"}, {"MES", "1"}, {"DIA", "5"}, {"HORA", "09"}, {"QUARTER", ""},
-         {"DISPLAY_TIME", "1234"}, {"CLICKS", ""}},
-        {{"IDPLAYLIST", "S1"}, {"TYPE", "PAGETIME"}, {"PATHCONTENT", "p1.jpg"}, {"CAT_NOMBRE", "Catalog"},
-         {"PAG_NOMBRE", "Page p1"}, {"PAG_ORDER", "2"}, {"ITM_NOMBRE", ""}, {"STATION_NOMBRE", "demo"},
-         {"DATE_LOG", "20260105"}, {"ANIO", "2026"}, {"MES", "1"}, {"DIA", "5"}, {"HORA", "09"}, {"QUARTER", ""},
-         {"DISPLAY_TIME", "1234"}, {"CLICKS", ""}},
-        {{"IDPLAYLIST", "S1"}, {"TYPE", "ITEMCLICK"}, {"PATHCONTENT", "i1.jpg"}, {"CAT_NOMBRE", "Catalog"},
-         {"PAG_NOMBRE", "Page i1"}, {"PAG_ORDER", "2"}, {"ITM_NOMBRE", "Item i1"}, {"STATION_NOMBRE", "demo"},
-         {"DATE_LOG", "20260105"}, {"ANIO", "2026"}, {"MES", "1"}, {"DIA", "5"}, {"HORA", "09"}, {"QUARTER", ""},
-         {"DISPLAY_TIME", "0"}, {"CLICKS", "1"}},
+        {{"IDPLAYLIST", "S1"},
+         {"TYPE", "CATALOGTIME"},
+         {"PATHCONTENT", "c1.jpg"},
+         {"CAT_NOMBRE", "Catalog"},
+         {"PAG_NOMBRE", ""},
+         {"PAG_ORDER", ""},
+         {"ITM_NOMBRE", ""},
+         {"STATION_NOMBRE", "demo"},
+         {"DATE_LOG", "20260105"},
+         {"ANIO", "2026"},
+         {"MES", "1"},
+         {"DIA", "5"},
+         {"HORA", "09"},
+         {"QUARTER", ""},
+         {"DISPLAY_TIME", "1234"},
+         {"CLICKS", ""}},
+        {{"IDPLAYLIST", "S1"},
+         {"TYPE", "PAGETIME"},
+         {"PATHCONTENT", "p1.jpg"},
+         {"CAT_NOMBRE", "Catalog"},
+         {"PAG_NOMBRE", "Page p1"},
+         {"PAG_ORDER", "2"},
+         {"ITM_NOMBRE", ""},
+         {"STATION_NOMBRE", "demo"},
+         {"DATE_LOG", "20260105"},
+         {"ANIO", "2026"},
+         {"MES", "1"},
+         {"DIA", "5"},
+         {"HORA", "09"},
+         {"QUARTER", ""},
+         {"DISPLAY_TIME", "1234"},
+         {"CLICKS", ""}},
+        {{"IDPLAYLIST", "S1"},
+         {"TYPE", "ITEMCLICK"},
+         {"PATHCONTENT", "i1.jpg"},
+         {"CAT_NOMBRE", "Catalog"},
+         {"PAG_NOMBRE", "Page i1"},
+         {"PAG_ORDER", "2"},
+         {"ITM_NOMBRE", "Item i1"},
+         {"STATION_NOMBRE", "demo"},
+         {"DATE_LOG", "20260105"},
+         {"ANIO", "2026"},
+         {"MES", "1"},
+         {"DIA", "5"},
+         {"HORA", "09"},
+         {"QUARTER", ""},
+         {"DISPLAY_TIME", "0"},
+         {"CLICKS", "1"}},
     };
     QCOMPARE(rows, expected);
 }
@@ -207,8 +242,8 @@ void TestStatistics::dateFields()
     QCOMPARE(files.size(), 1);
     const QList<StatisticsRow> rows = statisticsRowsInFile(storedStatisticsFile(files.first()));
     QCOMPARE(rows.size(), 1);
-    const QStringList got{rowAttribute(rows[0], "DATE_LOG"), rowAttribute(rows[0], "ANIO"), rowAttribute(rows[0], "MES"),
-                          rowAttribute(rows[0], "DIA"), rowAttribute(rows[0], "HORA")};
+    const QStringList got{rowAttribute(rows[0], "DATE_LOG"), rowAttribute(rows[0], "ANIO"),
+                          rowAttribute(rows[0], "MES"), rowAttribute(rows[0], "DIA"), rowAttribute(rows[0], "HORA")};
     QCOMPARE(got, fields);
 }
 
@@ -224,8 +259,10 @@ void TestStatistics::eachFoldWritesItsOwnFile()
     const QString next = QString::number(kStart.toMSecsSinceEpoch() + 1);
     QCOMPARE(storedStatisticsFiles(), (QStringList{stamp + ".xml", next + ".xml"}));
     const QDir folder(StatisticsHelper::statisticsFolder());
-    QCOMPARE(rowAttribute(statisticsRowsInFile(storedStatisticsFile(stamp + ".xml")).value(0), "ITM_NOMBRE"), QStringLiteral("Item first"));
-    QCOMPARE(rowAttribute(statisticsRowsInFile(storedStatisticsFile(next + ".xml")).value(0), "ITM_NOMBRE"), QStringLiteral("Item second"));
+    QCOMPARE(rowAttribute(statisticsRowsInFile(storedStatisticsFile(stamp + ".xml")).value(0), "ITM_NOMBRE"),
+             QStringLiteral("Item first"));
+    QCOMPARE(rowAttribute(statisticsRowsInFile(storedStatisticsFile(next + ".xml")).value(0), "ITM_NOMBRE"),
+             QStringLiteral("Item second"));
     // Nothing but the two batches is left in the folder.
     QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), 2);
 }

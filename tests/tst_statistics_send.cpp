@@ -2,8 +2,8 @@
 #include "com/statistics/StatisticsHelper.h"
 #include "support/AccountFixture.h"
 #include "support/CatalogServer.h"
-#include "support/StatisticsSupport.h"
 #include "support/PlayerState.h"
+#include "support/StatisticsSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,14 +143,23 @@ void TestStatisticsSend::serverReceivesTheStoredRows()
 {
     // Two rows in one file travel in one request.
     m_now = kStart;
-    StatisticsHelper::openPage({.idContent = "p1", .idPlaylist = "S9", .pathContent = "p1.jpg",
-                                .nombreCatalog = "Otoño", .nombrePage = "Portada", .ordenPage = 1,
+    StatisticsHelper::openPage({.idContent = "p1",
+                                .idPlaylist = "S9",
+                                .pathContent = "p1.jpg",
+                                .nombreCatalog = "Otoño",
+                                .nombrePage = "Portada",
+                                .ordenPage = 1,
                                 .nombreStation = "demo"});
     m_now = kStart.addMSecs(2500);
     StatisticsHelper::closePage({.idContent = "p1"});
-    StatisticsHelper::clickItem({.idContent = "i1", .idPlaylist = "S9", .pathContent = "i1.pdf",
-                                 .nombreCatalog = "Otoño", .nombrePage = "Portada", .ordenPage = 1,
-                                 .nombreItem = "Folleto <A&B>", .nombreStation = "demo"});
+    StatisticsHelper::clickItem({.idContent = "i1",
+                                 .idPlaylist = "S9",
+                                 .pathContent = "i1.pdf",
+                                 .nombreCatalog = "Otoño",
+                                 .nombrePage = "Portada",
+                                 .ordenPage = 1,
+                                 .nombreItem = "Folleto <A&B>",
+                                 .nombreStation = "demo"});
     StatisticsHelper::procesarEventos();
     const QStringList files = storedStatisticsFiles();
     QCOMPARE(files.size(), 1);
@@ -175,10 +184,10 @@ void TestStatisticsSend::emptyAndUnreadableFilesDoNotBlock()
         f.write(text);
     };
     // All newer than the good batch, so that a pass of one file meets them first.
-    write("1999999999991.xml", "");                                    // emptied by an earlier pass
-    write("1999999999992.xml", "<statisticsRows/>");                   // a batch without rows
-    write("1999999999993.xml", "<statisticsRows><row TYPE=\"ITEM");    // cut short
-    write("1999999999994.xml", "<!DOCTYPE x [<!ENTITY e \"e\">]><x/>"); // not ours
+    write("1999999999991.xml", "");                                          // emptied by an earlier pass
+    write("1999999999992.xml", "<statisticsRows/>");                         // a batch without rows
+    write("1999999999993.xml", "<statisticsRows><row TYPE=\"ITEM");          // cut short
+    write("1999999999994.xml", "<!DOCTYPE x [<!ENTITY e \"e\">]><x/>");      // not ours
     write("1999999999995.xml", "<statisticsRows>\xff\xfe</statisticsRows>"); // not UTF-8
     const QString good = storeBatch("good", 1);
 

@@ -3,6 +3,7 @@
 #include "com/core/CatalogSyncHelper.h"
 #include "com/core/CatalogUpdaterHelper.h"
 #include "com/core/IndexSyncHelper.h"
+#include "platform/Folders.h"
 #include "support/AccountFixture.h"
 #include "support/CatalogServer.h"
 #include "support/PlayerState.h"
@@ -10,7 +11,6 @@
 #include "support/SyncProbe.h"
 #include "support/TestSupport.h"
 #include "support/Waits.h"
-#include "platform/Folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -348,8 +348,8 @@ void TestSync::failedIndexWriteStoresNoSignature()
     // Another connection holds the write lock past the busy timeout: reads
     // pass, the index write fails.
     SqliteConnection::setDefaultBusyTimeout(100);
-    const auto restoreTimeout = qScopeGuard(
-        [] { SqliteConnection::setDefaultBusyTimeout(SqliteConnection::DEFAULT_BUSY_TIMEOUT_MS); });
+    const auto restoreTimeout =
+        qScopeGuard([] { SqliteConnection::setDefaultBusyTimeout(SqliteConnection::DEFAULT_BUSY_TIMEOUT_MS); });
     sqlite3 *other = nullptr;
     QCOMPARE(sqlite3_open(DataBaseHelper::databasePath().toUtf8().constData(), &other), SQLITE_OK);
     QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -474,8 +474,8 @@ void TestSync::contentSyncSwapsGenerations()
     c101.pages[1] = u"c101_p2b.jpg"_s;
     c101.firma = u"2"_s;
     serveIndex(u"content2"_s, u"101"_s, {c101});
-    auto second = run<CatalogSyncHelper>(
-        [&](CatalogSyncHelper &t) { t.descargarActualizarCatalogo(c101.scheduler, c101.id); });
+    auto second =
+        run<CatalogSyncHelper>([&](CatalogSyncHelper &t) { t.descargarActualizarCatalogo(c101.scheduler, c101.id); });
     QCOMPARE(names(second->onlyResult()), QStringList({"160_c101_p2b.jpg", "c101_p2b.jpg"}));
     QStringList fetched = gets();
     fetched.sort();
@@ -502,7 +502,8 @@ void TestSync::droppedConnectionResumes()
     QVERIFY(m_server->addFault(u"docs/c101_p1.jpg"_s, u"drop"_s, 70000, 1));
     QVERIFY(m_server->addFault(u"imgTmp/160_c101_p2.jpg"_s, u"drop"_s, 1000, 2));
 
-    auto a = run<CatalogSyncHelper>([&](CatalogSyncHelper &t) { t.descargarActualizarCatalogo(c101.scheduler, c101.id); });
+    auto a =
+        run<CatalogSyncHelper>([&](CatalogSyncHelper &t) { t.descargarActualizarCatalogo(c101.scheduler, c101.id); });
     QCOMPARE(names(a->onlyResult()), SyncFixture::contentFiles(c101));
     for (const QString &name : SyncFixture::contentFiles(c101))
         QCOMPARE(readFileBytes(uploads() + "/" + name), SyncFixture::bytesOf(c101, name));
@@ -518,7 +519,8 @@ void TestSync::missingServerFileIsSkipped()
     QVERIFY(QFile::remove(m_dir.filePath(u"missing/content/docs/c101_p2.jpg"_s)));
     signIn();
 
-    auto a = run<CatalogSyncHelper>([&](CatalogSyncHelper &t) { t.descargarActualizarCatalogo(c101.scheduler, c101.id); });
+    auto a =
+        run<CatalogSyncHelper>([&](CatalogSyncHelper &t) { t.descargarActualizarCatalogo(c101.scheduler, c101.id); });
     QCOMPARE(names(a->onlyResult()), SyncFixture::contentFiles(c101));
     QVERIFY(!a->arrivals.contains(u"c101_p2.jpg"_s));
     QCOMPARE(ContentDb::index(c101.scheduler, "SINCRONIZADO"), QVariant(1));
@@ -571,8 +573,8 @@ void TestSync::cancelledSyncKeepsShownGeneration()
 
     // The next sync purges the unfinished rows and shows the new generation.
     QVERIFY(m_server->reset());
-    auto again = run<CatalogSyncHelper>(
-        [&](CatalogSyncHelper &t) { t.descargarActualizarCatalogo(next.scheduler, next.id); });
+    auto again =
+        run<CatalogSyncHelper>([&](CatalogSyncHelper &t) { t.descargarActualizarCatalogo(next.scheduler, next.id); });
     QCOMPARE(again->errors, QStringList());
     QCOMPARE(ContentDb::count(c101.scheduler, false), 0);
     const QStringList shown = ContentDb::fileNames(c101.scheduler, true);
@@ -596,8 +598,8 @@ void TestSync::groupedMarks()
     serveIndex(u"marks1"_s, u"100"_s, {c101});
     signIn();
     const auto marked = [&](const QString &name) {
-        return ContentDb::column(u"SELECT DESCARGADO FROM tbl_qor_contents WHERE NOT SHOWING AND FILENAME = '%1'"_s
-                                     .arg(name));
+        return ContentDb::column(
+            u"SELECT DESCARGADO FROM tbl_qor_contents WHERE NOT SHOWING AND FILENAME = '%1'"_s.arg(name));
     };
 
     // Groups of two, no interval: each second arrival writes both marks.
@@ -668,7 +670,8 @@ void TestSync::updaterChecksHeaderAndUpdates()
     const QVariant row101 = ContentDb::index(c101.scheduler, "ROW");
 
     // Unchanged: the item comes back without has-updates, nothing is written.
-    auto same = run<CatalogUpdaterHelper>([&](CatalogUpdaterHelper &t) { t.downloadSingleCatalog(c101.scheduler, "-1"); });
+    auto same =
+        run<CatalogUpdaterHelper>([&](CatalogUpdaterHelper &t) { t.downloadSingleCatalog(c101.scheduler, "-1"); });
     const auto sameItems = same->onlyResult();
     QVERIFY(sameItems && sameItems->size() == 1);
     QCOMPARE(sameItems->first().toMap().value("idscheduler").toString(), c101.scheduler);
@@ -683,7 +686,8 @@ void TestSync::updaterChecksHeaderAndUpdates()
     c101.pages << u"c101_p3.jpg"_s;
     serveIndex(u"upd2"_s, u"101"_s, {c101, c106});
 
-    auto added = run<CatalogUpdaterHelper>([&](CatalogUpdaterHelper &t) { t.downloadSingleCatalog(c106.scheduler, c106.scheduler); });
+    auto added = run<CatalogUpdaterHelper>(
+        [&](CatalogUpdaterHelper &t) { t.downloadSingleCatalog(c106.scheduler, c106.scheduler); });
     const auto addedItems = added->onlyResult();
     QVERIFY(addedItems && addedItems->size() == 1);
     QCOMPARE(addedItems->first().toMap().value("firmacatalogo").toString(), u"0"_s);
@@ -735,7 +739,8 @@ void TestSync::updaterChecksHeaderAndUpdates()
     }
     QCOMPARE(ContentDb::count(c101.scheduler, true), shownRows + 1);
     QCOMPARE(ContentDb::count(c101.scheduler, false), 1);
-    auto purge = run<CatalogUpdaterHelper>([&](CatalogUpdaterHelper &t) { t.eliminarContenidoCatalogo(c101.scheduler); });
+    auto purge =
+        run<CatalogUpdaterHelper>([&](CatalogUpdaterHelper &t) { t.eliminarContenidoCatalogo(c101.scheduler); });
     QCOMPARE(purge->onlyResult(), std::nullopt);
     QCOMPARE(ContentDb::count(c101.scheduler, true), shownRows); // shown, downloaded rows stay
     QCOMPARE(ContentDb::count(c101.scheduler, false), 0);
@@ -763,7 +768,8 @@ void TestSync::checkerFetchesOnlyMissingFiles()
     QVERIFY(QFile::remove(uploads() + "/c101_p2.jpg"));
     QVERIFY(QFile::remove(uploads() + "/200_c101.png"));
     QVERIFY(m_server->reset());
-    auto check = run<CatalogCheckerHelper>([&](CatalogCheckerHelper &t) { t.getCatalogUndownloadedFiles(c101.scheduler); });
+    auto check =
+        run<CatalogCheckerHelper>([&](CatalogCheckerHelper &t) { t.getCatalogUndownloadedFiles(c101.scheduler); });
     // The header row names the cover: it comes first among the shown rows.
     QCOMPARE(names(check->onlyResult()), QStringList({"200_c101.png", "c101_p2.jpg"}));
     QStringList fetched = gets();
@@ -788,7 +794,10 @@ void TestSync::hostileRowsNeverLeaveTheFolders()
     const QString longName(5000, u'n');
     Catalog c105 = catalog(u"105"_s, u"1"_s, u"c105.png"_s, 1);
     const auto row = [](const QString &id, const QString &fileName, const QString &path, const QString &extra = {}) {
-        Row r{{"IDUNIVOCO", id}, {"APP", "CATALOGOMULTIMEDIA"}, {"ESVENTANA", "5"}, {"FILENAME", fileName},
+        Row r{{"IDUNIVOCO", id},
+              {"APP", "CATALOGOMULTIMEDIA"},
+              {"ESVENTANA", "5"},
+              {"FILENAME", fileName},
               {"PATHCONTENT", path}};
         if (!extra.isEmpty())
             r.append({extra.section(u'=', 0, 0), extra.section(u'=', 1)});
@@ -798,9 +807,16 @@ void TestSync::hostileRowsNeverLeaveTheFolders()
         row(u"X1"_s, longName, u"docs/long.bin"_s),
         row(u"X2"_s, u"x2.bin"_s, u"%2e%2e/x2.bin"_s),
         row(u"X3"_s, u"x3.bin"_s, u"a/%2e%2e/%2e%2e/x3.bin"_s),
-        Row{{"IDUNIVOCO", "X4"}, {"APP", "CATALOGOMULTIMEDIA"}, {"ESVENTANA", "0"}, {"IDCONTENT", "1059"},
-            {"FILENAME", "../x4.jpg"}, {"PATHCONTENT", "docs/x4.jpg"}},
-        Row{{"IDUNIVOCO", "X5"}, {"APP", "OTRA"}, {"ESVENTANA", "5"}, {"FILENAME", "other.bin"},
+        Row{{"IDUNIVOCO", "X4"},
+            {"APP", "CATALOGOMULTIMEDIA"},
+            {"ESVENTANA", "0"},
+            {"IDCONTENT", "1059"},
+            {"FILENAME", "../x4.jpg"},
+            {"PATHCONTENT", "docs/x4.jpg"}},
+        Row{{"IDUNIVOCO", "X5"},
+            {"APP", "OTRA"},
+            {"ESVENTANA", "5"},
+            {"FILENAME", "other.bin"},
             {"PATHCONTENT", "docs/other.bin"}},
         row(u"X6"_s, u"twin.bin"_s, u"docs/twin.bin"_s),
         row(u"X7"_s, u"twin.bin"_s, u"docs/twin-elsewhere.bin"_s),
@@ -808,17 +824,16 @@ void TestSync::hostileRowsNeverLeaveTheFolders()
         row(u"X9"_s, u"null"_s, u"docs/null"_s, u"TIPOCONTENIDO=HTML"_s),
         row(u"X10"_s, u"  "_s, u"docs/blank"_s, u"TIPOCONTENIDO=HTML"_s),
     };
-    c105.extraFiles = {u"docs/long.bin"_s, u"docs/other.bin"_s, u"docs/twin.bin"_s, u"docs/with blank.bin"_s,
-                       u"docs/null"_s, u"docs/x4.jpg"_s, u"imgTmp/160_x4.jpg"_s};
+    c105.extraFiles = {u"docs/long.bin"_s, u"docs/other.bin"_s, u"docs/twin.bin"_s,    u"docs/with blank.bin"_s,
+                       u"docs/null"_s,     u"docs/x4.jpg"_s,    u"imgTmp/160_x4.jpg"_s};
     serveIndex(u"hostile"_s, u"100"_s, {c105});
     signIn();
     QVERIFY(m_server->reset());
 
-    auto sync = run<CatalogSyncHelper>(
-        [&](CatalogSyncHelper &t) { t.descargarActualizarCatalogo(c105.scheduler, c105.id); });
+    auto sync =
+        run<CatalogSyncHelper>([&](CatalogSyncHelper &t) { t.descargarActualizarCatalogo(c105.scheduler, c105.id); });
     QCOMPARE(sync->errors, QStringList());
-    QCOMPARE(names(sync->onlyResult()),
-             QStringList({"160_c105_p1.jpg", "c105_p1.jpg", "twin.bin", "with blank.bin"}));
+    QCOMPARE(names(sync->onlyResult()), QStringList({"160_c105_p1.jpg", "c105_p1.jpg", "twin.bin", "with blank.bin"}));
     QStringList paths;
     for (const auto &v : m_server->requests())
         paths << v.toObject().value("path"_L1).toString();
@@ -829,8 +844,8 @@ void TestSync::hostileRowsNeverLeaveTheFolders()
     QStringList fetched = gets(); // in the engine's order
 
     fetched.sort();
-    QCOMPARE(fetched, QStringList({"docs/c105_p1.jpg", "docs/twin.bin", "docs/with blank.bin",
-                                   "imgTmp/160_c105_p1.jpg"}));
+    QCOMPARE(fetched,
+             QStringList({"docs/c105_p1.jpg", "docs/twin.bin", "docs/with blank.bin", "imgTmp/160_c105_p1.jpg"}));
     QCOMPARE(readFileBytes(uploads() + u"/with blank.bin"_s), SyncFixture::bytesOf(c105, u"docs/with blank.bin"_s));
     QVERIFY(!QFile::exists(m_dir.filePath(u"x2.bin"_s)));
 
@@ -838,7 +853,8 @@ void TestSync::hostileRowsNeverLeaveTheFolders()
     // file, both rows of the twin file are marked, the other application's
     // row is not.
     const auto downloaded = [](const QString &id) {
-        return ContentDb::value(u"SELECT DESCARGADO FROM tbl_qor_contents WHERE IDUNIVOCO = '%1' AND SHOWING"_s.arg(id));
+        return ContentDb::value(
+            u"SELECT DESCARGADO FROM tbl_qor_contents WHERE IDUNIVOCO = '%1' AND SHOWING"_s.arg(id));
     };
     for (const QString &id : {u"X1"_s, u"X2"_s, u"X3"_s, u"X4"_s, u"X6"_s, u"X7"_s, u"X8"_s})
         QVERIFY2(downloaded(id).toBool(), qPrintable(id));
@@ -848,11 +864,13 @@ void TestSync::hostileRowsNeverLeaveTheFolders()
     // application's file once, passes over "null" and blank names, and
     // never asks for the refused ones, then or at a later open.
     QVERIFY(m_server->reset());
-    auto check = run<CatalogCheckerHelper>([&](CatalogCheckerHelper &t) { t.getCatalogUndownloadedFiles(c105.scheduler); });
+    auto check =
+        run<CatalogCheckerHelper>([&](CatalogCheckerHelper &t) { t.getCatalogUndownloadedFiles(c105.scheduler); });
     QCOMPARE(names(check->onlyResult()), QStringList({"other.bin"}));
     QCOMPARE(gets(), QStringList({"docs/other.bin"}));
     QVERIFY(m_server->reset());
-    auto again = run<CatalogCheckerHelper>([&](CatalogCheckerHelper &t) { t.getCatalogUndownloadedFiles(c105.scheduler); });
+    auto again =
+        run<CatalogCheckerHelper>([&](CatalogCheckerHelper &t) { t.getCatalogUndownloadedFiles(c105.scheduler); });
     QCOMPARE(again->onlyResult(), std::nullopt);
     QCOMPARE(gets(), QStringList());
 
@@ -884,7 +902,8 @@ void TestSync::updaterWithServerIgnoringTheFilter()
     updater->descargarActualizarCatalogo(items->first().toMap());
     QTRY_VERIFY_WITH_TIMEOUT(update.answers() > 0, 20000);
     QCOMPARE(update.errors, QStringList());
-    QCOMPARE(names(update.onlyResult()), QStringList({"160_c107_p1.jpg", "c107_p1.jpg", "160_c107_p2.jpg", "c107_p2.jpg"}));
+    QCOMPARE(names(update.onlyResult()),
+             QStringList({"160_c107_p1.jpg", "c107_p1.jpg", "160_c107_p2.jpg", "c107_p2.jpg"}));
     const QStringList shown = ContentDb::fileNames(c107.scheduler, true);
     for (const QString &f : SyncFixture::contentFiles(c107)) {
         QVERIFY2(shown.contains(f), qPrintable(f));

@@ -267,7 +267,7 @@ int TestSyncReliability::fetches(const QString &fileName)
     for (const auto &v : m_server->requests()) {
         const QJsonObject request = v.toObject();
         n += request.value("method"_L1).toString() == "GET"_L1
-            && request.value("path"_L1).toString().endsWith(u"/"_s + fileName);
+             && request.value("path"_L1).toString().endsWith(u"/"_s + fileName);
     }
     return n;
 }
@@ -500,8 +500,8 @@ void TestSyncReliability::interleavedSyncsShowOneWholeVersion()
 
     // One whole version is shown, stored by a sync that succeeded.
     QCOMPARE(ContentDb::integrityCheck(), u"ok"_s);
-    const QVariantList shownGenerations = ContentDb::column(
-        u"SELECT DISTINCT GENERACION FROM tbl_qor_contents WHERE IDSCHEDULER = 9301 AND SHOWING"_s);
+    const QVariantList shownGenerations =
+        ContentDb::column(u"SELECT DISTINCT GENERACION FROM tbl_qor_contents WHERE IDSCHEDULER = 9301 AND SHOWING"_s);
     QCOMPARE(shownGenerations.size(), 1);
     const QString shown = shownGenerations.first().toString();
     QVERIFY(std::any_of(outcomes.cbegin(), outcomes.cend(),

@@ -4,11 +4,11 @@
 #include "com/statistics/StatisticsHelper.h"
 #include "support/AccountFixture.h"
 #include "support/CatalogServer.h"
+#include "support/PlayerState.h"
 #include "support/StatisticsSupport.h"
 #include "util/StaticEventDispatcher.h"
 #include "util/UpdatesTimerEvent.h"
 #include "util/UpdatesTimerHelper.h"
-#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -149,8 +149,10 @@ void TestUpdatesChecker::firstTickAfterOnePeriod_data()
 {
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("signature");
-    QTest::newRow("signature") << "demo" << "SIGN-1";
-    QTest::newRow("server sends none") << "nosign" << "";
+    QTest::newRow("signature") << "demo"
+                               << "SIGN-1";
+    QTest::newRow("server sends none") << "nosign"
+                                       << "";
 }
 
 void TestUpdatesChecker::firstTickAfterOnePeriod()
@@ -263,9 +265,8 @@ void TestUpdatesChecker::statisticsStep()
     StatisticsHelper::procesarEventos();
     QTRY_COMPARE(storedStatisticsFiles().size(), 1);
     FakeCatalogView view;
-    UpdatesTimerHelper::setCatalogViewResolver([&]() -> UpdatesTimerHelper::CatalogView * {
-        return viewOpen ? &view : nullptr;
-    });
+    UpdatesTimerHelper::setCatalogViewResolver(
+        [&]() -> UpdatesTimerHelper::CatalogView * { return viewOpen ? &view : nullptr; });
     Public::filesPerIteration = 3;
 
     UpdatesTimerHelper::initChecker(100);

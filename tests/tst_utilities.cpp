@@ -42,16 +42,24 @@ void TestUtilities::abbreviate_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("error");
-    QTest::newRow("offset -1") << ALPHABET << -1 << 10 << "ABCDEFG..." << "";
-    QTest::newRow("offset 10") << ALPHABET << 10 << 10 << "...KLMN..." << "";
-    QTest::newRow("offset 20") << ALPHABET << 20 << 10 << "...TUVWXYZ" << "";
-    QTest::newRow("offset past end") << ALPHABET << 99 << 10 << "...TUVWXYZ" << "";
-    QTest::newRow("offset 4 counts as start") << ALPHABET << 4 << 10 << "ABCDEFG..." << "";
+    QTest::newRow("offset -1") << ALPHABET << -1 << 10 << "ABCDEFG..."
+                               << "";
+    QTest::newRow("offset 10") << ALPHABET << 10 << 10 << "...KLMN..."
+                               << "";
+    QTest::newRow("offset 20") << ALPHABET << 20 << 10 << "...TUVWXYZ"
+                               << "";
+    QTest::newRow("offset past end") << ALPHABET << 99 << 10 << "...TUVWXYZ"
+                                     << "";
+    QTest::newRow("offset 4 counts as start") << ALPHABET << 4 << 10 << "ABCDEFG..."
+                                              << "";
     QTest::newRow("offset 10 width 6") << ALPHABET << 10 << 6 << ""
                                        << "Minimum abbreviation width with offset is 7";
-    QTest::newRow("width 3") << ALPHABET << 0 << 3 << "" << "Minimum abbreviation width is 4";
-    QTest::newRow("width 3 short text") << "ab" << 0 << 3 << "" << "Minimum abbreviation width is 4";
-    QTest::newRow("fits") << "ABCD" << 50 << 4 << "ABCD" << "";
+    QTest::newRow("width 3") << ALPHABET << 0 << 3 << ""
+                             << "Minimum abbreviation width is 4";
+    QTest::newRow("width 3 short text") << "ab" << 0 << 3 << ""
+                                        << "Minimum abbreviation width is 4";
+    QTest::newRow("fits") << "ABCD" << 50 << 4 << "ABCD"
+                          << "";
     QTest::newRow("exact width") << ALPHABET << 12 << 26 << ALPHABET << "";
 }
 
@@ -87,8 +95,7 @@ void TestUtilities::splitIntoLines_data()
     QTest::newRow("one word") << "Catalogo" << 15 << 0 << "Catalogo";
     QTest::newRow("6 and 7 share a line") << "abcdef abcdefg" << 15 << 0 << "abcdef abcdefg";
     QTest::newRow("7 and 7 do not") << "abcdefg abcdefg" << 15 << 0 << "abcdefg\nabcdefg";
-    QTest::newRow("long first word closes an empty line") << "abcdefghijklmnop x" << 15 << 0
-                                                          << "\nabcdefghijklmnop\nx";
+    QTest::newRow("long first word closes an empty line") << "abcdefghijklmnop x" << 15 << 0 << "\nabcdefghijklmnop\nx";
     QTest::newRow("runs of blanks") << "a \t b" << 15 << 0 << "a b";
     QTest::newRow("cut at max lines") << "aaaa bbbb cccc dddd" << 6 << 2 << "aaaa\nbbbb...";
     QTest::newRow("last line within max lines") << "aaaa bbbb" << 6 << 2 << "aaaa\nbbbb";
@@ -113,7 +120,12 @@ void TestUtilities::executeDelayRunsOnceAfterDelay()
     QElapsedTimer clock;
     clock.start();
     qint64 firedAt = -1;
-    d->executeDelay([&] { ++calls; firedAt = clock.elapsed(); }, 20);
+    d->executeDelay(
+        [&] {
+            ++calls;
+            firedAt = clock.elapsed();
+        },
+        20);
     QPointer<ExecuteDelay> guard(d);
     QCOMPARE(calls, 0);
     QTRY_COMPARE(calls, 1);
@@ -197,7 +209,10 @@ void TestUtilities::bubblesUpObjectChainUntilAccepted()
     QCOMPARE(seen, (QStringList{"middle", "root"}));
 
     seen.clear();
-    EventListeners::listen(&middle, "closePopup", &middle, [&](BubblingEvent &ev) { seen << "middle"; ev.accept(); });
+    EventListeners::listen(&middle, "closePopup", &middle, [&](BubblingEvent &ev) {
+        seen << "middle";
+        ev.accept();
+    });
     EventListeners::listen(&root, "closePopup", &root, [&](BubblingEvent &) { seen << "root"; });
     BubblingEvent stop("closePopup", {}, true);
     EventListeners::dispatch(&leaf, stop);
@@ -228,7 +243,10 @@ void TestUtilities::nonBubblingStaysOnTarget()
     QObject root, leaf(&root);
     int rootCalls = 0, leafCalls = 0;
     EventListeners::listen(&root, "PDF_CLOSE", &root, [&](BubblingEvent &) { ++rootCalls; });
-    EventListeners::listen(&leaf, "PDF_CLOSE", &leaf, [&](BubblingEvent &e) { ++leafCalls; e.preventDefault(); });
+    EventListeners::listen(&leaf, "PDF_CLOSE", &leaf, [&](BubblingEvent &e) {
+        ++leafCalls;
+        e.preventDefault();
+    });
     BubblingEvent e("PDF_CLOSE", {}, false, true);
     QVERIFY(!EventListeners::dispatch(&leaf, e)); // default prevented
     QCOMPARE(leafCalls, 1);

@@ -14,11 +14,11 @@
 #include <QGraphicsView>
 
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
-#include <QSlider>
-#include <QFocusEvent>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,10 +77,10 @@ void TestVideoSkin::skinState_data()
     QTest::newRow("invalid") << int(P::Stopped) << int(S::Invalid) << false << true << false << "playbackError";
     QTest::newRow("error") << int(P::Playing) << int(S::Buffered) << true << true << false << "playbackError";
     QTest::newRow("disabled") << int(P::Playing) << int(S::Buffered) << false << false << false << "disabled";
-    QTest::newRow("playing, full screen") << int(P::Playing) << int(S::Buffered) << false << true << true
-                                          << "playingAndFullScreen";
-    QTest::newRow("disabled, full screen") << int(P::Paused) << int(S::Loaded) << false << false << true
-                                           << "disabledAndFullScreen";
+    QTest::newRow("playing, full screen")
+        << int(P::Playing) << int(S::Buffered) << false << true << true << "playingAndFullScreen";
+    QTest::newRow("disabled, full screen")
+        << int(P::Paused) << int(S::Loaded) << false << false << true << "disabledAndFullScreen";
 }
 
 void TestVideoSkin::skinState()
@@ -108,12 +108,12 @@ void TestVideoSkin::stateGroups_data()
     QTest::newRow("buffering") << "buffering" << QStringList{"bufferingStates", "normalStates"};
     QTest::newRow("playbackError") << "playbackError" << QStringList{"playbackErrorStates", "normalStates"};
     QTest::newRow("disabled") << "disabled" << QStringList{"normalStates", "disabledStates"};
-    QTest::newRow("uninitializedAndFullScreen") << "uninitializedAndFullScreen"
-                                                << QStringList{"uninitializedStates", "fullScreenStates"};
-    QTest::newRow("playbackErrorAndFullScreen") << "playbackErrorAndFullScreen"
-                                                << QStringList{"playbackErrorStates", "fullScreenStates"};
-    QTest::newRow("disabledAndFullScreen") << "disabledAndFullScreen"
-                                           << QStringList{"disabledStates", "fullScreenStates"};
+    QTest::newRow("uninitializedAndFullScreen")
+        << "uninitializedAndFullScreen" << QStringList{"uninitializedStates", "fullScreenStates"};
+    QTest::newRow("playbackErrorAndFullScreen")
+        << "playbackErrorAndFullScreen" << QStringList{"playbackErrorStates", "fullScreenStates"};
+    QTest::newRow("disabledAndFullScreen")
+        << "disabledAndFullScreen" << QStringList{"disabledStates", "fullScreenStates"};
     QTest::newRow("unknown") << "stopped" << QStringList{};
 }
 
@@ -311,9 +311,11 @@ void TestVideoSkin::focusedPartIsRaised()
     QFETCH(QString, part);
     QFETCH(bool, raised);
     VideoPlayerNoFullScreen skin;
-    const QHash<QString, QWidget *> parts{{QStringLiteral("playPauseButton"), static_cast<QWidget *>(skin.playPauseButton)},
+    const QHash<QString, QWidget *> parts{{QStringLiteral("playPauseButton"),
+                                           static_cast<QWidget *>(skin.playPauseButton)},
                                           {QStringLiteral("volumeBar"), static_cast<QWidget *>(skin.volumeBar)},
-                                          {QStringLiteral("fullScreenButton"), static_cast<QWidget *>(skin.fullScreenButton)},
+                                          {QStringLiteral("fullScreenButton"),
+                                           static_cast<QWidget *>(skin.fullScreenButton)},
                                           {QStringLiteral("scrubBar"), static_cast<QWidget *>(skin.scrubBar)}};
     QWidget *w = parts.value(part);
     const QObjectList before = skin.playerControls->children();
@@ -428,7 +430,8 @@ void TestVideoSkin::popupVideoStopsWhenItsFrameGoes()
         QTest::mouseClick(frameView->viewport(), Qt::LeftButton, {},
                           frameView->mapFromScene(close->mapToScene(close->boundingRect().center())));
     } else if (how == QLatin1String("escape")) {
-        QTest::keyClick(frameView->window()->focusWidget() ? frameView->window()->focusWidget() : frameView, Qt::Key_Escape);
+        QTest::keyClick(frameView->window()->focusWidget() ? frameView->window()->focusWidget() : frameView,
+                        Qt::Key_Escape);
     } else if (how == QLatin1String("outside")) {
         // the top left corner of the window lies beside the frame
         QTest::mouseClick(h.window->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));

@@ -4,9 +4,9 @@
 #include "platform/Folders.h"
 #include "platform/WebView.h"
 #include "platform/widgets/WebViewDesktop.h"
+#include "support/PlayerState.h"
 #include "support/TestSupport.h"
 #include "support/fakes/PlatformFakes.h"
-#include "support/PlayerState.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -72,12 +72,14 @@ void TestViewerUrl::fill_data()
     QTest::addColumn<QString>("expected");
 
     const double missing = std::numeric_limits<double>::quiet_NaN();
-    QTest::newRow("autoplay 1") << "http://example.com/v.mp4" << 1.0
-                                << "<video src=\"http://example.com/v.mp4\" autoplay></video><p>{VIDEOURL} {AUTOPLAY}</p>";
+    QTest::newRow("autoplay 1")
+        << "http://example.com/v.mp4" << 1.0
+        << "<video src=\"http://example.com/v.mp4\" autoplay></video><p>{VIDEOURL} {AUTOPLAY}</p>";
     QTest::newRow("autoplay 0") << "http://example.com/v.mp4" << 0.0
                                 << "<video src=\"http://example.com/v.mp4\" ></video><p>{VIDEOURL} {AUTOPLAY}</p>";
-    QTest::newRow("autoplay missing") << "http://example.com/v.mp4" << missing
-                                      << "<video src=\"http://example.com/v.mp4\" ></video><p>{VIDEOURL} {AUTOPLAY}</p>";
+    QTest::newRow("autoplay missing")
+        << "http://example.com/v.mp4" << missing
+        << "<video src=\"http://example.com/v.mp4\" ></video><p>{VIDEOURL} {AUTOPLAY}</p>";
     QTest::newRow("autoplay 2") << "a" << 2.0 << "<video src=\"a\" ></video><p>{VIDEOURL} {AUTOPLAY}</p>";
     QTest::newRow("address escaped")
         << "http://e.com/?a=1&b=\"x\"><script>'" << 0.0
@@ -262,9 +264,8 @@ void TestViewerUrl::desktopViewOverTheWindow()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QPointer<QWidget> host = &window;
-    platform::WebView::setFactory([host]() -> std::unique_ptr<platform::WebView> {
-        return std::make_unique<platform::WebViewDesktop>(host);
-    });
+    platform::WebView::setFactory(
+        [host]() -> std::unique_ptr<platform::WebView> { return std::make_unique<platform::WebViewDesktop>(host); });
     const QString page = m_folders->folders().documents() + QStringLiteral("/Qorvane/uploads/pagina.html");
     QVERIFY(writeFileBytes(page, "<html><body style='background:#1e9e3c'></body></html>"));
 

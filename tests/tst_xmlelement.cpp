@@ -50,14 +50,14 @@ void TestXmlElement::compactWriting_data()
     QTest::addColumn<XmlElement>("element");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("empty element keeps its end tag") << XmlElement(u"endpoint"_s) << QByteArray("<endpoint></endpoint>");
+    QTest::newRow("empty element keeps its end tag")
+        << XmlElement(u"endpoint"_s) << QByteArray("<endpoint></endpoint>");
     QTest::newRow("attributes only") << element(u"server"_s, {{u"label"_s, u"L"_s}, {u"port"_s, u"8118"_s}})
                                      << QByteArray("<server label=\"L\" port=\"8118\"/>");
     QTest::newRow("text escaped") << element(u"t"_s, {}, u"a & <b> \"q\" 'x'"_s)
                                   << QByteArray("<t>a &amp; &lt;b&gt; &quot;q&quot; 'x'</t>");
-    QTest::newRow("attribute escaped")
-        << element(u"u"_s, {{u"k"_s, u"a&b<c>\"d\"\te\nf"_s}})
-        << QByteArray("<u k=\"a&amp;b&lt;c&gt;&quot;d&quot;&#9;e&#10;f\"/>");
+    QTest::newRow("attribute escaped") << element(u"u"_s, {{u"k"_s, u"a&b<c>\"d\"\te\nf"_s}})
+                                       << QByteArray("<u k=\"a&amp;b&lt;c&gt;&quot;d&quot;&#9;e&#10;f\"/>");
     QTest::newRow("no indentation, text of a parent not written")
         << element(u"config"_s, {}, u"stray"_s,
                    {element(u"deviceID"_s, {}, u"abc"_s), XmlElement(u"endpoint"_s),
@@ -110,8 +110,8 @@ void TestXmlElement::characterData_data()
     QTest::newRow("blanks around cdata") << QByteArray("<c><t>  <![CDATA[x]]>  </t></c>") << u"t"_s << u"  x  "_s
                                          << u"x"_s;
     QTest::newRow("entities") << QByteArray("<c><t>a &amp; b</t></c>") << u"t"_s << u"a & b"_s << u"a & b"_s;
-    QTest::newRow("blank text beside children") << QByteArray("<c>\n  <t/>\n</c>") << QString() << QString()
-                                                << QString();
+    QTest::newRow("blank text beside children")
+        << QByteArray("<c>\n  <t/>\n</c>") << QString() << QString() << QString();
     QTest::newRow("mixed content") << QByteArray("<c>note<t/></c>") << QString() << u"note"_s << QString();
 }
 
@@ -151,7 +151,8 @@ void TestXmlElement::namespacedDocumentsReadBackTheSame_data()
     QTest::addColumn<QString>("attribute"); // of the root element, read with its prefix
     QTest::addColumn<QString>("value");
     QTest::newRow("prefixed element") << QByteArray("<p:a xmlns:p=\"u\"/>") << u"xmlns:p"_s << u"u"_s;
-    QTest::newRow("prefixed attribute") << QByteArray("<config x:k=\"v\" xmlns:x=\"urn:x\"><terminal>t</terminal></config>")
+    QTest::newRow("prefixed attribute") << QByteArray(
+        "<config x:k=\"v\" xmlns:x=\"urn:x\"><terminal>t</terminal></config>")
                                         << u"x:k"_s << u"v"_s;
     QTest::newRow("declared on an ancestor")
         << QByteArray("<r xmlns:q=\"urn:q\"><c q:k=\"1\"><q:d q:k=\"2\"/></c></r>") << u"xmlns:q"_s << u"urn:q"_s;
@@ -187,7 +188,8 @@ void TestXmlElement::byteParseRefusals_data()
 {
     QTest::addColumn<QByteArray>("xml");
     QTest::newRow("internal entity") << QByteArray("<!DOCTYPE r [<!ENTITY x \"boom\">]><r>&x;</r>");
-    QTest::newRow("external entity") << QByteArray("<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>");
+    QTest::newRow("external entity") << QByteArray(
+        "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>");
     QTest::newRow("undeclared entity") << QByteArray("<r>&x;</r>");
     QTest::newRow("unclosed") << QByteArray("<config><terminal>u</terminal>");
     QTest::newRow("two roots") << QByteArray("<a/><b/>");
@@ -234,7 +236,8 @@ void TestXmlElement::childTextHelpers()
 
     // The first child of the name is changed in place; nothing is added.
     QCOMPARE(doc.toCompactXml(),
-             QByteArray("<config><deviceID></deviceID><terminal>changed</terminal><terminal>second</terminal></config>"));
+             QByteArray(
+                 "<config><deviceID></deviceID><terminal>changed</terminal><terminal>second</terminal></config>"));
 
     doc.child(u"terminal"_s)->setAttribute(u"k"_s, u"v"_s);
     QCOMPARE(doc.firstChild(u"terminal"_s).attribute(u"k"_s), u"v"_s);

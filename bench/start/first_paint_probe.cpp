@@ -10,7 +10,8 @@
 
 namespace {
 
-qint64 statusField(const QByteArray &status, const char *name) {
+qint64 statusField(const QByteArray &status, const char *name)
+{
     for (const QByteArray &line : status.split('\n')) {
         if (line.startsWith(name))
             return line.mid(qstrlen(name)).trimmed().split(' ').value(0).toLongLong();
@@ -23,9 +24,10 @@ public:
     using QObject::QObject;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType() &&
-            static_cast<QWidget *>(watched)->window()->isVisible()) {
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window()->isVisible()) {
             m_seen = true;
             // the painted frame is flushed before the loop comes back here
             QTimer::singleShot(0, this, &FirstPaint::report);
@@ -34,7 +36,8 @@ protected:
     }
 
 private:
-    void report() {
+    void report()
+    {
         QFile f(QStringLiteral("/proc/self/status"));
         const QByteArray status = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         std::printf("shown %lld %lld\n", statusField(status, "VmRSS:"), statusField(status, "VmHWM:"));
@@ -45,9 +48,7 @@ private:
     bool m_seen = false;
 };
 
-void installProbe() {
-    QCoreApplication::instance()->installEventFilter(new FirstPaint(QCoreApplication::instance()));
-}
+void installProbe() { QCoreApplication::instance()->installEventFilter(new FirstPaint(QCoreApplication::instance())); }
 
 } // namespace
 

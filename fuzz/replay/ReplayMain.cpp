@@ -39,8 +39,7 @@ int main(int argc, char **argv)
     std::sort(inputs.begin(), inputs.end());
     for (const fs::path &path : inputs) {
         std::ifstream file(path, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                      std::istreambuf_iterator<char>());
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         if (!file.eof() && file.fail()) {
             std::fprintf(stderr, "cannot read %s\n", path.c_str());
             return 2;

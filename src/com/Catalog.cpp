@@ -13,8 +13,8 @@
 #include "util/StringUtils.h"
 
 #include <QFileInfo>
-#include <QSet>
 #include <QLoggingCategory>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -68,7 +68,8 @@ std::optional<SqlRows> runSelect(DataBaseHelper &db, const std::function<void()>
     bool failed = false;
     const auto onRows = QObject::connect(&db, &DataBaseHelper::queryResult, &db,
                                          [&](const SQLQueryEvent &e) { rows = e.queryResults; });
-    const auto onError = QObject::connect(&db, &DataBaseHelper::error, &db, [&](const SQLErrorEvent &) { failed = true; });
+    const auto onError =
+        QObject::connect(&db, &DataBaseHelper::error, &db, [&](const SQLErrorEvent &) { failed = true; });
     select();
     QObject::disconnect(onRows);
     QObject::disconnect(onError);
@@ -327,7 +328,8 @@ void Catalog::buildFrom(const RowDocument &doc, bool subCatalogStep)
         const QString path = row.text(RowDocument::PATHCONTENT);
         const QString url = RowText::productFileUrl(path);
         if (url.isEmpty() && !path.trimmed().isEmpty())
-            qCWarning(lcCatalog) << "page" << row.text(RowDocument::IDCONTENT) << "has an unusable picture path; read as no file";
+            qCWarning(lcCatalog) << "page" << row.text(RowDocument::IDCONTENT)
+                                 << "has an unusable picture path; read as no file";
         page->setPathContent(url);
         page->setFileName(url.isEmpty() && !path.trimmed().isEmpty() ? QString() : path);
         page->setIdContent(row.text(RowDocument::IDCONTENT));
@@ -376,7 +378,7 @@ void Catalog::buildFrom(const RowDocument &doc, bool subCatalogStep)
     // the views bound to the pages hear of the whole build at once
     // element-wise: QList's own compare hands empty lists' null data to memcmp
     const bool pagesChanged = m_pagesArr.size() != pagesBefore.size()
-        || !std::equal(m_pagesArr.cbegin(), m_pagesArr.cend(), pagesBefore.cbegin());
+                              || !std::equal(m_pagesArr.cbegin(), m_pagesArr.cend(), pagesBefore.cbegin());
     const bool mapChanged = m_pagesMap != mapBefore;
     if (pagesChanged)
         emit pagesArrChanged();

@@ -14,7 +14,6 @@
 
 class CatalogList;
 
-
 // One catalog of the signed-in user's index and, once built, the root of its
 // content: the pages in page order with their resources and thumbnails, and
 // the paths of the catalog's PDF document. The catalog owns its pages.

@@ -22,8 +22,7 @@
 // The group that holds the page picture; presses on it are the slot's.
 class PageCoverPressGroup : public PageComponent {
 public:
-    explicit PageCoverPressGroup(PageRendererGroup *slot, QGraphicsItem *parent)
-        : PageComponent(parent), m_slot(slot)
+    explicit PageCoverPressGroup(PageRendererGroup *slot, QGraphicsItem *parent) : PageComponent(parent), m_slot(slot)
     {
         setAcceptedMouseButtons(Qt::LeftButton);
     }
@@ -242,15 +241,9 @@ StatisticsRecord PageRendererGroup::pageRecord() const
     return StatisticsRecord::forPage(Public::catalogCurrent.get(), m_page, numeroPagina);
 }
 
-void PageRendererGroup::statisticsOpenPage()
-{
-    StatisticsHelper::openPage(pageRecord());
-}
+void PageRendererGroup::statisticsOpenPage() { StatisticsHelper::openPage(pageRecord()); }
 
-void PageRendererGroup::statisticsClosePage()
-{
-    StatisticsHelper::closePage(pageRecord());
-}
+void PageRendererGroup::statisticsClosePage() { StatisticsHelper::closePage(pageRecord()); }
 
 void PageRendererGroup::notification(BubblingEvent &event)
 {
@@ -264,7 +257,7 @@ void PageRendererGroup::notification(BubblingEvent &event)
 bool PageRendererGroup::isZooming() const
 {
     return m_zoomIn
-        && (m_zoomIn->state() == QAbstractAnimation::Running || m_zoomOut->state() == QAbstractAnimation::Running);
+           && (m_zoomIn->state() == QAbstractAnimation::Running || m_zoomOut->state() == QAbstractAnimation::Running);
 }
 
 void PageRendererGroup::changeZoomStateToPoint(double x, double y)

@@ -94,7 +94,8 @@ platform::ExtensionContext *Public::backupExclusion()
     auto &h = backupHolder();
     if (!h.created) {
         h.created = true;
-        h.context = platform::NativeExtensions::instance().createContext(QString::fromUtf8(BuildSettings::pluginBackup));
+        h.context =
+            platform::NativeExtensions::instance().createContext(QString::fromUtf8(BuildSettings::pluginBackup));
         if (!h.context)
             qCDebug(lcPublic) << "backup exclusion is not available on this platform";
     }

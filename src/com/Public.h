@@ -18,7 +18,9 @@ class ITheme;
 class MultimediaGroup;
 class QGraphicsItem;
 class QWidget;
-namespace platform { class ExtensionContext; }
+namespace platform {
+class ExtensionContext;
+}
 
 ChangeNotifier *publicNotifier();
 

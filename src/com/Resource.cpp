@@ -11,10 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isLayer(const QString &v)
-{
-    return v == "-2"_L1 || v == "-1"_L1 || v == "0"_L1 || v == "1"_L1 || v == "2"_L1;
-}
+bool isLayer(const QString &v) { return v == "-2"_L1 || v == "-1"_L1 || v == "0"_L1 || v == "1"_L1 || v == "2"_L1; }
 
 // A child row names its parent's id as text in ESVENTANA, whatever that id
 // reads as.
@@ -55,8 +52,7 @@ void Resource::setJvtParams(const SettingsElement &params)
     emit jvtParamsChanged();
 }
 
-std::pair<QString, QString> Resource::layers(const QString &showMode, const QString &layer,
-                                             const QString &popUpLayer)
+std::pair<QString, QString> Resource::layers(const QString &showMode, const QString &layer, const QString &popUpLayer)
 {
     const bool direct = showMode == SHOWMODE_LAYOUT || showMode == SHOWMODE_GROUPS;
     QString capa = direct ? layer : popUpLayer;
@@ -86,7 +82,8 @@ void Resource::loadResourceInfo(const RowDocument::Row &row)
         setFileName(path);
         setPathContent(local.isEmpty() ? QString() : RowText::fileUrl(local));
     } else {
-        qCWarning(lcResource) << "item" << row.text(RowDocument::IDCONTENT) << "has an unusable file path; read as no file";
+        qCWarning(lcResource) << "item" << row.text(RowDocument::IDCONTENT)
+                              << "has an unusable file path; read as no file";
         setFileName(QString());
         setPathContent(QString());
     }
@@ -185,7 +182,8 @@ void Resource::loadChildren(const RowDocument &doc, QSet<QString> &ancestors)
             continue;
         }
         if (ancestors.contains(child->idContent())) {
-            qCWarning(lcResource) << "item" << child->idContent() << "is its own ancestor; its children are not followed";
+            qCWarning(lcResource) << "item" << child->idContent()
+                                  << "is its own ancestor; its children are not followed";
         } else {
             child->loadChildren(doc, ancestors);
         }

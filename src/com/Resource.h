@@ -13,27 +13,27 @@
 
 // A field read from the item's settings: the settings text is read as XML
 // when one of these fields is first read or written.
-#define QZM_SETTINGS_OBSERVABLE(Type, name, Setter)                                                  \
-    Q_PROPERTY(Type name READ name WRITE Setter NOTIFY name##Changed)                                \
-public:                                                                                              \
-    Type name() const                                                                                \
-    {                                                                                                \
-        readSettings();                                                                              \
-        return m_##name;                                                                             \
-    }                                                                                                \
-    void Setter(const Type &value)                                                                   \
-    {                                                                                                \
-        readSettings();                                                                              \
-        if (m_##name == value)                                                                       \
-            return;                                                                                  \
-        m_##name = value;                                                                            \
-        emit name##Changed();                                                                        \
-    }                                                                                                \
-    Q_SIGNAL void name##Changed();                                                                   \
-                                                                                                     \
-private:                                                                                             \
-    Type m_##name = Type();                                                                          \
-                                                                                                     \
+#define QZM_SETTINGS_OBSERVABLE(Type, name, Setter)                                                                    \
+    Q_PROPERTY(Type name READ name WRITE Setter NOTIFY name##Changed)                                                  \
+public:                                                                                                                \
+    Type name() const                                                                                                  \
+    {                                                                                                                  \
+        readSettings();                                                                                                \
+        return m_##name;                                                                                               \
+    }                                                                                                                  \
+    void Setter(const Type &value)                                                                                     \
+    {                                                                                                                  \
+        readSettings();                                                                                                \
+        if (m_##name == value)                                                                                         \
+            return;                                                                                                    \
+        m_##name = value;                                                                                              \
+        emit name##Changed();                                                                                          \
+    }                                                                                                                  \
+    Q_SIGNAL void name##Changed();                                                                                     \
+                                                                                                                       \
+private:                                                                                                               \
+    Type m_##name = Type();                                                                                            \
+                                                                                                                       \
 public:
 
 // One interactive item of a catalog page, read from its stored row and its
@@ -91,8 +91,7 @@ public:
     // The layer rule: "LAYOUT" and "GROUPS" items take layer for capa and
     // popUpLayer for capaPopUp, every other show mode the reverse; a value
     // that is not "-2".."2" gives "0". Returns {capa, capaPopUp}.
-    static std::pair<QString, QString> layers(const QString &showMode, const QString &layer,
-                                              const QString &popUpLayer);
+    static std::pair<QString, QString> layers(const QString &showMode, const QString &layer, const QString &popUpLayer);
 
     // An "IMAGE" or "SWF" item without a file is left out of a page or parent.
     bool isDroppedWithoutFile() const;

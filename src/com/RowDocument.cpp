@@ -12,9 +12,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr std::array<QLatin1StringView, RowDocument::FieldCount> kNames = {
-    "IDCONTENT"_L1, "IDRESOURCE"_L1, "ESVENTANA"_L1, "IDSCHEDULER"_L1, "IDUNIVOCO"_L1,
-    "FILENAME"_L1,  "PATHCONTENT"_L1, "TEXTO4"_L1,  "TEXTO5"_L1,      "TEXTO6"_L1,
-    "TEXTO7"_L1,    "TEXTO8"_L1,      "TEXTO9"_L1,  "TEXTO10"_L1,     "CATALOG_SETTINGS"_L1};
+    "IDCONTENT"_L1, "IDRESOURCE"_L1,  "ESVENTANA"_L1, "IDSCHEDULER"_L1, "IDUNIVOCO"_L1,
+    "FILENAME"_L1,  "PATHCONTENT"_L1, "TEXTO4"_L1,    "TEXTO5"_L1,      "TEXTO6"_L1,
+    "TEXTO7"_L1,    "TEXTO8"_L1,      "TEXTO9"_L1,    "TEXTO10"_L1,     "CATALOG_SETTINGS"_L1};
 
 int fieldOf(QStringView name)
 {

@@ -47,7 +47,8 @@ void resizeIcon(QWidget *icon, int side)
     if (auto *image = icon->findChild<BitmapImage *>()) {
         image->setElementWidth(side);
         image->setElementHeight(side);
-        image->setPicture(image->source(), PictureCache::skin(image->source(), {side, side}, icon->devicePixelRatioF()));
+        image->setPicture(image->source(),
+                          PictureCache::skin(image->source(), {side, side}, icon->devicePixelRatioF()));
     }
 }
 
@@ -133,8 +134,8 @@ void ZovCatalog::build()
         setSkin(back, picture(options->objectName()), size);
         const QString suffix = vertical ? QStringLiteral("Vertical") : QString();
         const int side = vertical ? 44 : 56;
-        inWindow = iconWidget(QStringLiteral("inWindow") + suffix, QStringLiteral("inWindow") + suffix,
-                              {side, side}, options);
+        inWindow =
+            iconWidget(QStringLiteral("inWindow") + suffix, QStringLiteral("inWindow") + suffix, {side, side}, options);
         inFullscreen = iconWidget(QStringLiteral("inFullscreen") + suffix, QStringLiteral("inFullscreen") + suffix,
                                   {side, side}, options);
         auto *optionsRow = new QHBoxLayout(options);
@@ -203,8 +204,10 @@ void ZovCatalog::build()
         return icon;
     };
     m_sync = control(QStringLiteral("syncSingleCatalog"), QStringLiteral("download_ORG"), tr("Download"), m_syncLabel);
-    m_update = control(QStringLiteral("updateSingleCatalog"), QStringLiteral("update_ORG"), tr("Update"), m_updateLabel);
-    m_remove = control(QStringLiteral("removeSingleCatalog"), QStringLiteral("remove_ORG"), tr("Remove"), m_removeLabel);
+    m_update =
+        control(QStringLiteral("updateSingleCatalog"), QStringLiteral("update_ORG"), tr("Update"), m_updateLabel);
+    m_remove =
+        control(QStringLiteral("removeSingleCatalog"), QStringLiteral("remove_ORG"), tr("Remove"), m_removeLabel);
     m_hide = control(QStringLiteral("hideSingleCatalog"), QStringLiteral("hide"), tr("Hide"), m_hideLabel);
     text->addWidget(m_grupoBotones);
     text->addWidget(m_grupoLabels);
@@ -359,7 +362,8 @@ bool ZovCatalog::eventFilter(QObject *watched, QEvent *event)
         else if (t == QEvent::Leave)
             showOverlay(false);
         else if (t == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
-                 && static_cast<QWidget *>(watched)->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint()))
+                 && static_cast<QWidget *>(watched)->rect().contains(
+                     static_cast<QMouseEvent *>(event)->position().toPoint()))
             imageClickHandler();
         return false;
     }

@@ -8,10 +8,7 @@
 
 Q_LOGGING_CATEGORY(lcBitmapImage, "components.BitmapImage")
 
-BitmapImage::BitmapImage(QWidget *parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
+BitmapImage::BitmapImage(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
 void BitmapImage::setSource(const QString &source)
 {

@@ -34,10 +34,7 @@ QHash<QString, ComponentFactory::Maker> &overrides()
     return m;
 }
 
-bool isDevice(const QString &kind)
-{
-    return Public::DEVICE_OS.get() == kind;
-}
+bool isDevice(const QString &kind) { return Public::DEVICE_OS.get() == kind; }
 
 ViewerUrl *viewer(Resource *r, const QString &url)
 {
@@ -180,8 +177,8 @@ T *made(const QString &kind, Resource *r, T *fallback)
 void logPlaceholder(const PageComponent *c, const Resource *r)
 {
     if (c && c->isPlaceholder())
-        qCInfo(lcComponentFactory).noquote() << "placeholder" << c->placeholderKind() << "for" << r->type()
-                                             << "item" << r->idContent();
+        qCInfo(lcComponentFactory).noquote()
+            << "placeholder" << c->placeholderKind() << "for" << r->type() << "item" << r->idContent();
 }
 } // namespace
 
@@ -229,7 +226,4 @@ void ComponentFactory::setMaker(const QString &kind, Maker maker)
         overrides().remove(kind);
 }
 
-void ComponentFactory::resetMakers()
-{
-    overrides().clear();
-}
+void ComponentFactory::resetMakers() { overrides().clear(); }

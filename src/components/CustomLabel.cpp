@@ -10,10 +10,7 @@ namespace {
 constexpr int defaultPixelSize = 12;
 } // namespace
 
-CustomLabel::CustomLabel(QGraphicsItem *parent) : PageComponent(parent)
-{
-    setAcceptedMouseButtons(Qt::NoButton);
-}
+CustomLabel::CustomLabel(QGraphicsItem *parent) : PageComponent(parent) { setAcceptedMouseButtons(Qt::NoButton); }
 
 QString CustomLabel::colorStyleOf(const QString &fontColor)
 {

@@ -77,12 +77,12 @@ DownloadProgressPopUp::DownloadProgressPopUp(QWidget *parent)
     m_column->addWidget(m_downloadedLabel);
     m_column->addStretch(1);
 
-    for (auto signal : {&DownloadProgressPopUp::tittleChanged, &DownloadProgressPopUp::cantidadDescargasPopUpChanged,
-                        &DownloadProgressPopUp::cantidadDescargadosPopUpChanged,
-                        &DownloadProgressPopUp::porcentajeDescargadoChanged,
-                        &DownloadProgressPopUp::totalArchivosPorDescargarChanged,
-                        &DownloadProgressPopUp::totalArchivosDescargadosChanged,
-                        &DownloadProgressPopUp::cantidadDescargasVisibleChanged})
+    for (auto signal :
+         {&DownloadProgressPopUp::tittleChanged, &DownloadProgressPopUp::cantidadDescargasPopUpChanged,
+          &DownloadProgressPopUp::cantidadDescargadosPopUpChanged, &DownloadProgressPopUp::porcentajeDescargadoChanged,
+          &DownloadProgressPopUp::totalArchivosPorDescargarChanged,
+          &DownloadProgressPopUp::totalArchivosDescargadosChanged,
+          &DownloadProgressPopUp::cantidadDescargasVisibleChanged})
         connect(this, signal, this, &DownloadProgressPopUp::refresh);
 }
 

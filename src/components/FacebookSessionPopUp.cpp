@@ -355,8 +355,10 @@ QStringList FacebookSessionPopUp::androidDataFolders(const QString &appId)
     if (root.isEmpty())
         return {};
     const QDir dir(root);
-    return {dir.filePath(QStringLiteral("cache/air.") + appId), dir.filePath(QStringLiteral("cache/webviewCacheChromium")),
-            dir.filePath(QStringLiteral("cache/webviewCacheChromiumStaging")), dir.filePath(QStringLiteral("databases"))};
+    return {dir.filePath(QStringLiteral("cache/air.") + appId),
+            dir.filePath(QStringLiteral("cache/webviewCacheChromium")),
+            dir.filePath(QStringLiteral("cache/webviewCacheChromiumStaging")),
+            dir.filePath(QStringLiteral("databases"))};
 }
 
 bool FacebookSessionPopUp::removeFolderInside(const QString &root, const QString &folder)

@@ -14,7 +14,9 @@ class BusyIndicator;
 class DownloadCatalogPopUpSkin;
 class QLabel;
 class QPushButton;
-namespace platform { class WebView; }
+namespace platform {
+class WebView;
+}
 
 // The Facebook account popup: shows the account the Facebook client is
 // signed in to and offers sign-in (in a web view laid over the stage) or
@@ -88,7 +90,7 @@ private:
     void requestClose();
     void placeWebView();
     void onStageResized();
-        static void afterLogout(QPointer<FacebookSessionPopUp> popup, bool ok);
+    static void afterLogout(QPointer<FacebookSessionPopUp> popup, bool ok);
 
     DownloadCatalogPopUpSkin *m_skin;
     QWidget *m_groupBusyIndicator;

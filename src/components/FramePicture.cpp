@@ -2,8 +2,7 @@
 
 #include <QPainter>
 
-FramePicture::FramePicture(const QString &svgFile, QGraphicsItem *parent)
-    : QGraphicsObject(parent), m_renderer(svgFile)
+FramePicture::FramePicture(const QString &svgFile, QGraphicsItem *parent) : QGraphicsObject(parent), m_renderer(svgFile)
 {
 }
 

@@ -2,8 +2,8 @@
 
 #include "com/Constants.h"
 #include "com/Public.h"
-#include "com/core/BubblingEvent.h"
 #include "com/Resource.h"
+#include "com/core/BubblingEvent.h"
 #include "components/BitmapImage.h"
 #include "components/GalleryItemRenderer.h"
 #include "components/GraphicsBitmap.h"
@@ -13,10 +13,10 @@
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLoggingCategory>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 
@@ -44,7 +44,8 @@ bool ordenLess(const Resource *a, const Resource *b)
 }
 } // namespace
 
-GalleryStripPopUp::GalleryStripPopUp(QWidget *row, QWidget *parent) : PopUpContainer(parent), m_area(new QScrollArea(this))
+GalleryStripPopUp::GalleryStripPopUp(QWidget *row, QWidget *parent)
+    : PopUpContainer(parent), m_area(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("galleryStrip"));
     setStyle(QStringLiteral("backgroundColor"), QStringLiteral("#000000"));
@@ -68,10 +69,7 @@ GalleryStripPopUp::~GalleryStripPopUp()
     takeRow();
 }
 
-int GalleryStripPopUp::horizontalScrollPosition() const
-{
-    return m_area->horizontalScrollBar()->value();
-}
+int GalleryStripPopUp::horizontalScrollPosition() const { return m_area->horizontalScrollBar()->value(); }
 
 void GalleryStripPopUp::setHorizontalScrollPosition(int position)
 {
@@ -188,15 +186,9 @@ GalleryPresenterContainer::~GalleryPresenterContainer()
     delete m_contPopUp.data();
 }
 
-PageComponent *GalleryPresenterContainer::listaGrupo() const
-{
-    return m_listaScroller->content();
-}
+PageComponent *GalleryPresenterContainer::listaGrupo() const { return m_listaScroller->content(); }
 
-QList<PageComponent *> GalleryPresenterContainer::pages() const
-{
-    return m_pages;
-}
+QList<PageComponent *> GalleryPresenterContainer::pages() const { return m_pages; }
 
 QList<GalleryItemRenderer *> GalleryPresenterContainer::galleryItemsArray() const
 {

@@ -20,8 +20,7 @@ QImage decodePicture(const QString &path)
     QImage image = reader.read();
     if (image.isNull())
         return image;
-    const QImage::Format format =
-        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     if (image.format() != format)
         image = std::move(image).convertToFormat(format);
     return image;
@@ -165,10 +164,7 @@ private:
     QHash<QString, QList<QPointer<GraphicsBitmap>>> m_holders;
 };
 
-GraphicsBitmap::GraphicsBitmap(QGraphicsItem *parent) : PageComponent(parent)
-{
-    setAcceptedMouseButtons(Qt::NoButton);
-}
+GraphicsBitmap::GraphicsBitmap(QGraphicsItem *parent) : PageComponent(parent) { setAcceptedMouseButtons(Qt::NoButton); }
 
 QString GraphicsBitmap::localPath(const QString &source)
 {

@@ -30,10 +30,7 @@
 Q_LOGGING_CATEGORY(lcGroupButton, "components.GroupButton")
 
 namespace {
-bool isType(const Resource *r, const char *type)
-{
-    return r->type() == QLatin1String(type);
-}
+bool isType(const Resource *r, const char *type) { return r->type() == QLatin1String(type); }
 
 bool isAnimatedType(const Resource *r)
 {
@@ -48,10 +45,7 @@ double seconds(const SettingsElement &s, const char *name)
     return std::isfinite(v) && v > 0 ? v : 0;
 }
 
-double number(const QVariantMap &m, const char *key)
-{
-    return m.value(QLatin1String(key)).toDouble();
-}
+double number(const QVariantMap &m, const char *key) { return m.value(QLatin1String(key)).toDouble(); }
 
 const QString &touchBegin = ExtensionTouchEvent::TOUCH_BEGIN;
 const QString &touchMove = ExtensionTouchEvent::TOUCH_MOVE;
@@ -95,8 +89,7 @@ void GroupButton::img_clickHandler()
         return;
     if (resource && Configuracion::getSendStatistics()) {
         MultimediaItemNotificationEvent event(MultimediaItemNotificationEvent::NOTIFICATION_EVENT,
-                                              StatisticsRecord::forItem(Public::catalogCurrent.get(), resource),
-                                              true);
+                                              StatisticsRecord::forItem(Public::catalogCurrent.get(), resource), true);
         EventListeners::dispatch(this, event);
     }
     Public::groupClicEnabled = false;
@@ -172,8 +165,8 @@ void GroupButton::createAndOperResource(bool groupAsociatesResources)
             [this](const QPointF &p) { relayPress(this, ItemSelectEvent::ITEM_MOUSE_DOWN, p); });
     connect(container, &GroupButtonContainer::released, this,
             [this](const QPointF &p) { relayPress(this, ItemSelectEvent::ITEM_MOUSE_UP, p); });
-    container->botonCerrarAdentro =
-        resource->botonCerrarAdentro() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
+    container->botonCerrarAdentro = resource->botonCerrarAdentro() == QLatin1String("1") ? QStringLiteral("1")
+                                                                                         : QStringLiteral("0");
 
     QVariantMap r;
     Public::calculateDimensions(resource, r);
@@ -210,7 +203,8 @@ void GroupButton::createAndOperResource(bool groupAsociatesResources)
     }
     container->cerrarVisible = resource->cerrar() == 1;
     if (container->cerrarVisible)
-        EventListeners::listen(container, GroupButtonContainer::CLOSE_GROUP, this, [this](BubblingEvent &) { remove(); });
+        EventListeners::listen(container, GroupButtonContainer::CLOSE_GROUP, this,
+                               [this](BubblingEvent &) { remove(); });
     container->marcoVisible = resource->marco() == 1;
     container->setMedia(media);
     resource->setDisplayObject(container);
@@ -309,7 +303,8 @@ void GroupButton::dropOverlay(GroupButtonContainer *container)
 void GroupButton::listenToVideo(PageComponent *video)
 {
     m_video = video;
-    EventListeners::listen(video, VideoAndroidExtensionEvent::VIDEO_CLOSE, this, [this](BubblingEvent &) { onVideoClosed(); });
+    EventListeners::listen(video, VideoAndroidExtensionEvent::VIDEO_CLOSE, this,
+                           [this](BubblingEvent &) { onVideoClosed(); });
     for (const QString &type : {touchBegin, touchMove, touchEnd})
         EventListeners::listen(video, type, this, [this](BubblingEvent &e) { onTouch(e); });
 }

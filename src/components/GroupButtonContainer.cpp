@@ -3,15 +3,15 @@
 #include "com/Public.h"
 #include "com/core/BubblingEvent.h"
 #include "components/FramePicture.h"
+#include "components/HTMLControl.h"
 #include "components/IconTapArea.h"
 #include "components/VideoAndroidExtensionVisualElement.h"
-#include "components/HTMLControl.h"
 #include "components/ViewerUrl.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
-#include <QParallelAnimationGroup>
 #include <QPainter>
+#include <QParallelAnimationGroup>
 #include <QPauseAnimation>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
@@ -72,10 +72,7 @@ void GroupButtonContainer::setScaleY(double v)
     applyTransform();
 }
 
-void GroupButtonContainer::applyTransform()
-{
-    setTransform(QTransform::fromScale(m_scaleX, m_scaleY));
-}
+void GroupButtonContainer::applyTransform() { setTransform(QTransform::fromScale(m_scaleX, m_scaleY)); }
 
 void GroupButtonContainer::setCurrentState(const QString &state)
 {
@@ -155,7 +152,8 @@ void GroupButtonContainer::creationComplete()
     m_closeTaps = true;
     if (hasAnimation) {
         // the tween starts on the next frame, once the overlay is laid out
-        QTimer::singleShot(0, this, [this] { runTween(animationParams, animationDuration, [this] { reportReady(); }); });
+        QTimer::singleShot(0, this,
+                           [this] { runTween(animationParams, animationDuration, [this] { reportReady(); }); });
         return;
     }
     reportReady();

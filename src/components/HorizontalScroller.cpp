@@ -10,7 +10,8 @@ namespace {
 constexpr quint64 speedWindow = 80;
 } // namespace
 
-HorizontalScroller::HorizontalScroller(QGraphicsItem *parent) : PageComponent(parent), m_content(new PageComponent(this))
+HorizontalScroller::HorizontalScroller(QGraphicsItem *parent)
+    : PageComponent(parent), m_content(new PageComponent(this))
 {
     setFlag(QGraphicsItem::ItemClipsChildrenToShape);
     setAcceptedMouseButtons(Qt::LeftButton);
@@ -110,7 +111,8 @@ void HorizontalScroller::snap(int direction)
 {
     if (width() <= 0)
         return;
-    const double step = direction ? std::round(m_pressPosition / width()) + direction : std::round(m_position / width());
+    const double step = direction ? std::round(m_pressPosition / width()) + direction
+                                  : std::round(m_position / width());
     const double target = std::clamp(step * width(), 0.0, maxScrollPosition());
     if (target == m_position)
         return;

@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStyleOptionGraphicsItem>
+#include <QSvgRenderer>
 #include <QtMath>
 #include <algorithm>
-#include <QSvgRenderer>
 
 IconItem::IconItem(QGraphicsItem *parent) : QGraphicsObject(parent) {}
 
@@ -82,10 +82,7 @@ void IconTapArea::setIconSide(double side)
     placeIcon();
 }
 
-void IconTapArea::placeIcon()
-{
-    m_icon->setPos((m_width - m_icon->side()) / 2, (m_height - m_icon->side()) / 2);
-}
+void IconTapArea::placeIcon() { m_icon->setPos((m_width - m_icon->side()) / 2, (m_height - m_icon->side()) / 2); }
 
 void IconTapArea::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {

@@ -11,10 +11,7 @@ ImageCoverGroup::ImageCoverGroup(QGraphicsItem *parent) : PageComponent(parent),
     m_inner->setAcceptedMouseButtons(Qt::NoButton);
 }
 
-void ImageCoverGroup::creationComplete()
-{
-    setCurrentState(m_state);
-}
+void ImageCoverGroup::creationComplete() { setCurrentState(m_state); }
 
 void ImageCoverGroup::setCurrentState(const QString &state)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "components/PageComponent.h"
 #include "components/GraphicsBitmap.h"
+#include "components/PageComponent.h"
 
 #include <QPointer>
 

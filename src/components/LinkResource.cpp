@@ -51,7 +51,8 @@ void LinkResource::creationComplete()
     m_face->draw(resource, buttonX, buttonY, buttonWidth, buttonHeight);
     if (popup) {
         EventListeners::unlisten(popup, PopupResource::CLOSE_POPUP, this);
-        EventListeners::listen(popup, PopupResource::CLOSE_POPUP, this, [this](BubblingEvent &) { closePopupHandler(); });
+        EventListeners::listen(popup, PopupResource::CLOSE_POPUP, this,
+                               [this](BubblingEvent &) { closePopupHandler(); });
     }
 }
 
@@ -67,8 +68,7 @@ void LinkResource::img_clickHandler()
         return;
     if (Configuracion::getSendStatistics()) {
         MultimediaItemNotificationEvent event(MultimediaItemNotificationEvent::NOTIFICATION_EVENT,
-                                              StatisticsRecord::forItem(Public::catalogCurrent.get(), resource),
-                                              true);
+                                              StatisticsRecord::forItem(Public::catalogCurrent.get(), resource), true);
         EventListeners::dispatch(this, event);
     }
     if (resource->fullScreen() == 1) {
@@ -180,7 +180,7 @@ void LinkResource::cCompletePopup_Handler()
         pdf->show();
     }
     popup->relocateClose(resource && resource->botonCerrarAdentro() == QLatin1String("1") ? QStringLiteral("1")
-                                                                                           : QStringLiteral("0"));
+                                                                                          : QStringLiteral("0"));
 }
 
 void LinkResource::closePopupHandler()

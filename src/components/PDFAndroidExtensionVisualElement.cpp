@@ -25,8 +25,14 @@ void PDFAndroidExtensionVisualElement::setSource(const QString &source)
 }
 void PDFAndroidExtensionVisualElement::setPdfX(double v) { m_pdfX = VideoAndroidExtensionVisualElement::cut(v); }
 void PDFAndroidExtensionVisualElement::setPdfY(double v) { m_pdfY = VideoAndroidExtensionVisualElement::cut(v); }
-void PDFAndroidExtensionVisualElement::setPdfWidth(double v) { m_pdfWidth = VideoAndroidExtensionVisualElement::cut(v); }
-void PDFAndroidExtensionVisualElement::setPdfHeight(double v) { m_pdfHeight = VideoAndroidExtensionVisualElement::cut(v); }
+void PDFAndroidExtensionVisualElement::setPdfWidth(double v)
+{
+    m_pdfWidth = VideoAndroidExtensionVisualElement::cut(v);
+}
+void PDFAndroidExtensionVisualElement::setPdfHeight(double v)
+{
+    m_pdfHeight = VideoAndroidExtensionVisualElement::cut(v);
+}
 
 void PDFAndroidExtensionVisualElement::show()
 {
@@ -38,7 +44,8 @@ void PDFAndroidExtensionVisualElement::show()
         qCWarning(lcPDFAndroidElement).noquote() << error;
         return;
     }
-    EventListeners::listen(m_bridge.get(), PDFAndroidExtensionEvent::PDF_CLOSE, this, [this](BubblingEvent &) { closed(); });
+    EventListeners::listen(m_bridge.get(), PDFAndroidExtensionEvent::PDF_CLOSE, this,
+                           [this](BubblingEvent &) { closed(); });
     m_bridge->setPath(m_source);
     m_bridge->setSize(m_pdfX, m_pdfY, m_pdfWidth, m_pdfHeight, applicationDPI, deviceDPI);
     m_bridge->open();

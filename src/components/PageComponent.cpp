@@ -8,22 +8,13 @@
 #include <QGraphicsView>
 #include <QPainter>
 
-PageComponent::PageComponent(QGraphicsItem *parent) : QGraphicsObject(parent)
-{
-    installGraphicsBubbling();
-}
+PageComponent::PageComponent(QGraphicsItem *parent) : QGraphicsObject(parent) { installGraphicsBubbling(); }
 
 PageComponent::~PageComponent() = default;
 
-void PageComponent::setWidth(double w)
-{
-    setSize(w, m_height);
-}
+void PageComponent::setWidth(double w) { setSize(w, m_height); }
 
-void PageComponent::setHeight(double h)
-{
-    setSize(m_width, h);
-}
+void PageComponent::setHeight(double h) { setSize(m_width, h); }
 
 void PageComponent::setSize(double w, double h)
 {

@@ -21,7 +21,8 @@ struct Store {
     qint64 skinDraws = 0;
 };
 
-Store &store() {
+Store &store()
+{
     static Store s;
     static const bool cleared = [] {
         // pixmaps go while the application that made them still stands
@@ -32,16 +33,13 @@ Store &store() {
     return s;
 }
 
-QSize devicePixels(QSize size, qreal dpr) {
-    return (QSizeF(size) * dpr).toSize();
-}
+QSize devicePixels(QSize size, qreal dpr) { return (QSizeF(size) * dpr).toSize(); }
 
-int kilobytesOf(const QPixmap &pm) {
-    return qMax(1, int(qint64(pm.width()) * pm.height() * pm.depth() / 8 / 1024));
-}
+int kilobytesOf(const QPixmap &pm) { return qMax(1, int(qint64(pm.width()) * pm.height() * pm.depth() / 8 / 1024)); }
 } // namespace
 
-QPixmap PictureCache::file(const QString &path, QSize size, qreal dpr) {
+QPixmap PictureCache::file(const QString &path, QSize size, qreal dpr)
+{
     if (path.isEmpty())
         return {};
     const QFileInfo info(path);
@@ -73,7 +71,8 @@ QPixmap PictureCache::file(const QString &path, QSize size, qreal dpr) {
     return pm;
 }
 
-QSize PictureCache::skinSize(const QString &source) {
+QSize PictureCache::skinSize(const QString &source)
+{
     Store &s = store();
     const auto it = s.skinSizes.constFind(source);
     if (it != s.skinSizes.cend())
@@ -87,7 +86,8 @@ QSize PictureCache::skinSize(const QString &source) {
     return size;
 }
 
-QPixmap PictureCache::skin(const QString &source, QSize size, qreal dpr) {
+QPixmap PictureCache::skin(const QString &source, QSize size, qreal dpr)
+{
     if (source.isEmpty())
         return {};
     if (size.isEmpty())
@@ -126,26 +126,15 @@ QPixmap PictureCache::skin(const QString &source, QSize size, qreal dpr) {
     return pm;
 }
 
-void PictureCache::setFileCacheLimit(int kilobytes) {
-    store().files.setMaxCost(qMax(0, kilobytes));
-}
-int PictureCache::fileCacheLimit() {
-    return int(store().files.maxCost());
-}
-int PictureCache::fileCount() {
-    return int(store().files.count());
-}
-int PictureCache::fileCacheKilobytes() {
-    return int(store().files.totalCost());
-}
-qint64 PictureCache::fileDecodes() {
-    return store().fileDecodes;
-}
-qint64 PictureCache::skinDraws() {
-    return store().skinDraws;
-}
+void PictureCache::setFileCacheLimit(int kilobytes) { store().files.setMaxCost(qMax(0, kilobytes)); }
+int PictureCache::fileCacheLimit() { return int(store().files.maxCost()); }
+int PictureCache::fileCount() { return int(store().files.count()); }
+int PictureCache::fileCacheKilobytes() { return int(store().files.totalCost()); }
+qint64 PictureCache::fileDecodes() { return store().fileDecodes; }
+qint64 PictureCache::skinDraws() { return store().skinDraws; }
 
-void PictureCache::clear() {
+void PictureCache::clear()
+{
     Store &s = store();
     s.files.clear();
     s.skins.clear();

@@ -27,7 +27,10 @@ public:
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
 };
 
-QString face(const char *name) { return QStringLiteral(":/components/images/face/") + QLatin1String(name) + QLatin1String(".svg"); }
+QString face(const char *name)
+{
+    return QStringLiteral(":/components/images/face/") + QLatin1String(name) + QLatin1String(".svg");
+}
 } // namespace
 
 const ButtonIconSet &ButtonIconSet::linkIcons()

@@ -32,8 +32,7 @@ QSizeF stageSize(const QWidget *fallback)
 QString deviceOs() { return Public::DEVICE_OS.get(); }
 } // namespace
 
-SharePopup::SharePopup(QWidget *parent)
-    : PopUpContainer(parent), m_skin(new SharePopUpSkin(this))
+SharePopup::SharePopup(QWidget *parent) : PopUpContainer(parent), m_skin(new SharePopUpSkin(this))
 {
     setObjectName(QStringLiteral("SharePopup"));
     timer.setInterval(300);

@@ -173,10 +173,7 @@ int SliderContainer::dragStep(double dx)
     return r == 0 ? 0 : -r;
 }
 
-bool SliderContainer::isLayout() const
-{
-    return resource && resource->showMode() == Resource::SHOWMODE_LAYOUT;
-}
+bool SliderContainer::isLayout() const { return resource && resource->showMode() == Resource::SHOWMODE_LAYOUT; }
 
 bool SliderContainer::isSlide(const Resource *child) const
 {
@@ -221,10 +218,7 @@ void SliderContainer::creationComplete()
         start();
 }
 
-void SliderContainer::startSlider()
-{
-    start();
-}
+void SliderContainer::startSlider() { start(); }
 
 void SliderContainer::start()
 {
@@ -238,8 +232,7 @@ void SliderContainer::start()
     if (m_tipoSlider == SLIDERTYPE_NORMAL && !m_arrayImagenes.isEmpty()) {
         Slide &first = m_arrayImagenes.first();
         first.fillsSlider = false;
-        if (first.element)
-            {
+        if (first.element) {
             const QSizeF size = layout ? QSizeF(width(), height()) : popUpSize();
             first.element->setSize(size.width(), size.height());
         }

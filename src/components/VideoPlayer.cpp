@@ -49,7 +49,4 @@ void VideoPlayer::sizeChanged()
 
 void VideoPlayer::stop() { m_player->stop(); }
 
-void VideoPlayer::removedFromParent()
-{
-    stop();
-}
+void VideoPlayer::removedFromParent() { stop(); }

@@ -16,8 +16,9 @@
 namespace {
 QString timeText(qint64 ms)
 {
-    return QTime(0, 0).addMSecs(std::max<qint64>(0, ms)).toString(ms >= 3600000 ? QStringLiteral("h:mm:ss")
-                                                                                 : QStringLiteral("m:ss"));
+    return QTime(0, 0)
+        .addMSecs(std::max<qint64>(0, ms))
+        .toString(ms >= 3600000 ? QStringLiteral("h:mm:ss") : QStringLiteral("m:ss"));
 }
 constexpr int kBarHeight = 32;
 } // namespace
@@ -58,13 +59,10 @@ QStringList PlayPauseButtonSkin::stateGroups(const QString &state)
 QString PlayPauseButtonSkin::symbolFor(const QString &state)
 {
     return stateGroups(state).contains(QLatin1String("selectedStates")) ? QStringLiteral("pause")
-                                                                         : QStringLiteral("play");
+                                                                        : QStringLiteral("play");
 }
 
-QString PlayPauseButtonSkin::currentState() const
-{
-    return stateFor(isEnabled(), underMouse(), isDown(), isChecked());
-}
+QString PlayPauseButtonSkin::currentState() const { return stateFor(isEnabled(), underMouse(), isDown(), isChecked()); }
 
 void PlayPauseButtonSkin::paintEvent(QPaintEvent *)
 {
@@ -162,8 +160,8 @@ VideoPlayerNoFullScreen::VideoPlayerNoFullScreen(QWidget *parent) : QWidget(pare
     row->addWidget(muteButton);
     row->addWidget(volumeBar);
     row->addWidget(fullScreenButton);
-    for (QWidget *w : {static_cast<QWidget *>(playPauseButton), static_cast<QWidget *>(scrubBar),
-                       static_cast<QWidget *>(volumeBar)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(playPauseButton), static_cast<QWidget *>(scrubBar), static_cast<QWidget *>(volumeBar)})
         w->setFocusPolicy(Qt::StrongFocus);
     for (QWidget *w : {static_cast<QWidget *>(playPauseButton), static_cast<QWidget *>(volumeBar),
                        static_cast<QWidget *>(fullScreenButton)})
@@ -223,7 +221,7 @@ QString VideoPlayerNoFullScreen::stateFor(platform::VideoPlaybackState playback,
         base = QStringLiteral("loading");
     else if (status == Status::Stalled || status == Status::Buffering)
         base = playback == Playback::Playing && status == Status::Buffering ? QStringLiteral("playing")
-                                                                             : QStringLiteral("buffering");
+                                                                            : QStringLiteral("buffering");
     else if (playback == Playback::Playing)
         base = QStringLiteral("playing");
     else if (playback == Playback::Paused)
@@ -237,8 +235,9 @@ QStringList VideoPlayerNoFullScreen::stateGroups(const QString &state)
 {
     const bool full = state.endsWith(QLatin1String("AndFullScreen"));
     const QString base = full ? state.chopped(int(qstrlen("AndFullScreen"))) : state;
-    static const QStringList bases{QStringLiteral("uninitialized"), QStringLiteral("loading"),   QStringLiteral("ready"),
-                                   QStringLiteral("playing"),       QStringLiteral("paused"),    QStringLiteral("buffering"),
+    static const QStringList bases{QStringLiteral("uninitialized"), QStringLiteral("loading"),
+                                   QStringLiteral("ready"),         QStringLiteral("playing"),
+                                   QStringLiteral("paused"),        QStringLiteral("buffering"),
                                    QStringLiteral("playbackError"), QStringLiteral("disabled")};
     if (!bases.contains(base))
         return {};
@@ -270,8 +269,8 @@ void VideoPlayerNoFullScreen::setCurrentState(const QString &state)
         setGraphicsEffect(nullptr);
     }
     const QString labels = full ? QStringLiteral("#ffffff") : QStringLiteral("#e0e0e0");
-    playerControls->setStyleSheet(QStringLiteral("#playerControls { background: %1; } QLabel { color: %2 }")
-                                      .arg(chromeColor().name(), labels));
+    playerControls->setStyleSheet(
+        QStringLiteral("#playerControls { background: %1; } QLabel { color: %2 }").arg(chromeColor().name(), labels));
     playPauseButton->setChecked(groups.contains(QLatin1String("playingStates")));
     layoutParts();
     update();
@@ -284,10 +283,7 @@ void VideoPlayerNoFullScreen::setDropShadowVisible(bool on)
     QMetaObject::invokeMethod(this, &VideoPlayerNoFullScreen::layoutParts, Qt::QueuedConnection);
 }
 
-bool VideoPlayerNoFullScreen::dropShadowShown() const
-{
-    return !dropShadow->isHidden();
-}
+bool VideoPlayerNoFullScreen::dropShadowShown() const { return !dropShadow->isHidden(); }
 
 void VideoPlayerNoFullScreen::layoutParts()
 {
@@ -300,10 +296,7 @@ void VideoPlayerNoFullScreen::layoutParts()
     playerControls->setGeometry((width() - w) / 2, y, w, kBarHeight);
 }
 
-void VideoPlayerNoFullScreen::resizeEvent(QResizeEvent *)
-{
-    layoutParts();
-}
+void VideoPlayerNoFullScreen::resizeEvent(QResizeEvent *) { layoutParts(); }
 
 void VideoPlayerNoFullScreen::paintEvent(QPaintEvent *)
 {

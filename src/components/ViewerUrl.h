@@ -4,7 +4,9 @@
 
 #include <memory>
 
-namespace platform { class WebView; }
+namespace platform {
+class WebView;
+}
 
 // A group that owns a native web view laid over the whole window. The
 // element's own x, y, width and height are the view's rectangle in stage

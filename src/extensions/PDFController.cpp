@@ -11,7 +11,8 @@ Q_LOGGING_CATEGORY(lcPDFController, "extensions.PDFController")
 
 std::unique_ptr<PDFController> PDFController::create(QString *error)
 {
-    auto context = platform::NativeExtensions::instance().createContext(QLatin1String(BuildSettings::pluginPdf), QString());
+    auto context =
+        platform::NativeExtensions::instance().createContext(QLatin1String(BuildSettings::pluginPdf), QString());
     if (!context) {
         if (error)
             *error = NOT_SUPPORTED;

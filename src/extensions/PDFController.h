@@ -4,14 +4,17 @@
 #include <QString>
 #include <memory>
 
-namespace platform { class ExtensionContext; }
+namespace platform {
+class ExtensionContext;
+}
 
 // The bridge to the native PDF plug-in: sends its calls and dispatches every
 // status code as a PDFAndroidExtensionEvent from itself.
 class PDFController : public QObject {
     Q_OBJECT
 public:
-    static inline const QString NOT_SUPPORTED = QStringLiteral("PDF native extension is not supported on this platform.");
+    static inline const QString NOT_SUPPORTED =
+        QStringLiteral("PDF native extension is not supported on this platform.");
 
     // A bridge over a new context of the plug-in; null, with error set, when
     // the plug-in does not exist here.

@@ -24,7 +24,8 @@ double field(const QString &text)
 
 std::unique_ptr<VideoController> VideoController::create(QString *error)
 {
-    auto context = platform::NativeExtensions::instance().createContext(QLatin1String(BuildSettings::pluginVideo), QString());
+    auto context =
+        platform::NativeExtensions::instance().createContext(QLatin1String(BuildSettings::pluginVideo), QString());
     if (!context) {
         if (error)
             *error = NOT_SUPPORTED;

@@ -4,7 +4,9 @@
 #include <QString>
 #include <memory>
 
-namespace platform { class ExtensionContext; }
+namespace platform {
+class ExtensionContext;
+}
 
 // The bridge to the native video plug-in: sends its calls and dispatches its
 // status codes as VideoAndroidExtensionEvents from itself; the touch reports
@@ -14,7 +16,8 @@ namespace platform { class ExtensionContext; }
 class VideoController : public QObject {
     Q_OBJECT
 public:
-    static inline const QString NOT_SUPPORTED = QStringLiteral("Video native extension is not supported on this platform.");
+    static inline const QString NOT_SUPPORTED =
+        QStringLiteral("Video native extension is not supported on this platform.");
 
     // A bridge over a new context of the plug-in; null, with error set, when
     // the plug-in does not exist here.

@@ -18,7 +18,7 @@ std::unique_ptr<Clipboard> &slot()
 QClipboard *system()
 {
     QClipboard *c = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
-                                                                                   : nullptr;
+                                                                                  : nullptr;
     if (!c)
         qCWarning(lcClipboard) << "no clipboard without a graphical application";
     return c;

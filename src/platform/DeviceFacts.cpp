@@ -15,7 +15,10 @@ std::unique_ptr<DeviceFacts> &slot()
     return facts;
 }
 
-QScreen *primary() { return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr; }
+QScreen *primary()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
+}
 } // namespace
 
 DeviceFacts &DeviceFacts::instance()

@@ -72,7 +72,7 @@ QString FacebookClientDesktop::keptToken() const
         return {};
     const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
     return o.value(QLatin1String("appId")).toString() == m_appId ? o.value(QLatin1String("token")).toString()
-                                                                   : QString();
+                                                                 : QString();
 }
 
 void FacebookClientDesktop::keep() const

@@ -19,8 +19,8 @@ class WebView;
 // The signed-in Facebook account as the client knows it.
 struct FacebookSession {
     QString userId;
-    QString firstName; // Graph field first_name
-    QString lastName;  // Graph field last_name
+    QString firstName;   // Graph field first_name
+    QString lastName;    // Graph field last_name
     QString accessToken; // never logged
 };
 

@@ -19,8 +19,8 @@ public:
 
     // Calls the plug-in's "sendMail" with subject, body, to, cc and bcc and,
     // when there are attachments, their descriptors as a sixth argument.
-    void sendMail(const QString &subject, const QString &body, const QString &to, const QString &cc,
-                  const QString &bcc, const QStringList &attachments = {});
+    void sendMail(const QString &subject, const QString &body, const QString &to, const QString &cc, const QString &bcc,
+                  const QStringList &attachments = {});
 
     // One attachment as the plug-in takes it: path|mime type|attachment name.
     static QString attachment(const QString &nativePath, const QString &mimeType, const QString &name);

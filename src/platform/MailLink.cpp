@@ -23,8 +23,7 @@ QString encoded(const QString &value)
 }
 } // namespace
 
-std::optional<QUrl> MailLink::build(const QString &to, const QString &subject, const QString &body,
-                                    QString *error)
+std::optional<QUrl> MailLink::build(const QString &to, const QString &subject, const QString &body, QString *error)
 {
     for (const QChar c : {u'?', u'&', u','}) {
         if (to.contains(c)) {

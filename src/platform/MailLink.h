@@ -15,8 +15,8 @@ public:
     // percent-encoded. An address holding "?", "&" or "," (which would add
     // recipients or header fields of its own) is refused: nullopt and the
     // reason in error.
-    [[nodiscard]] static std::optional<QUrl> build(const QString &to, const QString &subject,
-                                                   const QString &body, QString *error = nullptr);
+    [[nodiscard]] static std::optional<QUrl> build(const QString &to, const QString &subject, const QString &body,
+                                                   QString *error = nullptr);
 
     // Builds the link and opens it through the URL opener; false with the
     // reason in error when the address is refused or no handler took it.

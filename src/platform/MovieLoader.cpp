@@ -72,8 +72,7 @@ MovieHeader MovieHeader::read(const QByteArray &head, qint64 fileSize)
 {
     MovieHeader h;
     h.fileSize = fileSize;
-    if (head.size() < 8 || head[1] != 'W' || head[2] != 'S'
-        || (head[0] != 'F' && head[0] != 'C' && head[0] != 'Z')) {
+    if (head.size() < 8 || head[1] != 'W' || head[2] != 'S' || (head[0] != 'F' && head[0] != 'C' && head[0] != 'Z')) {
         h.error = QStringLiteral("not an SWF movie");
         return h;
     }
@@ -131,10 +130,7 @@ std::unique_ptr<MovieLoader> MovieLoader::create()
     return std::make_unique<MovieLoaderDesktop>();
 }
 
-void MovieLoader::setFactory(std::function<std::unique_ptr<MovieLoader>()> f)
-{
-    factory() = std::move(f);
-}
+void MovieLoader::setFactory(std::function<std::unique_ptr<MovieLoader>()> f) { factory() = std::move(f); }
 
 void MovieLoaderDesktop::load(const QString &source)
 {

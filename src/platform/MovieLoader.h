@@ -3,9 +3,9 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QStringList>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -14,12 +14,12 @@ namespace platform {
 // What the header of an SWF movie file says. Nothing of the movie is run.
 struct MovieHeader {
     bool valid = false;
-    QString error;       // why the file is no movie we can show
+    QString error;        // why the file is no movie we can show
     char compression = 0; // 'F' none, 'C' zlib, 'Z' LZMA
     int version = 0;
     quint32 declaredLength = 0; // uncompressed length the header gives
     qint64 fileSize = 0;
-    QSizeF frameSize;           // pixels; empty when it cannot be read (LZMA)
+    QSizeF frameSize; // pixels; empty when it cannot be read (LZMA)
     double frameRate = 0;
     int frameCount = 0;
 

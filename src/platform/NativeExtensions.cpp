@@ -36,8 +36,7 @@ NativeExtensions &NativeExtensions::instance()
 
 void NativeExtensions::install(std::unique_ptr<NativeExtensions> extensions) { slot() = std::move(extensions); }
 
-std::unique_ptr<ExtensionContext> NativeExtensionsDesktop::createContext(const QString &extensionId,
-                                                                         const QString &)
+std::unique_ptr<ExtensionContext> NativeExtensionsDesktop::createContext(const QString &extensionId, const QString &)
 {
     if (extensionId == QLatin1String(BuildSettings::pluginNativeUtils))
         return std::make_unique<SilentContext>(extensionId);

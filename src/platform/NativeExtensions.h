@@ -3,11 +3,11 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QStringList>
-#include <QVariantMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 #include <memory>
 
 namespace platform {
@@ -17,7 +17,9 @@ class ExtensionContext : public QObject {
     Q_OBJECT
 public:
     explicit ExtensionContext(const QString &extensionId, QObject *parent = nullptr)
-        : QObject(parent), m_id(extensionId) {}
+        : QObject(parent), m_id(extensionId)
+    {
+    }
     QString extensionId() const { return m_id; }
     // The plug-in's answer; invalid when it answers nothing.
     virtual QVariant call(const QString &function, const QVariantList &args = {}) = 0;

@@ -25,10 +25,7 @@ public:
                 [this](int exitCode, QProcess::ExitStatus) { emit exited(exitCode); });
     }
 
-    void start(const QString &program, const QStringList &arguments) override
-    {
-        m_process.start(program, arguments);
-    }
+    void start(const QString &program, const QStringList &arguments) override { m_process.start(program, arguments); }
 
     bool isRunning() const override { return m_process.state() != QProcess::NotRunning; }
 

@@ -21,9 +21,8 @@ std::unique_ptr<SecretStore> &slot()
 // problem with one entry.
 bool isUnreachable(QKeychain::Error e)
 {
-    return e == QKeychain::NoBackendAvailable || e == QKeychain::NotImplemented
-        || e == QKeychain::AccessDenied || e == QKeychain::AccessDeniedByUser
-        || e == QKeychain::OtherError;
+    return e == QKeychain::NoBackendAvailable || e == QKeychain::NotImplemented || e == QKeychain::AccessDenied
+           || e == QKeychain::AccessDeniedByUser || e == QKeychain::OtherError;
 }
 } // namespace
 
@@ -78,8 +77,7 @@ void SecretStoreDesktop::State::markUnavailable(const QString &why)
     if (unavailable)
         return;
     unavailable = true;
-    qCWarning(lcSecretStore) << "no secret service reachable, the account password is kept for this run only:"
-                             << why;
+    qCWarning(lcSecretStore) << "no secret service reachable, the account password is kept for this run only:" << why;
 }
 
 SecretReadReply *SecretStoreDesktop::read(const QString &key)
@@ -113,8 +111,7 @@ SecretReadReply *SecretStoreDesktop::read(const QString &key)
         if (reply->isFinished())
             return;
         qCWarning(lcSecretStore) << "the keychain did not answer a read within" << ms << "ms";
-        reply->finish(SecretReadReply::Status::Failed, QString(),
-                      QStringLiteral("no answer within %1 ms").arg(ms));
+        reply->finish(SecretReadReply::Status::Failed, QString(), QStringLiteral("no answer within %1 ms").arg(ms));
     });
     job->start();
     return reply;

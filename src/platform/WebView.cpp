@@ -25,7 +25,8 @@ bool WebView::isAllowed(const QUrl &url)
         return url.isValid() && !url.host().isEmpty();
     if (!url.isLocalFile())
         return false;
-    const QString product = QDir::cleanPath(QDir(Folders::instance().documents()).absoluteFilePath(QStringLiteral("Qorvane")));
+    const QString product =
+        QDir::cleanPath(QDir(Folders::instance().documents()).absoluteFilePath(QStringLiteral("Qorvane")));
     const QString file = QDir::cleanPath(QFileInfo(url.toLocalFile()).absoluteFilePath());
     return file.startsWith(product + QLatin1Char('/'));
 }

@@ -31,10 +31,7 @@ void ExecuteDelay::execute(std::function<void(const QVariant &)> first, std::fun
         start();
 }
 
-void ExecuteDelay::start()
-{
-    m_timer.start(qMax(0, qCeil(delay)));
-}
+void ExecuteDelay::start() { m_timer.start(qMax(0, qCeil(delay))); }
 
 void ExecuteDelay::fire()
 {

@@ -8,8 +8,7 @@ class UpdatesTimerEvent : public BubblingEvent {
 public:
     static inline const QString UPDATES_TIMER_EVENT = QStringLiteral("UPDATES_TIMER_EVENT");
 
-    UpdatesTimerEvent(const QString &type, const QString &firmaServicio, bool bubbles = false,
-                      bool cancelable = false)
+    UpdatesTimerEvent(const QString &type, const QString &firmaServicio, bool bubbles = false, bool cancelable = false)
         : BubblingEvent(type, firmaServicio, bubbles, cancelable), firmaServicio(firmaServicio)
     {
     }

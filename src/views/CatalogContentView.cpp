@@ -264,9 +264,11 @@ void CatalogContentView::inicializarPaginas()
     EventListeners::listen(row, GoToButton::GO_TO_PAGE, this, [this](BubblingEvent &e) { onGoToButtonClick(e); });
     EventListeners::listen(row, GroupButtonContainer::GROUP_CONTAINER_CLICKED, this,
                            [this](BubblingEvent &) { onGroupContainerClicked(); });
-    EventListeners::listen(row, Constants::SLIDER__TOUCH_BEGIN, this, [this](BubblingEvent &) { onSliderTouchBegin(); });
+    EventListeners::listen(row, Constants::SLIDER__TOUCH_BEGIN, this,
+                           [this](BubblingEvent &) { onSliderTouchBegin(); });
     EventListeners::listen(row, Constants::SLIDER__TOUCH_END, this, [this](BubblingEvent &) { onSliderTouchEnd(); });
-    EventListeners::listen(row, PageRendererGroup::ZOOM_EFFECT_END, this, [this](BubblingEvent &) { onZoomEffectEnd(); });
+    EventListeners::listen(row, PageRendererGroup::ZOOM_EFFECT_END, this,
+                           [this](BubblingEvent &) { onZoomEffectEnd(); });
 }
 
 void CatalogContentView::onGroupContainerClicked() { m_groupClicked = true; }
@@ -466,8 +468,8 @@ bool CatalogContentView::closeTopmostGroupOverlay()
         if (!overlay || !overlay->isVisible() || !visible->isAncestorOf(item))
             continue;
         for (GroupButton *button : std::as_const(buttons)) {
-            if (button->groupContainer() != overlay || !button->resource
-                || button->resource->displayObject() != overlay || button->animandoSalida())
+            if (button->groupContainer() != overlay || !button->resource || button->resource->displayObject() != overlay
+                || button->animandoSalida())
                 continue;
             // one still opening takes the key too; its button lets it open first
             button->remove();
@@ -582,7 +584,8 @@ bool CatalogContentView::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()
         && pageKeyPressed(static_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event)))
         return true;
-    if (event->type() == QEvent::MouseMove && m_longPress->isListeningMoves() && window() && watched == window()->windowHandle())
+    if (event->type() == QEvent::MouseMove && m_longPress->isListeningMoves() && window()
+        && watched == window()->windowHandle())
         mainContainer_mouseMoveHandler();
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
         // the stage's own report of the press, in window coordinates
@@ -646,9 +649,9 @@ void CatalogContentView::stopAndCloseCurrentCatalog(bool removeScroller)
         m_listaScroller->setHorizontalScrolling(false);
         disconnect(m_listaScroller, nullptr, this, nullptr);
         PageComponent *row = m_listaScroller->row();
-        for (const QString &type : {GoToButton::GO_TO_PAGE, GroupButtonContainer::GROUP_CONTAINER_CLICKED,
-                                    PageRendererGroup::ZOOM_EFFECT_END, Constants::SLIDER__TOUCH_BEGIN,
-                                    Constants::SLIDER__TOUCH_END})
+        for (const QString &type :
+             {GoToButton::GO_TO_PAGE, GroupButtonContainer::GROUP_CONTAINER_CLICKED, PageRendererGroup::ZOOM_EFFECT_END,
+              Constants::SLIDER__TOUCH_BEGIN, Constants::SLIDER__TOUCH_END})
             EventListeners::unlisten(row, type, this);
     }
     m_waitingLayout = false;
@@ -741,7 +744,8 @@ void CatalogContentView::stopWaitingForLayout()
 {
     if (m_waitingLayout && m_listaScroller) {
         m_waitingLayout = false;
-        disconnect(m_listaScroller, &CatalogPager::layoutCompleted, this, &CatalogContentView::onScrollerUpdateComplete);
+        disconnect(m_listaScroller, &CatalogPager::layoutCompleted, this,
+                   &CatalogContentView::onScrollerUpdateComplete);
     }
 }
 

@@ -23,8 +23,8 @@ CatalogIndexBar::CatalogIndexBar(const QString &catalogName, QWidget *parent) : 
     setAttribute(Qt::WA_StyledBackground);
     // opaque: nothing of the page shows through the bar or over its buttons
     setStyleSheet(QStringLiteral("#grupoBarra { background: rgb(24, 24, 24); }"
-                                " #barraSkin { background: rgb(38, 38, 38);"
-                                " border-bottom: 1px solid rgb(70, 70, 70); }"));
+                                 " #barraSkin { background: rgb(38, 38, 38);"
+                                 " border-bottom: 1px solid rgb(70, 70, 70); }"));
     setAutoFillBackground(true);
     m_barOpacity = new QGraphicsOpacityEffect(this);
     m_barOpacity->setOpacity(0);

@@ -138,7 +138,8 @@ void CatalogLauncher::fade(QWidget *target, bool in, std::function<void()> done)
     a->setDuration(qMax(0, fadeDuration));
     a->setStartValue(curtain->cover());
     a->setEndValue(in ? 0.0 : 1.0);
-    connect(a, &QVariantAnimation::valueChanged, curtain, [curtain](const QVariant &v) { curtain->setCover(v.toDouble()); });
+    connect(a, &QVariantAnimation::valueChanged, curtain,
+            [curtain](const QVariant &v) { curtain->setCover(v.toDouble()); });
     QPointer<FadeCurtain> guard(curtain);
     connect(a, &QAbstractAnimation::finished, this, [guard, in, done = std::move(done)] {
         // an opaque widget needs no curtain
@@ -209,11 +210,13 @@ void CatalogLauncher::orientationTimerHandle()
 void CatalogLauncher::afterPause(void (CatalogLauncher::*step)())
 {
     auto *delay = new ExecuteDelay(this);
-    delay->executeDelay([this, delay, step] {
-        delay->deleteLater();
-        // on the next frame
-        QTimer::singleShot(0, this, step);
-    }, stepDelay);
+    delay->executeDelay(
+        [this, delay, step] {
+            delay->deleteLater();
+            // on the next frame
+            QTimer::singleShot(0, this, step);
+        },
+        stepDelay);
 }
 
 void CatalogLauncher::onBuildingCatalogPopUpOpen()

@@ -164,7 +164,8 @@ void CatalogUpdateFlow::updateSingleCatalogOK(const SyncOperationResultEvent &ev
         m_view.m_listaScroller->setScrollPosition(0);
     RowDocument::Row header;
     RowDocument::Row::read(item.value(QStringLiteral("row")).toString(), &header);
-    const SettingsElement settings = SettingsElement::fromEncoded(header.value(RowDocument::CATALOG_SETTINGS).toString());
+    const SettingsElement settings =
+        SettingsElement::fromEncoded(header.value(RowDocument::CATALOG_SETTINGS).toString());
     if (Catalog *catalog = m_view.m_catalog) {
         catalog->setNotShare(settings.value(QStringLiteral("notShare")) == QLatin1String("1"));
         catalog->setNotScroll(settings.value(QStringLiteral("notScroll")) == QLatin1String("1"));
@@ -213,7 +214,7 @@ void CatalogUpdateFlow::refreshCatalogEntry(const QVariantMap &item)
         entry->setPathContent(RowText::fileUrl(coverPath));
     else
         entry->setPathContent(entry->orientation() == QLatin1String("H") ? Catalog::DEFAULT_COVER_H
-                                                                          : Catalog::DEFAULT_COVER_V);
+                                                                         : Catalog::DEFAULT_COVER_V);
     entry->setFirmaCatalogo(item.value(QStringLiteral("firmacatalogo")).toString());
 }
 
@@ -261,4 +262,3 @@ void CatalogUpdateFlow::onUpdateCatalogPopUpClose()
     if (Configuracion::getSendStatistics() && !m_view.isOpenStatistics())
         m_view.notificarInicioEstadistico();
 }
-

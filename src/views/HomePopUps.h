@@ -16,8 +16,7 @@ QSize popUpSize(const QString &state, int w, int h);
 
 // A progress popup of the home view, not yet open: the title, counters and
 // percentage at 0, the button shown or hidden.
-DownloadCatalogPopUp *newProgressPopUp(QWidget *parent, const QString &state, const QString &tittle,
-                                       bool withButton);
+DownloadCatalogPopUp *newProgressPopUp(QWidget *parent, const QString &state, const QString &tittle, bool withButton);
 
 // Turns popup into the alert for a task's error type. True for the
 // account-in-use error, after which the view returns to the first view.

@@ -47,10 +47,7 @@ QzmAutologinConfigView::QzmAutologinConfigView(QWidget *parent) : SignInRunView(
     outer->addStretch(2);
 }
 
-QWidget *QzmAutologinConfigView::createNavigationContent(QWidget *parent) const
-{
-    return newTitleLogo(parent);
-}
+QWidget *QzmAutologinConfigView::createNavigationContent(QWidget *parent) const { return newTitleLogo(parent); }
 
 void QzmAutologinConfigView::resizeEvent(QResizeEvent *event)
 {

@@ -44,9 +44,9 @@ SignInRunView::~SignInRunView()
 
 SignInRunView::StoredAccount SignInRunView::storedAccount()
 {
-    return {Configuracion::getTerminal(),       Configuracion::getServerSeleccionado(), Configuracion::getPass(),
-            Configuracion::getChkPass(),        Configuracion::getTipoAcceso(),         Configuracion::getSendStatistics(),
-            Configuracion::getNotShare(),       Configuracion::getFirmaServicio(),      Configuracion::getPassStorage()};
+    return {Configuracion::getTerminal(), Configuracion::getServerSeleccionado(), Configuracion::getPass(),
+            Configuracion::getChkPass(),  Configuracion::getTipoAcceso(),         Configuracion::getSendStatistics(),
+            Configuracion::getNotShare(), Configuracion::getFirmaServicio(),      Configuracion::getPassStorage()};
 }
 
 void SignInRunView::keepStoredAccountUnlessSignedIn()
@@ -151,8 +151,8 @@ void SignInRunView::openRunPopUp(DownloadProgressPopUp *popup, const QSize &size
 void SignInRunView::startIndexSync()
 {
     m_syncHelper = new IndexSyncHelper(this);
-    m_progress = connect(m_syncHelper, &IndexSyncHelper::downloadInfoUpdate, this,
-                         &SignInRunView::onUpdatePorcentajeDescarga);
+    m_progress =
+        connect(m_syncHelper, &IndexSyncHelper::downloadInfoUpdate, this, &SignInRunView::onUpdatePorcentajeDescarga);
     m_step = {connect(m_syncHelper, &IndexSyncHelper::operationComplete, this, &SignInRunView::onDataBaseReady),
               connect(m_syncHelper, &IndexSyncHelper::operationError, this, &SignInRunView::onDataBaseError)};
     m_syncHelper->initDataBase();
@@ -169,8 +169,7 @@ void SignInRunView::onDataBaseReady(const SyncOperationResultEvent &)
 {
     dropStep();
     m_step = {connect(m_syncHelper, &IndexSyncHelper::operationComplete, this, &SignInRunView::onIndiceActualizadoOK),
-              connect(m_syncHelper, &IndexSyncHelper::operationError, this,
-                      &SignInRunView::onIndiceActualizadoERROR)};
+              connect(m_syncHelper, &IndexSyncHelper::operationError, this, &SignInRunView::onIndiceActualizadoERROR)};
     m_syncHelper->actualizarIndiceCatalogos(false);
 }
 

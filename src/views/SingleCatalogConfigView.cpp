@@ -1,10 +1,11 @@
 #include "views/SingleCatalogConfigView.h"
 
 #include "com/Catalog.h"
-#include "com/RowDocument.h"
 #include "com/Public.h"
+#include "com/RowDocument.h"
 #include "com/config/Configuracion.h"
 #include "com/config/LoginHelper.h"
+#include "com/util/RowText.h"
 #include "com/util/SettingsElement.h"
 #include "components/BuildingCatalogPopUp.h"
 #include "components/BusyIndicator.h"
@@ -14,7 +15,6 @@
 #include "platform/DeviceFacts.h"
 #include "platform/Stage.h"
 #include "views/CatalogLauncher.h"
-#include "com/util/RowText.h"
 #include "views/StartViews.h"
 
 #include <QCoreApplication>
@@ -59,7 +59,8 @@ SingleCatalogConfigView::SingleCatalogConfigView(QWidget *parent) : NavigatorVie
     // the view fades into the theme's background
     m_launcher->curtainColor = [this] {
         if (const ITheme *theme = Public::getTheme())
-            return QColor::fromRgb(ITheme::backgroundGradient(theme->getApplicationBackgroundColors()).constFirst().color);
+            return QColor::fromRgb(
+                ITheme::backgroundGradient(theme->getApplicationBackgroundColors()).constFirst().color);
         return palette().color(QPalette::Window);
     };
     // the orientation in use is the stage's
@@ -156,8 +157,9 @@ void SingleCatalogConfigView::refresh()
     m_downloadProgress->setVisible(counters);
     m_downloadedLabel->setVisible(counters);
     m_downloadProgress->setValue(qBound(0, qRound(porcentajeDescargado()), 100));
-    m_downloadedLabel->setText(DownloadProgressPopUp::countersText(totalArchivosDescargados(), totalArchivosPorDescargar(),
-                                                                   cantidadDescargadosPopUp(), cantidadDescargasPopUp()));
+    m_downloadedLabel->setText(
+        DownloadProgressPopUp::countersText(totalArchivosDescargados(), totalArchivosPorDescargar(),
+                                            cantidadDescargadosPopUp(), cantidadDescargasPopUp()));
 }
 
 void SingleCatalogConfigView::resizeEvent(QResizeEvent *event)
@@ -171,8 +173,7 @@ void SingleCatalogConfigView::keyPressEvent(QKeyEvent *event)
     // Enter presses the button on an alert; Escape cancels a download
     const int key = event->key();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if ((enter || key == Qt::Key_Escape) && !event->isAutoRepeat() && m_eventButton->isVisible()
-        && !m_launching) {
+    if ((enter || key == Qt::Key_Escape) && !event->isAutoRepeat() && m_eventButton->isVisible() && !m_launching) {
         const bool retry = m_eventButton->text() == QLatin1String("Retry");
         if (enter == retry) {
             event->accept();
@@ -336,8 +337,8 @@ void SingleCatalogConfigView::downloadSingleCatalogOK(const SyncOperationResultE
                               {u"FIRMA"_s, row.value(u"firmacatalogo"_s)},
                               {u"ROW"_s, row.value(u"row"_s)}});
     const QString stored = Configuracion::getFirmaServicio();
-    const bool download =
-        stored.isEmpty() || (!c->catalogoFreezado() && !CatalogUpdaterHelper::sameValue(stored, c->firmaCatalogo()));
+    const bool download = stored.isEmpty()
+                          || (!c->catalogoFreezado() && !CatalogUpdaterHelper::sameValue(stored, c->firmaCatalogo()));
     qCDebug(lcSingleCatalogView) << "catalog" << c->idScheduler() << (download ? "downloads" : "opens");
     if (download)
         actualizarCatalogo(row);
@@ -434,12 +435,12 @@ void SingleCatalogConfigView::setEventLabelPopup(const QString &kind)
     disconnect(m_buttonAction);
     if (kind == QLatin1String("RETRY")) {
         m_eventButton->setText(QStringLiteral("Retry"));
-        m_buttonAction = connect(m_eventButton, &QPushButton::clicked, this,
-                                 &SingleCatalogConfigView::retryBusquedaSingleCatalogo);
+        m_buttonAction =
+            connect(m_eventButton, &QPushButton::clicked, this, &SingleCatalogConfigView::retryBusquedaSingleCatalogo);
     } else if (kind == QLatin1String("CANCEL")) {
         m_eventButton->setText(QStringLiteral("Cancel"));
-        m_buttonAction = connect(m_eventButton, &QPushButton::clicked, this,
-                                 &SingleCatalogConfigView::cancelBusquedaSingleCatalogo);
+        m_buttonAction =
+            connect(m_eventButton, &QPushButton::clicked, this, &SingleCatalogConfigView::cancelBusquedaSingleCatalogo);
     }
 }
 

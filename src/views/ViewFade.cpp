@@ -4,8 +4,8 @@
 #include <QPropertyAnimation>
 #include <QWidget>
 
-QPropertyAnimation *fadeOpacity(QGraphicsOpacityEffect *effect, qreal to, int duration,
-                                QObject *owner, std::function<void()> done)
+QPropertyAnimation *fadeOpacity(QGraphicsOpacityEffect *effect, qreal to, int duration, QObject *owner,
+                                std::function<void()> done)
 {
     if (duration <= 0) {
         effect->setOpacity(to);
@@ -23,8 +23,7 @@ QPropertyAnimation *fadeOpacity(QGraphicsOpacityEffect *effect, qreal to, int du
     return a;
 }
 
-QPropertyAnimation *fadeWidget(QWidget *widget, bool in, int duration,
-                               std::function<void()> done)
+QPropertyAnimation *fadeWidget(QWidget *widget, bool in, int duration, std::function<void()> done)
 {
     auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
     if (!effect) {

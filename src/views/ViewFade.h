@@ -11,10 +11,9 @@ class QWidget;
 // Animates the effect's opacity to `to` over `duration` ms; a duration of 0 or
 // less sets it at once. `done` runs once the opacity is reached. The animation
 // belongs to `owner`; it is returned while it runs, nullptr when it ended at once.
-QPropertyAnimation *fadeOpacity(QGraphicsOpacityEffect *effect, qreal to, int duration,
-                                QObject *owner, std::function<void()> done);
+QPropertyAnimation *fadeOpacity(QGraphicsOpacityEffect *effect, qreal to, int duration, QObject *owner,
+                                std::function<void()> done);
 
 // Fades the whole widget in or out through an opacity effect it gets when it
 // has none; a widget fully faded in draws without the effect again.
-QPropertyAnimation *fadeWidget(QWidget *widget, bool in, int duration,
-                               std::function<void()> done);
+QPropertyAnimation *fadeWidget(QWidget *widget, bool in, int duration, std::function<void()> done);

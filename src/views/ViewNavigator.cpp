@@ -228,11 +228,20 @@ void ViewNavigator::slide(const QPixmap &from, Transition transition)
     newView->setPixmap(current->grab());
     QPoint away;
     switch (transition) {
-    case Transition::SlideLeft: away = QPoint(-width(), 0); break;
-    case Transition::SlideRight: away = QPoint(width(), 0); break;
-    case Transition::SlideUp: away = QPoint(0, -height()); break;
-    case Transition::SlideDown: away = QPoint(0, height()); break;
-    case Transition::None: break;
+    case Transition::SlideLeft:
+        away = QPoint(-width(), 0);
+        break;
+    case Transition::SlideRight:
+        away = QPoint(width(), 0);
+        break;
+    case Transition::SlideUp:
+        away = QPoint(0, -height());
+        break;
+    case Transition::SlideDown:
+        away = QPoint(0, height());
+        break;
+    case Transition::None:
+        break;
     }
     newView->setGeometry(QRect(-away, size()));
     stage->show();

@@ -10,7 +10,10 @@
 
 #include <QMenu>
 class ViewNavigator;
-namespace platform { class Stage; class DeviceKeyEvent; }
+namespace platform {
+class Stage;
+class DeviceKeyEvent;
+} // namespace platform
 
 // One entry of the view menu: its caption and what it does.
 struct ViewMenuItem {

@@ -65,8 +65,9 @@ QToolButton *barButton(const QString &name, const QString &icon, QSize iconSize,
     b->setIcon(QIcon(icon));
     b->setIconSize(iconSize);
     // the theme's dark icons on a light face, readable on the dark bar
-    b->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255, 255, 255, 0.88); border-radius: 6px; padding: 3px; }"
-                                    "QToolButton:pressed { background: white; }"));
+    b->setStyleSheet(
+        QStringLiteral("QToolButton { background: rgba(255, 255, 255, 0.88); border-radius: 6px; padding: 3px; }"
+                       "QToolButton:pressed { background: white; }"));
     return b;
 }
 
@@ -214,7 +215,8 @@ QWidget *qorvanePlayerCatalogsHomeView::createActionContent(QWidget *parent) con
     m_botonActualizaciones =
         barButton(QStringLiteral("botonActualizaciones"), theme ? theme->getRefreshIcon() : QString(), icon, box);
     m_botonActualizaciones->setToolTip(tr("Look for updates"));
-    m_botonSettings = barButton(QStringLiteral("botonSettings"), theme ? theme->getSettingsIcon() : QString(), icon, box);
+    m_botonSettings =
+        barButton(QStringLiteral("botonSettings"), theme ? theme->getSettingsIcon() : QString(), icon, box);
     m_botonSettings->setToolTip(tr("Settings"));
     m_botonActualizaciones->installEventFilter(self);
     m_botonSettings->installEventFilter(self);
@@ -249,10 +251,7 @@ QSize qorvanePlayerCatalogsHomeView::minimumSizeHint() const
         .expandedTo(NavigatorView::minimumSizeHint());
 }
 
-QList<ViewMenuItem> qorvanePlayerCatalogsHomeView::viewMenuItems() const
-{
-    return m_menu->items();
-}
+QList<ViewMenuItem> qorvanePlayerCatalogsHomeView::viewMenuItems() const { return m_menu->items(); }
 
 // --- creation, activation ---
 
@@ -325,8 +324,8 @@ void qorvanePlayerCatalogsHomeView::activate()
     if (platform::Stage *stage = platform::Stage::instance()) {
         disconnect(m_stageLink);
         // popups are centred again once the stage has turned
-        m_stageLink = connect(stage, &platform::Stage::orientationChanged, this,
-                              &qorvanePlayerCatalogsHomeView::onStageResized);
+        m_stageLink =
+            connect(stage, &platform::Stage::orientationChanged, this, &qorvanePlayerCatalogsHomeView::onStageResized);
         stage->setOrientationLock(platform::Stage::ORIENTATION_ANY);
     }
     m_launcher->fadeIn();
@@ -339,7 +338,7 @@ void qorvanePlayerCatalogsHomeView::activate()
         const QString p = c->pathContent();
         if (p.isEmpty() || p == uploads || p == uploads + QLatin1Char('/'))
             c->setPathContent(c->orientation() == QLatin1String("H") ? Catalog::DEFAULT_COVER_H
-                                                                       : Catalog::DEFAULT_COVER_V);
+                                                                     : Catalog::DEFAULT_COVER_V);
     }
     // the checker runs while a user is signed in; nothing when it runs already
     UpdatesTimerHelper::initChecker(int(Public::updatesCheckTime));
@@ -471,7 +470,4 @@ void qorvanePlayerCatalogsHomeView::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
-bool qorvanePlayerCatalogsHomeView::backKeyPressed()
-{
-    return m_menu->backKeyPressed();
-}
+bool qorvanePlayerCatalogsHomeView::backKeyPressed() { return m_menu->backKeyPressed(); }

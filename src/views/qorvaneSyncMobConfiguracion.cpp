@@ -6,15 +6,15 @@
 #include "com/config/LoginHelper.h"
 #include "com/core/BubblingEvent.h"
 #include "com/initializer/ITheme.h"
+#include "com/util/RowText.h"
 #include "components/BitmapImage.h"
 #include "components/DownloadCatalogPopUp.h"
 #include "components/MessagePopUp.h"
 #include "components/ViewBackGroundStyle.h"
 #include "platform/Stage.h"
 #include "util/UpdatesTimerHelper.h"
-#include "views/qorvanePlayerCatalogsHomeView.h"
-#include "com/util/RowText.h"
 #include "views/StartViews.h"
+#include "views/qorvanePlayerCatalogsHomeView.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -28,7 +28,6 @@ Q_LOGGING_CATEGORY(lcLoginView, "views.qorvaneSyncMobConfiguracion")
 
 namespace {
 int s_offlineWait = 3000;
-
 
 QFont pixelFont(int px)
 {
@@ -158,10 +157,7 @@ void qorvaneSyncMobConfiguracion::applyState()
     m_asignar->setFixedHeight(small ? 60 : 50);
 }
 
-QWidget *qorvaneSyncMobConfiguracion::createNavigationContent(QWidget *parent) const
-{
-    return newTitleLogo(parent);
-}
+QWidget *qorvaneSyncMobConfiguracion::createNavigationContent(QWidget *parent) const { return newTitleLogo(parent); }
 
 void qorvaneSyncMobConfiguracion::activate()
 {
@@ -447,9 +443,9 @@ void qorvaneSyncMobConfiguracion::showRunAlert(RunAlert alert)
                                     QStringLiteral("OK"));
         break;
     case RunAlert::HistoryNotFound:
-        mostrarMensajeErrorDescarga(
-            Public::getTranslation(QStringLiteral("Connection Error. Catalogs History Not Found.")),
-            QStringLiteral("OK"));
+        mostrarMensajeErrorDescarga(Public::getTranslation(
+                                        QStringLiteral("Connection Error. Catalogs History Not Found.")),
+                                    QStringLiteral("OK"));
         break;
     case RunAlert::OfflineEmpty:
         mostrarMensajeErrorDescarga(QStringLiteral("Offline Mode!\n\nCatalogs History Not Found!"));

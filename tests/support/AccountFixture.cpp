@@ -4,8 +4,8 @@
 #include "platform/SecretStore.h"
 #include "support/fakes/PlatformFakes.h"
 
-AccountFixture::AccountFixture(const QString &user, const QString &password, quint16 port,
-                               const QString &accessType, const QString &web)
+AccountFixture::AccountFixture(const QString &user, const QString &password, quint16 port, const QString &accessType,
+                               const QString &web)
     : m_folders(std::make_unique<TempFolders>())
 {
     platform::SecretStore::install(std::make_unique<platform::SecretStoreFake>());

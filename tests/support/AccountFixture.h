@@ -6,7 +6,9 @@
 #include <QString>
 #include <memory>
 
-namespace platform { class SecretStoreFake; }
+namespace platform {
+class SecretStoreFake;
+}
 
 // A loaded Configuracion over temporary folders with a fake secret store and
 // one selected server "Local" at 127.0.0.1:<port>/<web>, signed in as the

@@ -31,16 +31,14 @@ QByteArray exchange(const QUrl &url, const QByteArray &method, const QByteArray 
 
 QString CatalogServer::binary() { return QStringLiteral(QZM_BIN_DIR "/catalog-server"); }
 
-QString CatalogServer::sampleFixtures()
-{
-    return QDir::cleanPath(QStringLiteral(QZM_BIN_DIR "/../sample-catalogs"));
-}
+QString CatalogServer::sampleFixtures() { return QDir::cleanPath(QStringLiteral(QZM_BIN_DIR "/../sample-catalogs")); }
 
-CatalogServer::CatalogServer(const QString &fixtures, const QStringList &extraArgs, const QString &web)
-    : m_web(web)
+CatalogServer::CatalogServer(const QString &fixtures, const QStringList &extraArgs, const QString &web) : m_web(web)
 {
-    QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--fixtures"), fixtures,
-                     QStringLiteral("--web"), web, QStringLiteral("--stats-out"), statsFile()};
+    QStringList args{QStringLiteral("--port"),      QStringLiteral("0"),
+                     QStringLiteral("--fixtures"),  fixtures,
+                     QStringLiteral("--web"),       web,
+                     QStringLiteral("--stats-out"), statsFile()};
     args += extraArgs;
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(binary(), args);
@@ -95,15 +93,16 @@ bool CatalogServer::addFault(const QString &match, const QString &kind, qint64 v
 bool CatalogServer::release(const QString &match)
 {
     int status = 0;
-    post(QStringLiteral("release"), QJsonDocument(QJsonObject{{"match", match}}).toJson(QJsonDocument::Compact), &status);
+    post(QStringLiteral("release"), QJsonDocument(QJsonObject{{"match", match}}).toJson(QJsonDocument::Compact),
+         &status);
     return status == 200;
 }
 
 int CatalogServer::releaseAndSettle(const QString &match)
 {
     int status = 0;
-    const QByteArray sent =
-        post(QStringLiteral("release"), QJsonDocument(QJsonObject{{"match", match}}).toJson(QJsonDocument::Compact), &status);
+    const QByteArray sent = post(QStringLiteral("release"),
+                                 QJsonDocument(QJsonObject{{"match", match}}).toJson(QJsonDocument::Compact), &status);
     if (status != 200)
         return -1;
     exchange(baseUrl().resolved(QUrl(QStringLiteral("__control/requests"))), "GET", {}, &status);
@@ -126,7 +125,7 @@ bool CatalogServer::switchFixtures(const QString &dir)
 
 QJsonArray CatalogServer::requests()
 {
-    return QJsonDocument::fromJson(exchange(baseUrl().resolved(QUrl(QStringLiteral("__control/requests"))), "GET",
-                                            {}, nullptr))
+    return QJsonDocument::fromJson(
+               exchange(baseUrl().resolved(QUrl(QStringLiteral("__control/requests"))), "GET", {}, nullptr))
         .array();
 }

@@ -1,14 +1,14 @@
 
+#include "support/PlayerState.h"
 #include "com/Public.h"
 #include "com/config/Configuracion.h"
 #include "com/config/PassManager.h"
 #include "com/statistics/StatisticsHelper.h"
 #include "com/update/Updater.h"
 #include "components/ComponentFactory.h"
+#include "support/fakes/PlatformFakes.h"
 #include "util/UpdatesTimerHelper.h"
 #include "views/ViewNavigator.h"
-#include "support/fakes/PlatformFakes.h"
-#include "support/PlayerState.h"
 
 void resetPlayerState()
 {

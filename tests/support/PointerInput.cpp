@@ -17,10 +17,7 @@ QWindow *PointerInput::window() const { return m_area->window()->windowHandle();
 
 QPoint PointerInput::toWindow(QPoint at) const { return m_area->mapTo(m_area->window(), at); }
 
-void PointerInput::press(QPoint at)
-{
-    QTest::mousePress(window(), Qt::LeftButton, {}, toWindow(at));
-}
+void PointerInput::press(QPoint at) { QTest::mousePress(window(), Qt::LeftButton, {}, toWindow(at)); }
 
 void PointerInput::move(QPoint to, int delayMs)
 {

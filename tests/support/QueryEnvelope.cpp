@@ -48,16 +48,20 @@ QByteArray envelope(const QList<Attrs> &queries)
 Attrs catalogQuery(const QString &user, const QString &pass, const QString &device, const QString &catalog,
                    const QString &filter, const QString &signature)
 {
-    return {{"idQuery", kCatalogQuery}, {"ACTUALIZADO", signature}, {"CATALOG_ID", catalog},
-            {"NOMBRE", user},           {"PASS", pass},             {"ACCESS_MODE", "STARTMODE_LOGIN"},
-            {"CONTENT_FILTER", filter}, {"SESSION_ID", device}};
+    return {{"idQuery", kCatalogQuery},
+            {"ACTUALIZADO", signature},
+            {"CATALOG_ID", catalog},
+            {"NOMBRE", user},
+            {"PASS", pass},
+            {"ACCESS_MODE", "STARTMODE_LOGIN"},
+            {"CONTENT_FILTER", filter},
+            {"SESSION_ID", device}};
 }
 
 Attrs logoutQuery(const QString &user, const QString &pass, const QString &device)
 {
     return {{"idQuery", "logoutStation"}, {"NOMBRE", user}, {"PASS", pass}, {"SESSION_ID", device}};
 }
-
 
 QList<QDomElement> Answer::rows() const
 {

@@ -21,8 +21,7 @@ QString pageRow(const QString &schedulerId, const QString &idContent, const QStr
                 const Attributes &more = {});
 
 // A resource row under parent; settings is plain XML, stored encoded.
-QString resourceRow(const QString &schedulerId, const QString &idContent, const QString &parent,
-                    const QString &type, const QString &path, const QString &settings = {},
-                    const Attributes &more = {});
+QString resourceRow(const QString &schedulerId, const QString &idContent, const QString &parent, const QString &type,
+                    const QString &path, const QString &settings = {}, const Attributes &more = {});
 
 } // namespace RowFixtures

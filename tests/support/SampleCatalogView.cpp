@@ -11,9 +11,9 @@
 #include "platform/Stage.h"
 #include "support/CatalogServer.h"
 #include "support/RowFixtures.h"
+#include "support/fakes/PlatformFakes.h"
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
-#include "support/fakes/PlatformFakes.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -31,15 +31,16 @@ void loadSampleCatalog(std::unique_ptr<Catalog> &catalog, const QString &documen
                        const QString &name)
 {
     const QString sample = CatalogServer::sampleFixtures();
-    const QString text = QString::fromUtf8(readFileBytes(sample + QStringLiteral("/catalogs/") + number
-                                                         + QStringLiteral(".xml")));
+    const QString text =
+        QString::fromUtf8(readFileBytes(sample + QStringLiteral("/catalogs/") + number + QStringLiteral(".xml")));
     QVERIFY(!text.isEmpty());
     QStringList rows;
     static const QRegularExpression rowPattern(QStringLiteral("<row [^>]*/>"));
     for (auto it = rowPattern.globalMatch(text, text.indexOf(QLatin1String("<body>"))); it.hasNext();)
         rows << it.next().captured(0);
     const QString product = documents + QStringLiteral("/Qorvane/");
-    for (QDirIterator it(sample + QStringLiteral("/content"), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+    for (QDirIterator it(sample + QStringLiteral("/content"), QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
         const QString from = it.next();
         const QString to = product + from.mid(sample.size() + int(qstrlen("/content/")));
         QDir().mkpath(QFileInfo(to).absolutePath());

@@ -5,10 +5,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-QString screenshotFolder()
-{
-    return QStringLiteral(QZM_SCREENSHOT_DIR);
-}
+QString screenshotFolder() { return QStringLiteral(QZM_SCREENSHOT_DIR); }
 
 bool saveScreenshot(const QImage &image, const QString &fileName)
 {

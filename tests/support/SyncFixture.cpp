@@ -44,8 +44,9 @@ bool SyncFixture::write() const
     QDir(m_dir).removeRecursively();
     QString accounts = QStringLiteral("# name|password|signature|sendStatistics|notShare|catalogs|session\n");
     for (const Account &a : m_accounts) {
-        accounts += QStringList{a.name, a.password, a.signature, a.sendStatistics, a.notShare,
-                                a.catalogs.join(QLatin1Char(',')), a.session}
+        accounts += QStringList{a.name,           a.password, a.signature,
+                                a.sendStatistics, a.notShare, a.catalogs.join(QLatin1Char(',')),
+                                a.session}
                         .join(QLatin1Char('|'))
                     + QLatin1Char('\n');
     }
@@ -66,7 +67,8 @@ bool SyncFixture::write() const
                                               {"TEXTO8", "H"},
                                               {"FILENAME", ""},
                                               {"PATHCONTENT", ""},
-                                              {"PATHCONTENT_SNAPSHOT", c.cover.isEmpty() ? QString() : "snap/" + c.cover},
+                                              {"PATHCONTENT_SNAPSHOT",
+                                               c.cover.isEmpty() ? QString() : "snap/" + c.cover},
                                               {"ACTUALIZADO_CATALOG", c.firma}};
         if (!c.settings.isEmpty())
             header.append({"CATALOG_SETTINGS", c.settings});

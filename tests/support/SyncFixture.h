@@ -14,13 +14,13 @@
 class SyncFixture {
 public:
     struct Catalog {
-        QString id;        // CATALOG_ID and catalogs/<id>.xml
-        QString scheduler; // IDSCHEDULER
-        QString firma;     // ACTUALIZADO_CATALOG
-        QString cover;     // snapshot base name; "" for a catalog without a cover
+        QString id;            // CATALOG_ID and catalogs/<id>.xml
+        QString scheduler;     // IDSCHEDULER
+        QString firma;         // ACTUALIZADO_CATALOG
+        QString cover;         // snapshot base name; "" for a catalog without a cover
         QByteArray coverBytes; // the cover file as served; bytesOf its name when empty
-        QString name;      // TEXTO6, the name the list shows; "Catalog <id>" when empty
-        QStringList pages; // page file names, kept under "docs/"
+        QString name;          // TEXTO6, the name the list shows; "Catalog <id>" when empty
+        QStringList pages;     // page file names, kept under "docs/"
         QString version = QStringLiteral("1");
         int fileSize = 2048;
         QString app = QStringLiteral("CATALOGOMULTIMEDIA"); // APP of the header row
@@ -49,7 +49,10 @@ public:
     bool write() const;
 
     // Cover file name as the client keeps it ("200_" + base name).
-    static QString coverName(const Catalog &c) { return c.cover.isEmpty() ? QString() : QStringLiteral("200_") + c.cover; }
+    static QString coverName(const Catalog &c)
+    {
+        return c.cover.isEmpty() ? QString() : QStringLiteral("200_") + c.cover;
+    }
     static QString thumbName(const QString &page) { return QStringLiteral("160_") + page; }
     // The files of the catalog's pages, each thumbnail before its page.
     static QStringList contentFiles(const Catalog &c);

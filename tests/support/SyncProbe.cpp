@@ -55,9 +55,15 @@ QVariantList ContentDb::column(const QString &sql)
     if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW) {
             switch (sqlite3_column_type(st, 0)) {
-            case SQLITE_INTEGER: out.append(qint64(sqlite3_column_int64(st, 0))); break;
-            case SQLITE_FLOAT: out.append(sqlite3_column_double(st, 0)); break;
-            case SQLITE_NULL: out.append(QVariant()); break;
+            case SQLITE_INTEGER:
+                out.append(qint64(sqlite3_column_int64(st, 0)));
+                break;
+            case SQLITE_FLOAT:
+                out.append(sqlite3_column_double(st, 0));
+                break;
+            case SQLITE_NULL:
+                out.append(QVariant());
+                break;
             default:
                 out.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
             }

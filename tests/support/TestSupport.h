@@ -3,8 +3,8 @@
 #include "support/fakes/PlatformFakes.h"
 
 #include <QByteArray>
-#include <QTemporaryDir>
 #include <QString>
+#include <QTemporaryDir>
 
 // Whole contents of a file; empty when it cannot be read.
 QByteArray readFileBytes(const QString &path);

@@ -19,7 +19,8 @@ bool waitPastPostedEvents(int rounds)
     QObject witness;
     for (int i = 0; i < rounds; ++i) {
         bool delivered = false;
-        QMetaObject::invokeMethod(&witness, [&delivered] { delivered = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &witness, [&delivered] { delivered = true; }, Qt::QueuedConnection);
         if (!QTest::qWaitFor([&] { return delivered; }, 5000))
             return false;
     }

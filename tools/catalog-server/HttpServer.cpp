@@ -5,9 +5,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QTcpSocket>
 #include <QTimer>
@@ -23,17 +23,28 @@ const char kBufferProperty[] = "qzmBuffer";
 QByteArray reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 307: return "Temporary Redirect";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 416: return "Range Not Satisfiable";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 206:
+        return "Partial Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 307:
+        return "Temporary Redirect";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 416:
+        return "Range Not Satisfiable";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -134,9 +145,9 @@ void HttpServer::handle(QTcpSocket *socket, const HttpRequest &request)
         } else {
             response.headers.append(Header("Content-Type", "application/x-amf"));
             if (!request.headers.value("cookie").contains("JSESSIONID="))
-                response.headers.append(Header("Set-Cookie", "JSESSIONID="
-                                                   + QUuid::createUuid().toString(QUuid::Id128).toLatin1()
-                                                   + "; Path=/" + m_web.toUtf8()));
+                response.headers.append(
+                    Header("Set-Cookie", "JSESSIONID=" + QUuid::createUuid().toString(QUuid::Id128).toLatin1()
+                                             + "; Path=/" + m_web.toUtf8()));
             response.body = m_queries.handle(request.body, replyFaults);
         }
     } else if (request.path.startsWith(webPrefix) && request.method == "GET") {
@@ -158,7 +169,7 @@ void HttpServer::handle(QTcpSocket *socket, const HttpRequest &request)
         } else {
             response = contentFile(asked, request.path.mid(webPrefix.size()));
             keepAlive = m_keepAlive && faults.isEmpty() && request.version == "HTTP/1.1"
-                && request.headers.value("connection").toLower() != "close";
+                        && request.headers.value("connection").toLower() != "close";
         }
     } else {
         faults = m_faults.take(request.path, {});
@@ -207,10 +218,10 @@ HttpResponse HttpServer::contentFile(const HttpRequest &request, const QString &
     // Validators of this version of the file: a strong ETag made from its
     // bytes, and its modification time.
     const QByteArray etag = '"' + QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex().left(20) + '"';
-    const QByteArray lastModified = QLocale::c()
-                                        .toString(QFileInfo(real).lastModified().toUTC(),
-                                                  QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
-                                        .toLatin1();
+    const QByteArray lastModified =
+        QLocale::c()
+            .toString(QFileInfo(real).lastModified().toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+            .toLatin1();
     QByteArray range = request.headers.value("range").trimmed();
     // If-Range: the range holds only for the version the client names.
     const QByteArray ifRange = request.headers.value("if-range").trimmed();
@@ -219,7 +230,7 @@ HttpResponse HttpServer::contentFile(const HttpRequest &request, const QString &
     HttpResponse r;
     // web pages are shown by a browser; every other file is fetched
     r.headers.append(Header("Content-Type", real.endsWith(u".html") ? QByteArray("text/html; charset=utf-8")
-                                                                   : QByteArray("application/octet-stream")));
+                                                                    : QByteArray("application/octet-stream")));
     r.headers.append(Header("ETag", etag));
     r.headers.append(Header("Last-Modified", lastModified));
     if (range.isEmpty()) {
@@ -237,7 +248,8 @@ HttpResponse HttpServer::contentFile(const HttpRequest &request, const QString &
     }
     const qint64 first = asked.first, last = asked.last;
     r.status = 206;
-    r.headers.append(Header("Content-Range", QStringLiteral("bytes %1-%2/%3").arg(first).arg(last).arg(total).toLatin1()));
+    r.headers.append(
+        Header("Content-Range", QStringLiteral("bytes %1-%2/%3").arg(first).arg(last).arg(total).toLatin1()));
     r.body = data.mid(first, last - first + 1);
     return r;
 }
@@ -347,7 +359,8 @@ void HttpServer::send(QTcpSocket *socket, const HttpResponse &response, const QL
     if (keepAlive) {
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         if (socket->bytesAvailable() > 0 || socket->property(kBufferProperty).isValid())
-            QMetaObject::invokeMethod(socket, [this, socket] { onReadyRead(socket); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                socket, [this, socket] { onReadyRead(socket); }, Qt::QueuedConnection);
         return;
     }
     const bool chunkedComplete = chunked && body.endsWith("0\r\n\r\n");

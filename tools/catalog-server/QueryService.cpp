@@ -148,8 +148,8 @@ QByteArray replyPacket(const Call &call, const QVariant &body, const QString &fa
                            {QStringLiteral("messageId"), id},
                            {QStringLiteral("timestamp"), double(QDateTime::currentMSecsSinceEpoch())},
                            {QStringLiteral("correlationId"), call.messageId}};
-        packet.messages.append({call.response + QStringLiteral("/onResult"), QStringLiteral("null"),
-                                QVariant::fromValue(message)});
+        packet.messages.append(
+            {call.response + QStringLiteral("/onResult"), QStringLiteral("null"), QVariant::fromValue(message)});
     } else {
         message.className = amf::kErrorMessage;
         message.members = {{QStringLiteral("body"), QVariant()},
@@ -165,15 +165,14 @@ QByteArray replyPacket(const Call &call, const QVariant &body, const QString &fa
                            {QStringLiteral("faultDetail"), QString()},
                            {QStringLiteral("faultString"), faultText},
                            {QStringLiteral("rootCause"), QVariant()}};
-        packet.messages.append({call.response + QStringLiteral("/onStatus"), QStringLiteral("null"),
-                                QVariant::fromValue(message)});
+        packet.messages.append(
+            {call.response + QStringLiteral("/onStatus"), QStringLiteral("null"), QVariant::fromValue(message)});
     }
     return amf::encodePacket(packet);
 }
 } // namespace
 
-QueryService::QueryService(const Fixture *fixture, const QString &statsOut)
-    : m_fixture(fixture), m_statsOut(statsOut)
+QueryService::QueryService(const Fixture *fixture, const QString &statsOut) : m_fixture(fixture), m_statsOut(statsOut)
 {
     fixtureChanged();
 }
@@ -218,8 +217,9 @@ QByteArray QueryService::handle(const QByteArray &amfRequest, const ReplyFaults 
     if (!text)
         return replyPacket(call, {}, QStringLiteral("Server.Processing"), QStringLiteral("envelope is not zlib"));
     if (text->size() != call.declaredLength)
-        return replyPacket(call, {}, QStringLiteral("Server.Processing"),
-                           QStringLiteral("envelope is %1 bytes, %2 announced").arg(text->size()).arg(call.declaredLength));
+        return replyPacket(
+            call, {}, QStringLiteral("Server.Processing"),
+            QStringLiteral("envelope is %1 bytes, %2 announced").arg(text->size()).arg(call.declaredLength));
     const QList<Query> queries = readQueries(*text, &error);
     if (!error.isEmpty())
         return replyPacket(call, {}, QStringLiteral("Server.Processing"), error);
@@ -302,14 +302,14 @@ void QueryService::writeCatalogAnswer(QXmlStreamWriter &xml, const Query &query,
     writePrm(xml, QStringLiteral("O"), QStringLiteral("0"), accessMode, QString());
     const bool known = refusal.isEmpty() && account;
     writeRow(xml, FixtureRow{{"IDUNIVOCO", "TERMINALCONTROL"},
-                   {"APP", "CONTROLES"},
-                   {"NOMBRE", name},
-                   {"TEXTO6", refusal.isEmpty() ? QStringLiteral("OK") : refusal},
-                   {"ACTUALIZADO", known ? account->signature : QString()},
-                   {"SEND_STATISTICS", known ? account->sendStatistics : QString()},
-                   {"NOT_SHARE", known ? account->notShare : QString()},
-                   {"FILENAME", ""},
-                   {"PATHCONTENT", ""}});
+                             {"APP", "CONTROLES"},
+                             {"NOMBRE", name},
+                             {"TEXTO6", refusal.isEmpty() ? QStringLiteral("OK") : refusal},
+                             {"ACTUALIZADO", known ? account->signature : QString()},
+                             {"SEND_STATISTICS", known ? account->sendStatistics : QString()},
+                             {"NOT_SHARE", known ? account->notShare : QString()},
+                             {"FILENAME", ""},
+                             {"PATHCONTENT", ""}});
     if (known) {
         const QString catalogId = rowValue(query, QStringLiteral("CATALOG_ID"));
         const QString filter = faults.ignoreFilter ? QString() : rowValue(query, QStringLiteral("CONTENT_FILTER"));

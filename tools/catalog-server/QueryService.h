@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 
-namespace amf { struct TypedObject; }
+namespace amf {
+struct TypedObject;
+}
 
 // The server side of the remoting endpoint: reads one AMF request packet,
 // answers the queries of its compressed envelope and writes the reply packet.
@@ -17,8 +19,8 @@ public:
         bool badZlib = false;
         bool notXml = false;
         bool noResult = false;
-        bool refuse = false; // the answer element's result is not "ok"; nothing is stored
-        bool stray = false;  // the acknowledge names another message as the one it answers
+        bool refuse = false;       // the answer element's result is not "ok"; nothing is stored
+        bool stray = false;        // the acknowledge names another message as the one it answers
         bool ignoreFilter = false; // CONTENT_FILTER is not looked at: one catalog comes whole
         bool completeRows = false; // every catalog row carries TIPOCONTENIDO, TIPODESCARGA and APP
     };

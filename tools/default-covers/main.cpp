@@ -32,8 +32,8 @@ QImage drawCover(int width, int height)
         leaf.cubicTo(c.x() + side * s * 0.25, c.y() - s * 0.42, c.x() + side * s * 0.45, c.y() - s * 0.38,
                      c.x() + side * s * 0.55, c.y() - s * 0.32);
         leaf.lineTo(c.x() + side * s * 0.55, c.y() + s * 0.38);
-        leaf.cubicTo(c.x() + side * s * 0.45, c.y() + s * 0.32, c.x() + side * s * 0.25, c.y() + s * 0.28,
-                     c.x(), c.y() + s * 0.40);
+        leaf.cubicTo(c.x() + side * s * 0.45, c.y() + s * 0.32, c.x() + side * s * 0.25, c.y() + s * 0.28, c.x(),
+                     c.y() + s * 0.40);
         leaf.closeSubpath();
         p.drawPath(leaf);
         for (int line = 0; line < 4; ++line) {

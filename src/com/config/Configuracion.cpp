@@ -98,7 +98,8 @@ QByteArray firstStartText(const QString &preloadUser)
         t += QStringLiteral("<%1></%1>").arg(QLatin1String(empty));
     t += QStringLiteral("<servers>");
     for (const BuiltInServer &s : builtInServers()) {
-        t += QStringLiteral("<server seleccionado='%1' enabled='%2' label='%3' server='%4' port='%5' web='%6' app='%7'/>")
+        t += QStringLiteral(
+                 "<server seleccionado='%1' enabled='%2' label='%3' server='%4' port='%5' web='%6' app='%7'/>")
                  .arg(esc(s.seleccionado), esc(s.enabled), esc(s.label), esc(s.server), esc(s.port), esc(s.web),
                       esc(s.app));
     }
@@ -161,9 +162,9 @@ void readOrCreate(const QString &path, const QString &preloadUser, bool *created
             return;
         }
         const bool moved = setAsideSettingsFile(path);
-        qCWarning(lcConfiguracion).nospace() << "config.xml is unreadable (" << why << "), "
-                                             << (moved ? "set aside as config.xml.bad" : "could not be set aside")
-                                             << " and made anew";
+        qCWarning(lcConfiguracion).nospace()
+            << "config.xml is unreadable (" << why << "), "
+            << (moved ? "set aside as config.xml.bad" : "could not be set aside") << " and made anew";
     }
     *created = true;
     const QByteArray text = firstStartText(preloadUser);
@@ -332,10 +333,10 @@ void Configuracion::loadPass(QObject *context, std::function<void(bool)> done)
             State &st = state();
             st.passRead = nullptr;
             if (reply->status() != platform::SecretReadReply::Status::Found) {
-                qCWarning(lcConfiguracion) << "the stored password could not be read:"
-                                           << (reply->status() == platform::SecretReadReply::Status::NotFound
-                                                   ? QStringLiteral("no entry")
-                                                   : reply->errorString());
+                qCWarning(lcConfiguracion)
+                    << "the stored password could not be read:"
+                    << (reply->status() == platform::SecretReadReply::Status::NotFound ? QStringLiteral("no entry")
+                                                                                       : reply->errorString());
                 return;
             }
             if (st.passKnown)
@@ -344,16 +345,17 @@ void Configuracion::loadPass(QObject *context, std::function<void(bool)> done)
             st.passKnown = true;
         });
     }
-    QObject::connect(st.passRead.data(), &platform::SecretReadReply::finished, context,
-                     [done = std::move(done)] { done(state().passKnown); }, Qt::SingleShotConnection);
+    QObject::connect(
+        st.passRead.data(), &platform::SecretReadReply::finished, context,
+        [done = std::move(done)] { done(state().passKnown); }, Qt::SingleShotConnection);
 }
 void Configuracion::onPassStored(QObject *context, std::function<void(bool)> done)
 {
     State &st = state();
     if (st.passWrite) {
-        QObject::connect(st.passWrite.data(), &platform::SecretWriteReply::finished, context,
-                         [done = std::move(done)] { done(state().passStored.value_or(false)); },
-                         Qt::SingleShotConnection);
+        QObject::connect(
+            st.passWrite.data(), &platform::SecretWriteReply::finished, context,
+            [done = std::move(done)] { done(state().passStored.value_or(false)); }, Qt::SingleShotConnection);
         return;
     }
     if (st.passStored)

@@ -58,9 +58,9 @@ public:
         // account that comes from the build settings)
         RunOnly,
     };
-    static void configurarDatos(const QString &user, const ServerRecord &server, const QString &password,
-                                bool remember, const QString &accessType, bool statistics,
-                                bool notShare = false, PassStorage storage = PassStorage::SecretStore);
+    static void configurarDatos(const QString &user, const ServerRecord &server, const QString &password, bool remember,
+                                const QString &accessType, bool statistics, bool notShare = false,
+                                PassStorage storage = PassStorage::SecretStore);
     // Where the last configurarDatos kept the password.
     static PassStorage getPassStorage();
     // The secret store's answer to the password the last configurarDatos gave

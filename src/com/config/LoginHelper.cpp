@@ -38,7 +38,10 @@ void LoginHelper::loadPass(QObject *context, std::function<void(bool)> done)
 }
 bool LoginHelper::getChkPass() const { return Configuracion::getChkPass(); }
 QList<ServerRecord> LoginHelper::getServers() const { return Configuracion::getServers(); }
-std::optional<ServerRecord> LoginHelper::getServerSeleccionado() const { return Configuracion::getServerSeleccionado(); }
+std::optional<ServerRecord> LoginHelper::getServerSeleccionado() const
+{
+    return Configuracion::getServerSeleccionado();
+}
 std::optional<ServerRecord> LoginHelper::getServerEspecifico(const QString &label) const
 {
     return Configuracion::getServerEspecifico(label);

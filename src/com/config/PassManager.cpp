@@ -9,11 +9,11 @@
 #include <QFutureWatcher>
 #include <QLibrary>
 #include <QLoggingCategory>
+#include <QPromise>
 #include <QRandomGenerator>
 #include <QThreadPool>
-#include <QPromise>
-#include <openssl/evp.h>
 #include <memory>
+#include <openssl/evp.h>
 #include <optional>
 
 Q_LOGGING_CATEGORY(lcPassManager, "com.config.PassManager")
@@ -109,7 +109,8 @@ QByteArray derive(const QString &password, const QByteArray &salt, int iteration
     const QByteArray pass = password.toUtf8();
     QByteArray key(kHashBytes, Qt::Uninitialized);
     if (c.pbkdf2(pass.constData(), int(pass.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
-                 int(salt.size()), iterations, c.sha256(), int(key.size()), reinterpret_cast<unsigned char *>(key.data()))
+                 int(salt.size()), iterations, c.sha256(), int(key.size()),
+                 reinterpret_cast<unsigned char *>(key.data()))
         != 1) {
         qCWarning(lcPassManager) << "key derivation failed";
         return {};
@@ -129,7 +130,7 @@ std::optional<QString> makeVerifier(const QString &password)
     if (hash.isEmpty())
         return std::nullopt;
     return kPrefix + QString::number(kIterations) + QLatin1Char('$') + QString::fromLatin1(salt.toBase64())
-        + QLatin1Char('$') + QString::fromLatin1(hash.toBase64());
+           + QLatin1Char('$') + QString::fromLatin1(hash.toBase64());
 }
 
 bool isVerifier(const QString &key) { return key.startsWith(kPrefix); }
@@ -247,8 +248,8 @@ void store(const QString &path, const QString &legacy, const QString &user, cons
         qCWarning(lcPassManager) << kFileName << "could not be written:" << why;
 }
 
-PassManager::Check check(const QString &path, const QString &legacy, const QString &user,
-                         const QString &serverLabel, const QString &typed)
+PassManager::Check check(const QString &path, const QString &legacy, const QString &user, const QString &serverLabel,
+                         const QString &typed)
 {
     const QString key = storedKey(path, user, serverLabel);
     if (key.isEmpty())
@@ -309,7 +310,8 @@ void PassManager::checkPass(const QString &user, const QString &serverLabel, con
         const Check result = watcher->result();
         watcher->deleteLater();
         // a later turn of the loop, so that done may delete its context
-        QMetaObject::invokeMethod(context, [done, result] { done(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [done, result] { done(result); }, Qt::QueuedConnection);
     });
     watcher->setFuture(checkPass(user, serverLabel, typed));
 }

@@ -31,8 +31,8 @@ void BackgroundHelper::getStationDownloadSign()
 void BackgroundHelper::failed()
 {
     unsubscribe();
-    emit operationError(
-        SyncOperationErrorEvent(SyncOperationErrorEvent::OPERATION_ERROR, SyncOperationErrorEvent::ERROR_CONNECTION_ERROR));
+    emit operationError(SyncOperationErrorEvent(SyncOperationErrorEvent::OPERATION_ERROR,
+                                                SyncOperationErrorEvent::ERROR_CONNECTION_ERROR));
 }
 
 void BackgroundHelper::dispose()

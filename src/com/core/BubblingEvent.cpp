@@ -49,7 +49,8 @@ void EventListeners::listen(QObject *element, const QString &type, QObject *cont
 void EventListeners::unlisten(QObject *element, const QString &type, QObject *context)
 {
     if (auto *r = registryOf(element, false))
-        r->listeners.removeIf([&](const Listener &l) { return l.type == type && (!l.context || l.context == context); });
+        r->listeners.removeIf(
+            [&](const Listener &l) { return l.type == type && (!l.context || l.context == context); });
 }
 
 bool EventListeners::hasListener(QObject *element, const QString &type)
@@ -94,8 +95,8 @@ bool EventListeners::deliver(QObject *element, BubblingEvent &event)
             continue;
         if (!r)
             break;
-        const bool stillThere = std::any_of(r->listeners.cbegin(), r->listeners.cend(),
-                                            [&](const Listener &x) { return x.id == l.id; });
+        const bool stillThere =
+            std::any_of(r->listeners.cbegin(), r->listeners.cend(), [&](const Listener &x) { return x.id == l.id; });
         if (!stillThere)
             continue;
         l.handler(event);

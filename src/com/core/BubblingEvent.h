@@ -15,7 +15,9 @@ class BubblingEvent {
 public:
     explicit BubblingEvent(const QString &type, const QVariant &payload = {}, bool bubbles = false,
                            bool cancelable = false)
-        : m_type(type), m_payload(payload), m_bubbles(bubbles), m_cancelable(cancelable) {}
+        : m_type(type), m_payload(payload), m_bubbles(bubbles), m_cancelable(cancelable)
+    {
+    }
     virtual ~BubblingEvent() = default;
 
     QString type() const { return m_type; }

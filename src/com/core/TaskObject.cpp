@@ -7,10 +7,10 @@
 #include "com/util/SafePath.h"
 
 #include <QFileInfo>
-#include <algorithm>
 #include <QLoggingCategory>
 #include <QSet>
 #include <QXmlStreamAttributes>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcTaskObject, "com.core.TaskObject")
 
@@ -168,7 +168,7 @@ void TaskObject::queryList(const QString &firma, const QString &catalogId, const
             fail(SyncOperationErrorEvent::ERROR_CONNECTION_ERROR);
         else if (e.type == ServicioEvent::LOGIN_FAILED)
             fail(e.aditionalInformation == "NOK_SESSION"_L1 ? SyncOperationErrorEvent::ERROR_SESSION_ERROR
-                                                             : SyncOperationErrorEvent::ERROR_CREDENTIALS_ERROR);
+                                                            : SyncOperationErrorEvent::ERROR_CREDENTIALS_ERROR);
     });
     m_step << connect(m_serviceInvoker, &JvtServiceInvoker::invokeError, this,
                       [this](const JvtSrvInvokeERROR &) { fail(SyncOperationErrorEvent::ERROR_CONNECTION_ERROR); });
@@ -201,7 +201,7 @@ void TaskObject::queryLogout(std::function<void()> onOk)
             onOk();
         } else if (e.type == ServicioEvent::LOGIN_FAILED) {
             fail(e.aditionalInformation == "NOK_SESSION"_L1 ? SyncOperationErrorEvent::ERROR_SESSION_ERROR
-                                                             : SyncOperationErrorEvent::ERROR_CREDENTIALS_ERROR);
+                                                            : SyncOperationErrorEvent::ERROR_CREDENTIALS_ERROR);
         } else {
             fail(SyncOperationErrorEvent::ERROR_CONNECTION_ERROR);
         }
@@ -220,7 +220,7 @@ bool TaskObject::fileInDownloads(const QString &fileName)
 }
 
 std::optional<TaskObject::Entry> TaskObject::downloadEntry(const QString &rowFileName, const QString &pathContent,
-                                                          const QString &fileName)
+                                                           const QString &fileName)
 {
     QString why;
     if (!Downloader::acceptsFileName(rowFileName, &why) || !Downloader::acceptsFileName(fileName, &why)) {
@@ -366,11 +366,10 @@ void TaskObject::activate()
 {
     // Only the rows this run stored are shown; the activation fails when
     // another sync of the catalog purged some of them meanwhile.
-    const qint64 stored = std::count_if(arrayResultadoSRV.cbegin(), arrayResultadoSRV.cend(),
-                                        [this](const RowItem &item) {
-                                            return item.idscheduler == idScheduler
-                                                || sameValue(item.idscheduler, idScheduler);
-                                        });
+    const qint64 stored =
+        std::count_if(arrayResultadoSRV.cbegin(), arrayResultadoSRV.cend(), [this](const RowItem &item) {
+            return item.idscheduler == idScheduler || sameValue(item.idscheduler, idScheduler);
+        });
     if (!runDb([this, stored](DataBaseHelper &db) { db.activarContenidosDescargadosCatalogo(idScheduler, stored); })) {
         fail(SyncOperationErrorEvent::ERROR_OPERATION_ERROR);
         return;

@@ -59,7 +59,10 @@ public:
     static bool fileInDownloads(const QString &fileName);
     // A stored or server signature or id against a server text, by value
     // when both denote numbers.
-    static bool sameValue(const QVariant &stored, const QString &server) { return valueKey(stored) == valueKey(server); }
+    static bool sameValue(const QVariant &stored, const QString &server)
+    {
+        return valueKey(stored) == valueKey(server);
+    }
     // The text under which equal values meet: a number in one canonical
     // form, any other text as it is.
     static QString valueKey(const QVariant &value);

@@ -133,8 +133,8 @@ void DownloadManager::onProgress()
     m_filesTotalBytes = total;
     emit statusEvent(DownloaderEvent(DownloaderEvent::DOWNLOADER_STATUS_EVENT,
                                      DownloaderEventStatus::DOWNLOADER_DOWNLOADING, m_numberOfFilesToDownload,
-                                     m_numberOfFilesAlreadyDownloaded, m_filesBytesLoaded, m_filesTotalBytes,
-                                     m_speed, m_filesDownloadingQueue));
+                                     m_numberOfFilesAlreadyDownloaded, m_filesBytesLoaded, m_filesTotalBytes, m_speed,
+                                     m_filesDownloadingQueue));
 }
 
 void DownloadManager::onComplete(FileDownloader *file)
@@ -252,11 +252,11 @@ void DownloadManager::endOfBatchCheck()
 void DownloadManager::dispatchStatus(const QString &status, const QString &fileDownloadedName)
 {
     const bool withFigures = status == DownloaderEventStatus::DOWNLOADER_FILE_DOWNLOADED;
-    emit statusEvent(withFigures ? DownloaderEvent(DownloaderEvent::DOWNLOADER_STATUS_EVENT, status,
-                                                   m_numberOfFilesToDownload, m_numberOfFilesAlreadyDownloaded,
-                                                   m_filesBytesLoaded, m_filesTotalBytes, m_speed,
-                                                   m_filesDownloadingQueue, fileDownloadedName)
-                                 : DownloaderEvent(DownloaderEvent::DOWNLOADER_STATUS_EVENT, status));
+    emit statusEvent(withFigures
+                         ? DownloaderEvent(DownloaderEvent::DOWNLOADER_STATUS_EVENT, status, m_numberOfFilesToDownload,
+                                           m_numberOfFilesAlreadyDownloaded, m_filesBytesLoaded, m_filesTotalBytes,
+                                           m_speed, m_filesDownloadingQueue, fileDownloadedName)
+                         : DownloaderEvent(DownloaderEvent::DOWNLOADER_STATUS_EVENT, status));
 }
 
 void DownloadManager::release(FileDownloader *file)

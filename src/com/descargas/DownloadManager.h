@@ -78,8 +78,8 @@ private:
     QMap<QString, FileDownloader *> m_filesReadyToDownloadQueue;
     QMap<QString, FileDownloader *> m_filesDownloadingQueue;
     QMap<QString, FileDownloader *> m_filesAlreadyDownloadedQueue;
-    qint64 m_readyEstimate = 0;  // estimates of the waiting files
-    qint64 m_finishedBytes = 0;  // bytes and totals of the finished files
+    qint64 m_readyEstimate = 0; // estimates of the waiting files
+    qint64 m_finishedBytes = 0; // bytes and totals of the finished files
     qint64 m_finishedTotal = 0;
     QSet<QString> m_filesToCheck; // temporary names
     QMap<QString, FileToDownloadDefinition> m_filesToDownloadBKP;

@@ -32,7 +32,7 @@ Downloader::Downloader(const QString &downloadsFolder, const QString &endPoint, 
 bool Downloader::acceptsFileName(const QString &fileName, QString *why)
 {
     return SafePath::isSafeRelative(fileName, why)
-        && SafePath::isSafeRelative(fileName + DownloadManager::TEMP_SUFFIX, why);
+           && SafePath::isSafeRelative(fileName + DownloadManager::TEMP_SUFFIX, why);
 }
 
 std::optional<QUrl> Downloader::contentUrl(const QUrl &base, const QString &pathContent, QString *why)
@@ -96,8 +96,7 @@ void Downloader::start(const QList<DownloadItem> &items)
             qCWarning(lcDownloader) << "content path refused, not fetched:" << item.pathContent.left(300) << why;
             continue;
         }
-        files.insert(item.filename,
-                     FileToDownloadDefinition(item.filename, url->toString(QUrl::FullyEncoded), 0));
+        files.insert(item.filename, FileToDownloadDefinition(item.filename, url->toString(QUrl::FullyEncoded), 0));
     }
     m_downloadHelper->downloadFiles(files);
 }
@@ -129,9 +128,8 @@ void Downloader::onStatus(const DownloaderEvent &event)
             remaining = roundTo2(double(qMax<qint64>(0, file->total - file->bytes)) / kMegabyte);
             percent = file->total > 0 ? double(file->bytes) / double(file->total) * 100.0 : 0.0;
         }
-        emit downloadProgress(DownloadProgressEvent(DownloadProgressEvent::DOWNLOAD_PROGRESS, remaining, size,
-                                                    percent, event.filesToDownload,
-                                                    event.filesAlreadyDownloaded));
+        emit downloadProgress(DownloadProgressEvent(DownloadProgressEvent::DOWNLOAD_PROGRESS, remaining, size, percent,
+                                                    event.filesToDownload, event.filesAlreadyDownloaded));
     } else if (event.status == DownloaderEventStatus::DOWNLOADER_FILE_DOWNLOADED) {
         emit resourceUpdated(ResourceUpdatedEvent(ResourceUpdatedEvent::RESOURCE_UPDATED, event.fileDownloadedName));
     } else if (event.status == DownloaderEventStatus::DOWNLOADER_ALL_DOWNLOADED) {

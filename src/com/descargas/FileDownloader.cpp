@@ -30,9 +30,8 @@ struct ContentRange {
 // "bytes a-b/L", "bytes a-b/*" or "bytes */L"
 ContentRange parseContentRange(const QByteArray &value)
 {
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\s*bytes\s+(?:(\d+)-(\d+)|\*)/(\d+|\*)\s*$)"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(QStringLiteral(R"(^\s*bytes\s+(?:(\d+)-(\d+)|\*)/(\d+|\*)\s*$)"),
+                                       QRegularExpression::CaseInsensitiveOption);
     ContentRange r;
     const auto m = re.match(QString::fromLatin1(value));
     if (!m.hasMatch())
@@ -162,8 +161,8 @@ void FileDownloader::removeValidator(const QString &tempPath, const QString &mov
 
 FileDownloader::FileDownloader(const QString &fileURL, const QString &fileName, const QString &tempFolder,
                                qint64 fileSize, HttpConnectionPool *connections, QObject *parent)
-    : QObject(parent), m_fileURL(fileURL), m_fileName(fileName),
-      m_filePath(SafePath::resolve(tempFolder, fileName)), m_fileSize(fileSize), m_connections(connections)
+    : QObject(parent), m_fileURL(fileURL), m_fileName(fileName), m_filePath(SafePath::resolve(tempFolder, fileName)),
+      m_fileSize(fileSize), m_connections(connections)
 {
     const QFileInfo info(m_filePath);
     const qint64 have = (!m_filePath.isEmpty() && info.isFile()) ? info.size() : 0;
@@ -363,7 +362,7 @@ bool FileDownloader::completeAtRangeEnd(const QByteArray &contentRange, qint64 h
 {
     const ContentRange range = parseContentRange(contentRange);
     return range.valid && range.length >= 0 && range.length == have
-        && (have == 0 ? held == 0 : resume && (resume->length == have || resume->length < 0));
+           && (have == 0 ? held == 0 : resume && (resume->length == have || resume->length < 0));
 }
 
 void FileDownloader::rangeNotSatisfiable()

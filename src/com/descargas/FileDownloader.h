@@ -72,9 +72,9 @@ public:
     struct Plan {
         enum class Kind { NotFound, RangeNotSatisfiable, Refused, Restart, Write };
         Kind kind = Kind::Refused;
-        QString why;           // of Refused and Restart
-        qint64 offset = 0;     // Write: where the body goes in the file
-        qint64 total = 0;      // bytes the body brings (0 while unknown)
+        QString why;       // of Refused and Restart
+        qint64 offset = 0; // Write: where the body goes in the file
+        qint64 total = 0;  // bytes the body brings (0 while unknown)
         bool totalKnown = false;
         qint64 declaredLength = -1;
         bool endsByClose = false;    // neither a length nor chunked framing: the end is not seen
@@ -130,6 +130,6 @@ private:
     bool m_totalKnown = false;
     bool m_unwritable = false;
     Plan m_plan;
-    qint64 m_held = 0;                  // bytes of the temporary file asked to be kept
-    std::optional<Validator> m_resume;  // the validator sent, when a partial file is resumed
+    qint64 m_held = 0;                 // bytes of the temporary file asked to be kept
+    std::optional<Validator> m_resume; // the validator sent, when a partial file is resumed
 };

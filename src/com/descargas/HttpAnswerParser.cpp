@@ -4,10 +4,7 @@
 
 namespace {
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 int hexValue(char c)
 {
@@ -66,10 +63,7 @@ bool chunkSize(const QByteArray &line, qint64 *size)
 
 } // namespace
 
-void HttpAnswerParser::reset()
-{
-    *this = HttpAnswerParser();
-}
+void HttpAnswerParser::reset() { *this = HttpAnswerParser(); }
 
 void HttpAnswerParser::feed(const QByteArray &data)
 {
@@ -155,9 +149,9 @@ void HttpAnswerParser::take(qsizetype n, QByteArray *body)
 // "HTTP/1.1 200 OK"; the reason may be missing.
 bool HttpAnswerParser::statusLine(const QByteArray &line)
 {
-    if (line.size() < 12 || !line.startsWith("HTTP/1.") || !isDigit(line.at(7)) || line.at(8) != ' ' ||
-        !isDigit(line.at(9)) || !isDigit(line.at(10)) || !isDigit(line.at(11)) ||
-        (line.size() > 12 && line.at(12) != ' '))
+    if (line.size() < 12 || !line.startsWith("HTTP/1.") || !isDigit(line.at(7)) || line.at(8) != ' '
+        || !isDigit(line.at(9)) || !isDigit(line.at(10)) || !isDigit(line.at(11))
+        || (line.size() > 12 && line.at(12) != ' '))
         return false;
     m_minorVersion = line.at(7) - '0';
     m_status = (line.at(9) - '0') * 100 + (line.at(10) - '0') * 10 + (line.at(11) - '0');

@@ -14,15 +14,9 @@ namespace {
 
 constexpr int kIdleTimeoutMs = 20000;
 
-int defaultPort(const QString &scheme)
-{
-    return scheme == QLatin1String("https") ? 443 : 80;
-}
+int defaultPort(const QString &scheme) { return scheme == QLatin1String("https") ? 443 : 80; }
 
-bool isWebScheme(const QString &scheme)
-{
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
+bool isWebScheme(const QString &scheme) { return scheme == QLatin1String("http") || scheme == QLatin1String("https"); }
 
 bool isRedirect(int status)
 {
@@ -47,16 +41,13 @@ HttpConnectionPool::HttpConnectionPool(QObject *parent) : QObject(parent)
     connect(&m_idleTimer, &QTimer::timeout, this, &HttpConnectionPool::clear);
 }
 
-HttpConnectionPool::~HttpConnectionPool()
-{
-    clear();
-}
+HttpConnectionPool::~HttpConnectionPool() { clear(); }
 
 QString HttpConnectionPool::originOf(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
-    return scheme + QStringLiteral("://") + url.host().toLower() + u':' +
-           QString::number(url.port(defaultPort(scheme)));
+    return scheme + QStringLiteral("://") + url.host().toLower() + u':'
+           + QString::number(url.port(defaultPort(scheme)));
 }
 
 QTcpSocket *HttpConnectionPool::take(const QUrl &url)
@@ -105,8 +96,7 @@ void HttpConnectionPool::clear()
         drop(origin);
 }
 
-HttpGet::HttpGet(const QUrl &url, const Headers &headers, int maxRedirects, HttpConnectionPool *pool,
-                 QObject *parent)
+HttpGet::HttpGet(const QUrl &url, const Headers &headers, int maxRedirects, HttpConnectionPool *pool, QObject *parent)
     : QObject(parent), m_url(url), m_requestHeaders(headers), m_maxRedirects(maxRedirects), m_pool(pool)
 {
 }
@@ -292,8 +282,8 @@ void HttpGet::onClosed()
         return;
     }
     if (m_error.isEmpty()) {
-        const bool socketError = m_socket && m_socket->error() != QAbstractSocket::UnknownSocketError &&
-                                 m_socket->error() != QAbstractSocket::RemoteHostClosedError;
+        const bool socketError = m_socket && m_socket->error() != QAbstractSocket::UnknownSocketError
+                                 && m_socket->error() != QAbstractSocket::RemoteHostClosedError;
         m_error = socketError ? m_socket->errorString()
                               : QStringLiteral("the connection closed before the answer ended");
     }
@@ -347,9 +337,9 @@ bool HttpGet::followRedirect()
     }
     const QUrl target = m_url.resolved(QUrl::fromEncoded(rawHeader("location")));
     const QString scheme = target.scheme().toLower();
-    if (!target.isValid() || !isWebScheme(scheme) ||
-        (m_url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
-         scheme == QLatin1String("http"))) {
+    if (!target.isValid() || !isWebScheme(scheme)
+        || (m_url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+            && scheme == QLatin1String("http"))) {
         fail(QStringLiteral("redirect to %1 refused").arg(target.toDisplayString()));
         return false;
     }

@@ -8,7 +8,8 @@
 Q_LOGGING_CATEGORY(lcNativeUtils, "com.nativeutils.NativeUtilsInterface")
 
 NativeUtilsInterface::NativeUtilsInterface()
-    : m_context(platform::NativeExtensions::instance().createContext(QString::fromUtf8(BuildSettings::pluginNativeUtils)))
+    : m_context(
+        platform::NativeExtensions::instance().createContext(QString::fromUtf8(BuildSettings::pluginNativeUtils)))
 {
     if (!m_context)
         qCWarning(lcNativeUtils) << "native plug-in" << BuildSettings::pluginNativeUtils << "is missing";

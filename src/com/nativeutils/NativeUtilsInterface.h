@@ -3,7 +3,9 @@
 #include <QString>
 #include <memory>
 
-namespace platform { class ExtensionContext; }
+namespace platform {
+class ExtensionContext;
+}
 
 // Bridge to the mail/home native plug-in; made for each use.
 class NativeUtilsInterface {
@@ -14,8 +16,7 @@ public:
     // false where the plug-in does not exist
     bool isAvailable() const { return m_context != nullptr; }
 
-    void sendMail(const QString &to, const QString &subject, const QString &body = {},
-                  const QString &attachPath = {});
+    void sendMail(const QString &to, const QString &subject, const QString &body = {}, const QString &attachPath = {});
     void showHome();
 
 private:

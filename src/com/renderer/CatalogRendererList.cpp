@@ -13,7 +13,8 @@ namespace {
 constexpr int kSingleStep = 40;
 }
 
-CatalogRendererList::CatalogRendererList(QWidget *parent) : QAbstractScrollArea(parent) {
+CatalogRendererList::CatalogRendererList(QWidget *parent) : QAbstractScrollArea(parent)
+{
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::NoFocus);
@@ -21,7 +22,8 @@ CatalogRendererList::CatalogRendererList(QWidget *parent) : QAbstractScrollArea(
     verticalScrollBar()->setSingleStep(kSingleStep);
 }
 
-void CatalogRendererList::setModel(QAbstractItemModel *model) {
+void CatalogRendererList::setModel(QAbstractItemModel *model)
+{
     for (const auto &c : std::as_const(m_modelLinks))
         disconnect(c);
     m_modelLinks.clear();
@@ -29,17 +31,17 @@ void CatalogRendererList::setModel(QAbstractItemModel *model) {
     if (model) {
         // single entries, a new list and a new order; a change of an entry's
         // fields reaches its card through the catalog itself
-        m_modelLinks = {
-            connect(model, &QAbstractItemModel::rowsInserted, this, &CatalogRendererList::modelChanged),
-            connect(model, &QAbstractItemModel::rowsRemoved, this, &CatalogRendererList::modelChanged),
-            connect(model, &QAbstractItemModel::rowsMoved, this, &CatalogRendererList::modelChanged),
-            connect(model, &QAbstractItemModel::modelReset, this, &CatalogRendererList::modelChanged),
-            connect(model, &QAbstractItemModel::layoutChanged, this, &CatalogRendererList::modelChanged)};
+        m_modelLinks = {connect(model, &QAbstractItemModel::rowsInserted, this, &CatalogRendererList::modelChanged),
+                        connect(model, &QAbstractItemModel::rowsRemoved, this, &CatalogRendererList::modelChanged),
+                        connect(model, &QAbstractItemModel::rowsMoved, this, &CatalogRendererList::modelChanged),
+                        connect(model, &QAbstractItemModel::modelReset, this, &CatalogRendererList::modelChanged),
+                        connect(model, &QAbstractItemModel::layoutChanged, this, &CatalogRendererList::modelChanged)};
     }
     modelChanged();
 }
 
-void CatalogRendererList::setRowHeight(int height) {
+void CatalogRendererList::setRowHeight(int height)
+{
     height = qMax(1, height);
     if (height == m_rowHeight)
         return;
@@ -47,47 +49,50 @@ void CatalogRendererList::setRowHeight(int height) {
     modelChanged();
 }
 
-void CatalogRendererList::setMargin(int pixels) {
+void CatalogRendererList::setMargin(int pixels)
+{
     m_margin = qMax(0, pixels);
     layoutRows();
 }
 
-int CatalogRendererList::count() const {
-    return m_model ? m_model->rowCount() : 0;
-}
+int CatalogRendererList::count() const { return m_model ? m_model->rowCount() : 0; }
 
-Catalog *CatalogRendererList::catalogAt(int row) const {
+Catalog *CatalogRendererList::catalogAt(int row) const
+{
     if (!m_model || row < 0 || row >= count())
         return nullptr;
     return m_model->index(row, 0).data(CatalogList::CatalogRole).value<Catalog *>();
 }
 
-QList<CatalogItemRenderer *> CatalogRendererList::renderers() const {
+QList<CatalogItemRenderer *> CatalogRendererList::renderers() const
+{
     QList<QPair<int, CatalogItemRenderer *>> standing;
     for (qsizetype i = 0; i < m_pool.size(); ++i)
         if (m_rows.at(i) >= 0)
             standing.append({m_rows.at(i), m_pool.at(i)});
-    std::sort(standing.begin(), standing.end(),
-              [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::sort(standing.begin(), standing.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<CatalogItemRenderer *> out;
     for (const auto &s : std::as_const(standing))
         out << s.second;
     return out;
 }
 
-CatalogItemRenderer *CatalogRendererList::rendererAt(int row) const {
+CatalogItemRenderer *CatalogRendererList::rendererAt(int row) const
+{
     const qsizetype i = m_rows.indexOf(row);
     return i < 0 || row < 0 ? nullptr : m_pool.at(i);
 }
 
-int CatalogRendererList::firstVisibleRow() const {
+int CatalogRendererList::firstVisibleRow() const
+{
     const int n = count();
     if (n == 0)
         return -1;
     return qBound(0, verticalScrollBar()->value() / m_rowHeight, n - 1);
 }
 
-int CatalogRendererList::lastVisibleRow() const {
+int CatalogRendererList::lastVisibleRow() const
+{
     const int n = count();
     if (n == 0)
         return -1;
@@ -95,11 +100,13 @@ int CatalogRendererList::lastVisibleRow() const {
     return qBound(0, bottom / m_rowHeight, n - 1);
 }
 
-QRect CatalogRendererList::rowRect(int row) const {
+QRect CatalogRendererList::rowRect(int row) const
+{
     return {0, row * m_rowHeight - verticalScrollBar()->value(), viewport()->width(), m_rowHeight};
 }
 
-void CatalogRendererList::scrollToRow(int row) {
+void CatalogRendererList::scrollToRow(int row)
+{
     if (row < 0 || row >= count())
         return;
     QScrollBar *bar = verticalScrollBar();
@@ -110,7 +117,8 @@ void CatalogRendererList::scrollToRow(int row) {
         bar->setValue(top + m_rowHeight - viewport()->height());
 }
 
-bool CatalogRendererList::scrollByKey(int key) {
+bool CatalogRendererList::scrollByKey(int key)
+{
     QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
     switch (key) {
     case Qt::Key_Up:
@@ -138,36 +146,39 @@ bool CatalogRendererList::scrollByKey(int key) {
     return true;
 }
 
-void CatalogRendererList::keyPressEvent(QKeyEvent *event) {
+void CatalogRendererList::keyPressEvent(QKeyEvent *event)
+{
     if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && scrollByKey(event->key()))
         event->accept();
     else
         event->ignore();
 }
 
-void CatalogRendererList::scrollContentsBy(int, int) {
-    layoutRows();
-}
+void CatalogRendererList::scrollContentsBy(int, int) { layoutRows(); }
 
-void CatalogRendererList::resizeEvent(QResizeEvent *event) {
+void CatalogRendererList::resizeEvent(QResizeEvent *event)
+{
     QAbstractScrollArea::resizeEvent(event);
     updateScrollRange();
     layoutRows();
 }
 
-void CatalogRendererList::modelChanged() {
+void CatalogRendererList::modelChanged()
+{
     updateScrollRange();
     layoutRows();
 }
 
-void CatalogRendererList::updateScrollRange() {
+void CatalogRendererList::updateScrollRange()
+{
     const int page = qMax(1, viewport()->height());
     QScrollBar *bar = verticalScrollBar();
     bar->setPageStep(page);
     bar->setRange(0, qMax(0, count() * m_rowHeight - page));
 }
 
-void CatalogRendererList::layoutRows() {
+void CatalogRendererList::layoutRows()
+{
     const int n = count();
     const int top = verticalScrollBar()->value();
     const int first = n ? qMax(0, (top - m_margin) / m_rowHeight) : 0;

@@ -2,10 +2,7 @@
 
 using namespace Qt::StringLiterals;
 
-bool JvtAnswer::resultOk(const XmlElement &answer)
-{
-    return answer.attribute(u"result"_s) == "ok"_L1;
-}
+bool JvtAnswer::resultOk(const XmlElement &answer) { return answer.attribute(u"result"_s) == "ok"_L1; }
 
 bool JvtAnswer::dataOk(const XmlElement &answer)
 {

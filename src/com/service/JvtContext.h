@@ -17,6 +17,6 @@ public:
     static QString getAMFUrlEndPoint()
     {
         return QStringLiteral("http://") + server + QLatin1Char(':') + port + QLatin1Char('/') + web
-            + QStringLiteral("/messagebroker/amf");
+               + QStringLiteral("/messagebroker/amf");
     }
 };

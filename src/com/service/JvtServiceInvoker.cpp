@@ -15,9 +15,9 @@ using namespace Qt::StringLiterals;
 Q_LOGGING_CATEGORY(lcJvtServiceInvoker, "com.service.JvtServiceInvoker")
 
 const QStringList JvtServiceInvoker::STATISTICS_FIELDS = {
-    u"IDPLAYLIST"_s, u"TYPE"_s, u"PATHCONTENT"_s, u"CAT_NOMBRE"_s, u"PAG_NOMBRE"_s, u"PAG_ORDER"_s,
-    u"ITM_NOMBRE"_s, u"STATION_NOMBRE"_s, u"DATE_LOG"_s, u"ANIO"_s, u"MES"_s, u"DIA"_s,
-    u"HORA"_s, u"QUARTER"_s, u"DISPLAY_TIME"_s, u"CLICKS"_s};
+    u"IDPLAYLIST"_s, u"TYPE"_s,           u"PATHCONTENT"_s,  u"CAT_NOMBRE"_s, u"PAG_NOMBRE"_s, u"PAG_ORDER"_s,
+    u"ITM_NOMBRE"_s, u"STATION_NOMBRE"_s, u"DATE_LOG"_s,     u"ANIO"_s,       u"MES"_s,        u"DIA"_s,
+    u"HORA"_s,       u"QUARTER"_s,        u"DISPLAY_TIME"_s, u"CLICKS"_s};
 
 namespace {
 XmlElement querySrv(const QString &idQuery)
@@ -61,15 +61,9 @@ JvtServiceInvoker::JvtServiceInvoker(QObject *parent)
 
 JvtServiceInvoker::~JvtServiceInvoker() = default;
 
-int JvtServiceInvoker::requestTimeout() const
-{
-    return jvtSrv->requestTimeout();
-}
+int JvtServiceInvoker::requestTimeout() const { return jvtSrv->requestTimeout(); }
 
-void JvtServiceInvoker::setRequestTimeout(int ms)
-{
-    jvtSrv->setRequestTimeout(ms);
-}
+void JvtServiceInvoker::setRequestTimeout(int ms) { jvtSrv->setRequestTimeout(ms); }
 
 XmlElement JvtServiceInvoker::listQuery(const QString &firmaServicio, const QString &catalogID,
                                         const QString &contentFilter)
@@ -119,10 +113,7 @@ void JvtServiceInvoker::invoke(const QString &firmaServicio, const QString &cata
     send(Kind::Invoke);
 }
 
-void JvtServiceInvoker::invokeLogout()
-{
-    send(Kind::Logout);
-}
+void JvtServiceInvoker::invokeLogout() { send(Kind::Logout); }
 
 void JvtServiceInvoker::invokeStatistics(const QList<XmlElement> &rowList)
 {
@@ -130,10 +121,7 @@ void JvtServiceInvoker::invokeStatistics(const QList<XmlElement> &rowList)
     send(Kind::Statistics);
 }
 
-void JvtServiceInvoker::invokeGetStationDownloadSign()
-{
-    send(Kind::StationSign);
-}
+void JvtServiceInvoker::invokeGetStationDownloadSign() { send(Kind::StationSign); }
 
 void JvtServiceInvoker::send(Kind kind)
 {
@@ -148,10 +136,17 @@ void JvtServiceInvoker::send(Kind kind)
         query = listQuery(a.value(0), a.value(1), a.value(2));
         break;
     }
-    case Kind::Logout: query = logoutQuery(); break;
-    case Kind::Statistics: query = statisticsQuery(tmpParameters.rows); break;
-    case Kind::StationSign: query = stationSignQuery(); break;
-    case Kind::None: break;
+    case Kind::Logout:
+        query = logoutQuery();
+        break;
+    case Kind::Statistics:
+        query = statisticsQuery(tmpParameters.rows);
+        break;
+    case Kind::StationSign:
+        query = stationSignQuery();
+        break;
+    case Kind::None:
+        break;
     }
     jvtSrv->prms = {{u"xmlParam"_s, query.toString()}};
 
@@ -191,16 +186,24 @@ void JvtServiceInvoker::onAnswer(const JvtSrvInvokeOK &event)
     retryCount = 0;
     switch (kind) {
     case Kind::Invoke:
-        for (const auto &outcome : ListAnswerNormalisation::handle(event.xmlResult, tmpParameters.invokeArgs, resultadoOld)) {
+        for (const auto &outcome :
+             ListAnswerNormalisation::handle(event.xmlResult, tmpParameters.invokeArgs, resultadoOld)) {
             if (const auto *s = std::get_if<ServicioEvent>(&outcome))
                 emit servicio(*s);
             else
                 emit servicioXml(std::get<ServicioXMLEvent>(outcome));
         }
         break;
-    case Kind::Logout: emit servicio(JvtAnswer::judgeLogout(event.xmlResult)); break;
-    case Kind::Statistics: emit servicio(JvtAnswer::judgeStatistics(event.xmlResult)); break;
-    case Kind::StationSign: emit servicio(JvtAnswer::judgeStationDownloadSign(event.xmlResult)); break;
-    case Kind::None: break;
+    case Kind::Logout:
+        emit servicio(JvtAnswer::judgeLogout(event.xmlResult));
+        break;
+    case Kind::Statistics:
+        emit servicio(JvtAnswer::judgeStatistics(event.xmlResult));
+        break;
+    case Kind::StationSign:
+        emit servicio(JvtAnswer::judgeStationDownloadSign(event.xmlResult));
+        break;
+    case Kind::None:
+        break;
     }
 }

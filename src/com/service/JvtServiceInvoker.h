@@ -1,9 +1,9 @@
 #pragma once
 
+#include "com/service/ListAnswerNormalisation.h"
 #include "com/service/events/JvtSrvInvokeERROR.h"
 #include "com/service/events/JvtSrvInvokeOK.h"
 #include "com/service/events/ServicioEvent.h"
-#include "com/service/ListAnswerNormalisation.h"
 #include "com/service/events/ServicioXMLEvent.h"
 #include "com/util/XmlElement.h"
 

@@ -15,10 +15,7 @@ const QString kControlId = u"TERMINALCONTROL"_s;
 const QString kThumbnail = u"THUMBNAIL"_s;
 const QString kImgTmp = u"imgTmp/"_s;
 
-bool isMissingName(const QString &v)
-{
-    return v.isEmpty() || v == "undefined"_L1;
-}
+bool isMissingName(const QString &v) { return v.isEmpty() || v == "undefined"_L1; }
 
 // A name made from a server value is made only when the value and the name
 // both pass the file-name rule.
@@ -38,8 +35,8 @@ bool downloadExempt(const XmlElement &row, const RowItem &item)
 {
     const QString tipoContenido = row.attribute(u"TIPOCONTENIDO"_s).toUpper();
     return tipoContenido == "HTML"_L1 || tipoContenido == "VIDEO LIFE"_L1 || item.filename == "IMAGEN"_L1
-        || row.attribute(u"TIPODESCARGA"_s).toUpper() == "ONLINE"_L1 || item.app == "CONTROLES"_L1
-        || item.filename.isEmpty();
+           || row.attribute(u"TIPODESCARGA"_s).toUpper() == "ONLINE"_L1 || item.app == "CONTROLES"_L1
+           || item.filename.isEmpty();
 }
 
 } // namespace
@@ -130,8 +127,7 @@ ListAnswerNormalisation::Rows ListAnswerNormalisation::normalise(QList<XmlElemen
         if (esventana == "0"_L1 && texto5 != "PDFDOCUMENT"_L1) {
             RowItem thumb = item;
             const QString idContent = row.attribute(u"IDCONTENT"_s);
-            const bool noFile =
-                isMissingName(item.filename) || !derivable(item.filename, u"160_"_s + item.filename);
+            const bool noFile = isMissingName(item.filename) || !derivable(item.filename, u"160_"_s + item.filename);
             const QString name = noFile ? QString() : u"160_"_s + item.filename;
             thumb.filename = name;
             thumb.nombre = kThumbnail;

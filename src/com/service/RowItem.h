@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <QList>
+#include <QString>
 
 // One normalised row of a catalog list answer: made by the remote service
 // from a server "row" element, read by the task objects and stored by the
@@ -20,8 +20,8 @@ struct RowItem {
     QString idunivoco;
     QString filename;
     QString actualizado;
-    QString row;              // the row element's XML text
-    bool esventana = false;   // ESVENTANA read as a number equals -1
+    QString row;            // the row element's XML text
+    bool esventana = false; // ESVENTANA read as a number equals -1
     QString idscheduler;
     QString nombre;
     QString app;
@@ -31,7 +31,7 @@ struct RowItem {
     QString firmacatalogo;
     QString sendStatistics;
     QString notShare;
-    bool descargado = false;  // the row's file needs no download
+    bool descargado = false;      // the row's file needs no download
     bool actualizaciones = false; // set by the catalog updater's header check
 
     bool operator==(const RowItem &) const = default;

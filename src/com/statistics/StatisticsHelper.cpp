@@ -35,8 +35,7 @@ struct FoldedRecord {
     QString type;
     QDateTime date;
     std::optional<QDateTime> initDate;
-    QString idContent, idPlaylist, pathContent, nombreCatalog, nombrePage, ordenPage, nombreItem,
-        nombreStation;
+    QString idContent, idPlaylist, pathContent, nombreCatalog, nombrePage, ordenPage, nombreItem, nombreStation;
     // Whole milliseconds, summed exactly; fractional seconds would lose a
     // millisecond now and then when multiplied back.
     qint64 displayMs = 0;

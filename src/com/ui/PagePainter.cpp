@@ -23,10 +23,7 @@
 Q_LOGGING_CATEGORY(lcPage, "com.Page")
 
 namespace {
-bool isType(const Resource *r, const char *type)
-{
-    return r->type() == QLatin1String(type);
-}
+bool isType(const Resource *r, const char *type) { return r->type() == QLatin1String(type); }
 
 // The nested page of a group container, when it has one.
 Page *nestedPageOf(QObject *component)
@@ -46,16 +43,10 @@ Page *openNestedPageOf(const GroupButton *button)
 
 // Releases a component taken off the page; later, since the teardown may
 // come from one of its own handlers.
-void release(QGraphicsObject *component)
-{
-    component->deleteLater();
-}
+void release(QGraphicsObject *component) { component->deleteLater(); }
 } // namespace
 
-MultimediaGroup *Page::viewContainer() const
-{
-    return m_viewContainer;
-}
+MultimediaGroup *Page::viewContainer() const { return m_viewContainer; }
 
 void Page::setViewContainer(MultimediaGroup *group)
 {
@@ -315,6 +306,7 @@ void Page::refresh()
         return;
     const QList<Resource *> resources = m_resourcesArr;
     for (Resource *r : resources)
-        if (auto *component = qobject_cast<PageComponent *>(r->displayObject()); component && component->offersRefresh())
+        if (auto *component = qobject_cast<PageComponent *>(r->displayObject());
+            component && component->offersRefresh())
             component->refresh();
 }

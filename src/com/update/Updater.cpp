@@ -25,10 +25,7 @@ State &state()
     return s;
 }
 
-QString programPath()
-{
-    return QDir(platform::Folders::instance().applicationFolder()).filePath(Updater::PROGRAM);
-}
+QString programPath() { return QDir(platform::Folders::instance().applicationFolder()).filePath(Updater::PROGRAM); }
 
 // The process is made once, when the class is first used and the program exists then.
 State &initialised()
@@ -55,8 +52,8 @@ State &initialised()
                                  break;
                              }
                          });
-        s.exitListener = QObject::connect(s.process.get(), &platform::Process::exited, s.process.get(),
-                                          &Updater::processExited);
+        s.exitListener =
+            QObject::connect(s.process.get(), &platform::Process::exited, s.process.get(), &Updater::processExited);
     }
     return s;
 }

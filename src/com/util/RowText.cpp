@@ -204,8 +204,8 @@ namespace {
 bool plainInUrlPath(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'/'
-        || u == u'.' || u == u'-' || u == u'_';
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'/' || u == u'.'
+           || u == u'-' || u == u'_';
 }
 
 } // namespace

@@ -52,8 +52,7 @@ bool SingleInstance::acquire()
     }
     if (m_lock.error() != QLockFile::LockFailedError) {
         // No way to tell whether another player runs: start rather than refuse.
-        qCWarning(lcSingleInstance) << "cannot take the profile lock" << m_lockPath << "error"
-                                    << m_lock.error();
+        qCWarning(lcSingleInstance) << "cannot take the profile lock" << m_lockPath << "error" << m_lock.error();
         return true;
     }
     qint64 pid = 0;
@@ -99,8 +98,7 @@ bool SingleInstance::askToRaise()
         socket.connectToServer(name);
         if (socket.waitForConnected(int(std::clamp<qint64>(deadline.remainingTime(), 1, 500)))) {
             socket.write(kRaise);
-            const bool sent =
-                socket.waitForBytesWritten(int(std::clamp<qint64>(deadline.remainingTime(), 1, 2000)));
+            const bool sent = socket.waitForBytesWritten(int(std::clamp<qint64>(deadline.remainingTime(), 1, 2000)));
             socket.disconnectFromServer();
             if (socket.state() != QLocalSocket::UnconnectedState)
                 socket.waitForDisconnected(1000);

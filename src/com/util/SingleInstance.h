@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QString>
 
-
 class QLocalServer;
 
 // One player per profile: the first start holds a lock in the profile's

@@ -43,9 +43,9 @@ std::optional<XmlElement> XmlElement::read(QXmlStreamReader &reader, QString *er
             const auto attrs = reader.attributes();
             e.m_attributes.reserve(declarations.size() + attrs.size());
             for (const auto &d : declarations)
-                e.m_attributes.append({d.prefix().isEmpty() ? QStringLiteral("xmlns")
-                                                            : QStringLiteral("xmlns:") + d.prefix().toString(),
-                                       d.namespaceUri().toString()});
+                e.m_attributes.append(
+                    {d.prefix().isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + d.prefix().toString(),
+                     d.namespaceUri().toString()});
             for (const auto &a : attrs)
                 e.m_attributes.append({a.qualifiedName().toString(), a.value().toString()});
             stack.append(std::move(e));
@@ -132,10 +132,7 @@ XmlElement *XmlElement::child(const QString &name)
     return nullptr;
 }
 
-const XmlElement *XmlElement::child(const QString &name) const
-{
-    return const_cast<XmlElement *>(this)->child(name);
-}
+const XmlElement *XmlElement::child(const QString &name) const { return const_cast<XmlElement *>(this)->child(name); }
 
 QString XmlElement::childText(const QString &name) const
 {
@@ -203,20 +200,11 @@ void writeCompact(QXmlStreamWriter &w, const XmlElement &e)
 }
 } // namespace
 
-QString XmlElement::escapeAttribute(const QString &value)
-{
-    return escape(value, Quot | Controls);
-}
+QString XmlElement::escapeAttribute(const QString &value) { return escape(value, Quot | Controls); }
 
-QString XmlElement::escapeText(const QString &value)
-{
-    return escape(value, Gt);
-}
+QString XmlElement::escapeText(const QString &value) { return escape(value, Gt); }
 
-QString XmlElement::escapeAll(const QString &value)
-{
-    return escape(value, Gt | Quot | Apos | Controls);
-}
+QString XmlElement::escapeAll(const QString &value) { return escape(value, Gt | Quot | Apos | Controls); }
 
 QByteArray XmlElement::toCompactXml() const
 {

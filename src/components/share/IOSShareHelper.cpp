@@ -18,8 +18,7 @@ void IOSShareHelper::sendSimpleMail(const QString &to, const QString &subject, c
     composer.sendMail(subject, body, to, QString(), QString());
 }
 
-void IOSShareHelper::sendPDFMail(const QString &to, const QString &subject, const QString &body,
-                                 const QString &pdfPath)
+void IOSShareHelper::sendPDFMail(const QString &to, const QString &subject, const QString &body, const QString &pdfPath)
 {
     platform::IOSMailComposer composer;
     composer.sendMail(subject, body, to, QString(), QString(),

@@ -13,8 +13,7 @@ public:
 
     static void sendSimpleMail(const QString &to, const QString &subject, const QString &body);
     // A mail with the PDF at pdfPath (a native path) attached as "AttachmentFile.pdf".
-    static void sendPDFMail(const QString &to, const QString &subject, const QString &body,
-                            const QString &pdfPath);
+    static void sendPDFMail(const QString &to, const QString &subject, const QString &body, const QString &pdfPath);
 
     // The pressed item (a JPEG or PDF attachment, or a link in the body) or,
     // for "PAGE__SCREENSHOOT", a PNG of the page in view, by the composer.

@@ -10,14 +10,16 @@
 #include <QMouseEvent>
 
 namespace {
-QString face(const char *name) { return QStringLiteral(":/components/images/") + QLatin1String(name) + QStringLiteral(".svg"); }
+QString face(const char *name)
+{
+    return QStringLiteral(":/components/images/") + QLatin1String(name) + QStringLiteral(".svg");
+}
 } // namespace
 
 ShareButton::ShareButton(const QString &up, const QString &down, const QString &disabled, bool tracksPointer,
                          QWidget *parent)
     : QWidget(parent), m_up(up), m_down(down), m_disabled(disabled), m_tracksPointer(tracksPointer),
-      m_face(new BitmapImage(this)), m_row(new QWidget(this)), m_label(new QLabel(m_row)),
-      m_detail(new QLabel(m_row))
+      m_face(new BitmapImage(this)), m_row(new QWidget(this)), m_label(new QLabel(m_row)), m_detail(new QLabel(m_row))
 {
     m_face->setSmooth(true);
     m_face->setSource(m_up);
@@ -143,7 +145,6 @@ ShareSelectButton::ShareSelectButton(QWidget *parent)
 }
 
 ShareCancelButton::ShareCancelButton(QWidget *parent)
-    : ShareButton(face("shareCancelButton"), face("shareCancelButtonActivate"), face("shareCancelButton"), true,
-                  parent)
+    : ShareButton(face("shareCancelButton"), face("shareCancelButtonActivate"), face("shareCancelButton"), true, parent)
 {
 }

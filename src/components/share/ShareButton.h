@@ -33,8 +33,7 @@ signals:
     void clicked();
 
 protected:
-    ShareButton(const QString &up, const QString &down, const QString &disabled, bool tracksPointer,
-                QWidget *parent);
+    ShareButton(const QString &up, const QString &down, const QString &disabled, bool tracksPointer, QWidget *parent);
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -15,10 +15,13 @@ namespace {
 class GuardedPage : public QWebEnginePage {
 public:
     GuardedPage(std::function<bool(const QUrl &)> allows, QObject *parent)
-        : QWebEnginePage(parent), m_allows(std::move(allows)) {}
+        : QWebEnginePage(parent), m_allows(std::move(allows))
+    {
+    }
 
 protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override {
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
+    {
         if (m_allows && m_allows(url))
             return true;
         qCWarning(lcWebEnginePlugin) << "navigation refused" << url.scheme();
@@ -31,7 +34,8 @@ private:
 
 class Surface : public WebEngineSurface {
 public:
-    Surface(QWidget *host, WebEnginePlugin::Hooks hooks) {
+    Surface(QWidget *host, WebEnginePlugin::Hooks hooks)
+    {
         m_view = new QWebEngineView(host);
         m_view->setPage(new GuardedPage(std::move(hooks.allows), m_view));
         m_view->hide();
@@ -41,7 +45,8 @@ public:
             m_hooked << QObject::connect(m_view, &QWebEngineView::loadFinished, m_view, hooks.loadFinished);
     }
 
-    ~Surface() override {
+    ~Surface() override
+    {
         // the owner of the hooks goes with the surface; the view later
         for (const QMetaObject::Connection &c : std::as_const(m_hooked))
             QObject::disconnect(c);
@@ -52,11 +57,13 @@ public:
     }
 
     QWidget *widget() const override { return m_view; }
-    void load(const QUrl &url) override {
+    void load(const QUrl &url) override
+    {
         if (m_view)
             m_view->load(url);
     }
-    void reload() override {
+    void reload() override
+    {
         if (m_view)
             m_view->reload();
     }
@@ -75,7 +82,8 @@ class WebEnginePluginDesktop : public QObject, public WebEnginePlugin {
     Q_INTERFACES(platform::WebEnginePlugin)
 
 public:
-    std::unique_ptr<WebEngineSurface> createSurface(QWidget *host, Hooks hooks) override {
+    std::unique_ptr<WebEngineSurface> createSurface(QWidget *host, Hooks hooks) override
+    {
         return std::make_unique<Surface>(host, std::move(hooks));
     }
 };

@@ -19,8 +19,9 @@ QString &folderOverride()
 
 QString playerPluginPath(const QString &name)
 {
-    const QString folder = folderOverride().isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/plugins")
-                                                      : folderOverride();
+    const QString folder = folderOverride().isEmpty()
+                               ? QCoreApplication::applicationDirPath() + QStringLiteral("/plugins")
+                               : folderOverride();
     return folder + QLatin1Char('/') + name;
 }
 

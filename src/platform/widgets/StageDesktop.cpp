@@ -20,10 +20,7 @@ StageDesktop::StageDesktop(QWidget *window) : m_window(window)
     }
 }
 
-void StageDesktop::reclaimMemory(double imminence)
-{
-    qCDebug(lcStageDesktop) << "memory reclaim hint" << imminence;
-}
+void StageDesktop::reclaimMemory(double imminence) { qCDebug(lcStageDesktop) << "memory reclaim hint" << imminence; }
 
 QSizeF StageDesktop::stageSize() const { return m_window ? QSizeF(m_window->size()) : QSizeF(); }
 

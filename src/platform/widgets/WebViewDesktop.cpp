@@ -60,8 +60,9 @@ WebEnginePlugin *webEngine()
     QObject *root = loader.instance();
     plugin = qobject_cast<WebEnginePlugin *>(root);
     if (!plugin)
-        qCWarning(lcWebViewDesktop).noquote() << "the web engine plugin could not be loaded:"
-                                              << (root ? QStringLiteral("not a web engine plugin") : loader.errorString());
+        qCWarning(lcWebViewDesktop).noquote()
+            << "the web engine plugin could not be loaded:"
+            << (root ? QStringLiteral("not a web engine plugin") : loader.errorString());
     return plugin;
 }
 

@@ -116,10 +116,7 @@ void MovieLoaderFake::finish(const MovieHeader &header)
     emit complete();
 }
 
-void MovieLoaderFake::fail(const QString &message)
-{
-    emit ioError(message);
-}
+void MovieLoaderFake::fail(const QString &message) { emit ioError(message); }
 
 // ---- NativeExtensions
 

@@ -1,16 +1,16 @@
 // Writes the content files of a fixture folder: every file its catalog rows
 // name (pages, thumbnails, covers, pictures, PDF documents, movies, videos), drawn with Qt.
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QBuffer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextStream>
-#include <QtEndian>
 #include <QXmlStreamReader>
+#include <QtEndian>
 
 namespace {
 
@@ -142,8 +142,8 @@ bool writeSwf(const QString &file)
             byte = char(byte << 1 | int(stream[i + b]));
         body.append(byte);
     }
-    body.append(char(0)).append(char(24)); // frame rate 24.0
-    body.append(char(1)).append(char(0));  // one frame
+    body.append(char(0)).append(char(24));   // frame rate 24.0
+    body.append(char(1)).append(char(0));    // one frame
     body.append(char(0x40)).append(char(0)); // ShowFrame
     body.append(char(0)).append(char(0));    // End
     QByteArray out("FWS");
@@ -192,16 +192,16 @@ bool writeHtml(const QString &file, const QString &title)
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     const QString escaped = title.toHtmlEscaped();
-    const QString page = QStringLiteral("<!DOCTYPE html>\n<html lang=\"es\"><head><meta charset=\"utf-8\"><title>%1</title>"
-                                        "<style>body{margin:0;font-family:sans-serif;background:#f4efe6;color:#1f3a5f}"
-                                        "header{background:#1f3a5f;color:#fff;padding:24px 32px;font-size:32px}"
-                                        "main{padding:24px 32px;font-size:20px;line-height:1.5}</style></head>"
-                                        "<body><header>%1</header><main><p>Una p\u00e1gina web de muestra, servida "
-                                        "por el servidor de cat\u00e1logos local.</p></main></body></html>\n")
-                             .arg(escaped);
+    const QString page =
+        QStringLiteral("<!DOCTYPE html>\n<html lang=\"es\"><head><meta charset=\"utf-8\"><title>%1</title>"
+                       "<style>body{margin:0;font-family:sans-serif;background:#f4efe6;color:#1f3a5f}"
+                       "header{background:#1f3a5f;color:#fff;padding:24px 32px;font-size:32px}"
+                       "main{padding:24px 32px;font-size:20px;line-height:1.5}</style></head>"
+                       "<body><header>%1</header><main><p>Una p\u00e1gina web de muestra, servida "
+                       "por el servidor de cat\u00e1logos local.</p></main></body></html>\n")
+            .arg(escaped);
     return out.write(page.toUtf8()) >= 0;
 }
-
 
 // RIFF building blocks: a chunk is its four-character code, its size in
 // little-endian and its data padded to an even length.
@@ -255,13 +255,12 @@ bool writeAvi(const QString &file, const QString &title, int seed)
         jpegs.append(jpeg);
     }
 
-    QByteArray avih = le32(1000000 / fps) + le32(largest * fps) + le32(0)
-                      + le32(0x10) // has an index
+    QByteArray avih = le32(1000000 / fps) + le32(largest * fps) + le32(0) + le32(0x10) // has an index
                       + le32(frames) + le32(0) + le32(1) + le32(largest) + le32(width) + le32(height)
                       + QByteArray(16, '\0');
-    QByteArray strh = QByteArray("vidsMJPG") + le32(0) + le16(0) + le16(0) + le32(0) + le32(1) + le32(fps)
-                      + le32(0) + le32(frames) + le32(largest) + le32(0xFFFFFFFF) + le32(0) + le16(0) + le16(0)
-                      + le16(width) + le16(height);
+    QByteArray strh = QByteArray("vidsMJPG") + le32(0) + le16(0) + le16(0) + le32(0) + le32(1) + le32(fps) + le32(0)
+                      + le32(frames) + le32(largest) + le32(0xFFFFFFFF) + le32(0) + le16(0) + le16(0) + le16(width)
+                      + le16(height);
     QByteArray strf = le32(40) + le32(width) + le32(height) + le16(1) + le16(24) + QByteArray("MJPG")
                       + le32(width * height * 3) + le32(0) + le32(0) + le32(0) + le32(0);
     const QByteArray hdrl = list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)));
@@ -297,10 +296,10 @@ int main(int argc, char **argv)
             QDir().mkpath(QFileInfo(target).absolutePath());
             const bool ok = target.endsWith(u".pdf")    ? writePdf(target, f.title, ++seed)
                             : target.endsWith(u".html") ? writeHtml(target, f.title)
-                            : target.endsWith(u".swf") ? writeSwf(target)
-                            : target.endsWith(u".avi") ? writeAvi(target, f.title, ++seed)
+                            : target.endsWith(u".swf")  ? writeSwf(target)
+                            : target.endsWith(u".avi")  ? writeAvi(target, f.title, ++seed)
                             : target.contains(u"_giro") ? writeTurnFrame(target, f.title)
-                                                       : writePicture(target, f.title, ++seed);
+                                                        : writePicture(target, f.title, ++seed);
             if (!ok) {
                 err << "sample-content: cannot write " << target << '\n';
                 return 1;

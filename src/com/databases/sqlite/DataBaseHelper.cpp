@@ -3,11 +3,11 @@
 #include "platform/Folders.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QScopeGuard>
+#include <QSet>
 #include <QUuid>
 #include <algorithm>
-#include <QSet>
-#include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcDataBaseHelper, "com.databases.sqlite.DataBaseHelper")
 
@@ -49,25 +49,23 @@ const QString kCreateTables[] = {
 #define ACCOUNT "USERNAME = :USERNAME AND SERVERNAME = :SERVERNAME"
 #define CATALOG ACCOUNT " AND IDSCHEDULER = :IDSCHEDULER"
 
-const QString kSelectIndex =
-    QStringLiteral("SELECT * FROM tbl_qor_catalogIndex WHERE " ACCOUNT " ORDER BY id");
-const QString kSelectSingleIndex =
-    QStringLiteral("SELECT * FROM tbl_qor_catalogIndex WHERE " CATALOG " ORDER BY id");
+const QString kSelectIndex = QStringLiteral("SELECT * FROM tbl_qor_catalogIndex WHERE " ACCOUNT " ORDER BY id");
+const QString kSelectSingleIndex = QStringLiteral("SELECT * FROM tbl_qor_catalogIndex WHERE " CATALOG " ORDER BY id");
 const QString kDeleteIndex = QStringLiteral("DELETE FROM tbl_qor_catalogIndex WHERE " ACCOUNT);
 const QString kDeleteCatalogIndex = QStringLiteral("DELETE FROM tbl_qor_catalogIndex WHERE " CATALOG);
 const QString kInsertIndex = QStringLiteral(
     "INSERT INTO tbl_qor_catalogIndex (USERNAME, SERVERNAME, IDSCHEDULER, IDUNIVOCO, CATALOGID, FIRMA, ROW, "
     "SINCRONIZADO, ACTUALIZACIONES, FAVORITO, OCULTO, RATING) VALUES (:USERNAME, :SERVERNAME, :IDSCHEDULER, "
     ":IDUNIVOCO, :CATALOGID, :FIRMA, :ROW, FALSE, FALSE, FALSE, FALSE, 0)");
-const QString kUpdateIndex = QStringLiteral(
-    "UPDATE tbl_qor_catalogIndex SET ROW = :ROW, FIRMA = :FIRMA, ACTUALIZACIONES = :ACTUALIZACIONES "
-    "WHERE " CATALOG);
+const QString kUpdateIndex =
+    QStringLiteral("UPDATE tbl_qor_catalogIndex SET ROW = :ROW, FIRMA = :FIRMA, ACTUALIZACIONES = :ACTUALIZACIONES "
+                   "WHERE " CATALOG);
 
 const char *const kContentColumns[] = {
-    "IDUNIVOCO",  "IDSCHEDULER", "PUB_FECHAINI",         "PUB_FECHAFIN",    "PUB_HORAINI",
-    "PUB_HORAFIN", "PUB_HORAINI1", "PUB_HORAFIN1",       "PUB_TIEMPOREPETICION", "PUB_TRCOMERCIAL",
-    "HORAINI",    "HORAFIN",     "FILENAME",             "DESCARGADO",      "ESVENTANA",
-    "ACTUALIZADO", "NOMBRE",     "APP",                  "TIEMPO_EXPOSICION", "ROW",
+    "IDUNIVOCO",   "IDSCHEDULER",  "PUB_FECHAINI", "PUB_FECHAFIN",         "PUB_HORAINI",
+    "PUB_HORAFIN", "PUB_HORAINI1", "PUB_HORAFIN1", "PUB_TIEMPOREPETICION", "PUB_TRCOMERCIAL",
+    "HORAINI",     "HORAFIN",      "FILENAME",     "DESCARGADO",           "ESVENTANA",
+    "ACTUALIZADO", "NOMBRE",       "APP",          "TIEMPO_EXPOSICION",    "ROW",
 };
 
 QString insertContentStatement()
@@ -84,15 +82,14 @@ QString insertContentStatement()
         .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
 }
 
-const QString kDeleteUnfinished = QStringLiteral(
-    "DELETE FROM tbl_qor_contents WHERE " CATALOG " AND (DESCARGADO = FALSE OR SHOWING = FALSE)");
+const QString kDeleteUnfinished =
+    QStringLiteral("DELETE FROM tbl_qor_contents WHERE " CATALOG " AND (DESCARGADO = FALSE OR SHOWING = FALSE)");
 // The control row of an answer replaces the one stored before.
 const QString kDeleteControlRows =
     QStringLiteral("DELETE FROM tbl_qor_contents WHERE " ACCOUNT " AND IDUNIVOCO = 'TERMINALCONTROL'");
 const QString kMarkDownloaded =
     QStringLiteral("UPDATE tbl_qor_contents SET DESCARGADO = TRUE WHERE " ACCOUNT " AND FILENAME = :FILENAME");
-const QString kDeleteShown =
-    QStringLiteral("DELETE FROM tbl_qor_contents WHERE " CATALOG " AND SHOWING = TRUE");
+const QString kDeleteShown = QStringLiteral("DELETE FROM tbl_qor_contents WHERE " CATALOG " AND SHOWING = TRUE");
 const QString kShowHidden =
     QStringLiteral("UPDATE tbl_qor_contents SET SHOWING = TRUE WHERE " CATALOG " AND SHOWING = FALSE");
 // The rows one connection stored: another sync's purge may have removed them.
@@ -100,11 +97,11 @@ const QString kShowHidden =
 const QString kCountOwnHidden = QStringLiteral("SELECT COUNT(*) FROM tbl_qor_contents WHERE " OWN);
 const QString kShowOwnHidden = QStringLiteral("UPDATE tbl_qor_contents SET SHOWING = TRUE WHERE " OWN);
 #undef OWN
-const QString kMarkSynchronised = QStringLiteral(
-    "UPDATE tbl_qor_catalogIndex SET SINCRONIZADO = TRUE, ACTUALIZACIONES = FALSE WHERE " CATALOG);
+const QString kMarkSynchronised =
+    QStringLiteral("UPDATE tbl_qor_catalogIndex SET SINCRONIZADO = TRUE, ACTUALIZACIONES = FALSE WHERE " CATALOG);
 const QString kDeleteCatalogContents = QStringLiteral("DELETE FROM tbl_qor_contents WHERE " CATALOG);
-const QString kMarkUnsynchronised = QStringLiteral(
-    "UPDATE tbl_qor_catalogIndex SET SINCRONIZADO = FALSE, ACTUALIZACIONES = FALSE WHERE " CATALOG);
+const QString kMarkUnsynchronised =
+    QStringLiteral("UPDATE tbl_qor_catalogIndex SET SINCRONIZADO = FALSE, ACTUALIZACIONES = FALSE WHERE " CATALOG);
 // Shown content rows in row order, then the index row; a ROW text seen before is left out.
 // Repeats are dropped while reading (select with distinctRow), and each part
 // is read in the order of its primary key, which sqlite scans without
@@ -161,7 +158,7 @@ bool DataBaseHelper::useWriteAheadLog()
 {
     SqliteStatement mode = m_conn.prepare(QStringLiteral("PRAGMA journal_mode = WAL"));
     const bool wal = mode && mode.step() == SqliteStatement::Step::Row
-        && mode.columnValue(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+                     && mode.columnValue(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
     mode = {};
     if (!wal) {
         qCInfo(lcDataBaseHelper) << "the database keeps its rollback journal:" << m_conn.lastError();
@@ -185,10 +182,7 @@ bool DataBaseHelper::isUsable(const char *operation)
     return false;
 }
 
-void DataBaseHelper::setBusyTimeout(int ms)
-{
-    m_conn.setBusyTimeout(ms);
-}
+void DataBaseHelper::setBusyTimeout(int ms) { m_conn.setBusyTimeout(ms); }
 
 void DataBaseHelper::fail(const char *operation, const QString &detail)
 {
@@ -228,8 +222,7 @@ void DataBaseHelper::write(const char *operation, const std::function<bool()> &b
     emit result(SQLEvent(SQLEvent::RESULT));
 }
 
-void DataBaseHelper::select(const char *operation, const QString &sql, const QString &idScheduler,
-                            bool distinctRow)
+void DataBaseHelper::select(const char *operation, const QString &sql, const QString &idScheduler, bool distinctRow)
 {
     select(operation, QList<QString>{sql}, idScheduler, distinctRow);
 }
@@ -325,14 +318,13 @@ void DataBaseHelper::initDataBase()
 void DataBaseHelper::addMissingAccountColumns()
 {
     const QString tables[] = {kIndex, kIndex, kContents, kContents};
-    const QString columns[] = {QStringLiteral("USERNAME"), QStringLiteral("SERVERNAME"),
-                               QStringLiteral("USERNAME"), QStringLiteral("SERVERNAME")};
+    const QString columns[] = {QStringLiteral("USERNAME"), QStringLiteral("SERVERNAME"), QStringLiteral("USERNAME"),
+                               QStringLiteral("SERVERNAME")};
     for (int i = 0; i < 4; ++i) {
         if (m_conn.prepare(QStringLiteral("SELECT %1 FROM %2").arg(columns[i], tables[i])))
             continue;
         if (!m_conn.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(tables[i], columns[i])))
-            qCWarning(lcDataBaseHelper) << "cannot add" << columns[i] << "to" << tables[i] << ":"
-                                        << m_conn.lastError();
+            qCWarning(lcDataBaseHelper) << "cannot add" << columns[i] << "to" << tables[i] << ":" << m_conn.lastError();
     }
 }
 
@@ -354,10 +346,7 @@ bool DataBaseHelper::addMissingGenerationColumn()
     return true;
 }
 
-void DataBaseHelper::selectCatalogosIndice()
-{
-    select("selectCatalogosIndice", kSelectIndex);
-}
+void DataBaseHelper::selectCatalogosIndice() { select("selectCatalogosIndice", kSelectIndex); }
 
 void DataBaseHelper::selectSingleCatalogosIndice(const QString &idscheduler)
 {
@@ -375,7 +364,8 @@ std::optional<QStringList> DataBaseHelper::contenidoCatalogoRows(const QString &
     constexpr const char *operation = "selectContenidoCatalogo";
     if (!m_conn.isOpen()) {
         qCWarning(lcDataBaseHelper) << operation << "failed:"
-                                    << (m_closed ? QStringLiteral("connection closed") : QStringLiteral("database not open"));
+                                    << (m_closed ? QStringLiteral("connection closed")
+                                                 : QStringLiteral("database not open"));
         return std::nullopt;
     }
     QStringList texts;
@@ -404,7 +394,8 @@ std::optional<QStringList> DataBaseHelper::contenidoCatalogoRows(const QString &
 
 void DataBaseHelper::eliminarIndiceCatalogos()
 {
-    write("eliminarIndiceCatalogos", [this] { return run(kDeleteIndex); }, Flush::AtCommit);
+    write(
+        "eliminarIndiceCatalogos", [this] { return run(kDeleteIndex); }, Flush::AtCommit);
 }
 
 template <typename Item>
@@ -433,7 +424,8 @@ bool DataBaseHelper::insertIndexRows(const QList<Item> &items)
 
 void DataBaseHelper::insertarNuevosCatalogosIndice(const IndexItemList &items)
 {
-    write("insertarNuevosCatalogosIndice", [this, &items] { return insertIndexRows(items); }, Flush::AtCommit);
+    write(
+        "insertarNuevosCatalogosIndice", [this, &items] { return insertIndexRows(items); }, Flush::AtCommit);
 }
 
 template <typename Item>
@@ -446,33 +438,36 @@ void DataBaseHelper::updateIndex(const char *operation, QList<Item> &insertions,
                 item.firmacatalogo = QStringLiteral("0");
         }
     }
-    write(operation, [&, this] {
-        if (!deletions.isEmpty()) {
-            SqliteStatement st = prepareForAccount(kDeleteCatalogIndex);
-            const int idScheduler = st.parameterIndex(":IDSCHEDULER");
-            for (const Item &item : deletions) {
-                if (!st.bindText(idScheduler, item.idscheduler) || st.step() != SqliteStatement::Step::Done)
-                    return false;
-                st.reset();
+    write(
+        operation,
+        [&, this] {
+            if (!deletions.isEmpty()) {
+                SqliteStatement st = prepareForAccount(kDeleteCatalogIndex);
+                const int idScheduler = st.parameterIndex(":IDSCHEDULER");
+                for (const Item &item : deletions) {
+                    if (!st.bindText(idScheduler, item.idscheduler) || st.step() != SqliteStatement::Step::Done)
+                        return false;
+                    st.reset();
+                }
             }
-        }
-        if (!updates.isEmpty()) {
-            SqliteStatement st = prepareForAccount(kUpdateIndex);
-            const int idScheduler = st.parameterIndex(":IDSCHEDULER");
-            const int row = st.parameterIndex(":ROW");
-            const int firma = st.parameterIndex(":FIRMA");
-            const int actualizaciones = st.parameterIndex(":ACTUALIZACIONES");
-            for (const Item &item : updates) {
-                if (!(st.bindText(idScheduler, item.idscheduler) && st.bindText(row, item.row)
-                      && st.bindText(firma, item.firmacatalogo)
-                      && st.bindFlag(actualizaciones, item.actualizaciones))
-                    || st.step() != SqliteStatement::Step::Done)
-                    return false;
-                st.reset();
+            if (!updates.isEmpty()) {
+                SqliteStatement st = prepareForAccount(kUpdateIndex);
+                const int idScheduler = st.parameterIndex(":IDSCHEDULER");
+                const int row = st.parameterIndex(":ROW");
+                const int firma = st.parameterIndex(":FIRMA");
+                const int actualizaciones = st.parameterIndex(":ACTUALIZACIONES");
+                for (const Item &item : updates) {
+                    if (!(st.bindText(idScheduler, item.idscheduler) && st.bindText(row, item.row)
+                          && st.bindText(firma, item.firmacatalogo)
+                          && st.bindFlag(actualizaciones, item.actualizaciones))
+                        || st.step() != SqliteStatement::Step::Done)
+                        return false;
+                    st.reset();
+                }
             }
-        }
-        return insertIndexRows(insertions);
-    }, Flush::AtCommit);
+            return insertIndexRows(insertions);
+        },
+        Flush::AtCommit);
 }
 
 void DataBaseHelper::actualizarIndiceCatalogos(IndexItemList &insertions, IndexItemList &updates,
@@ -498,7 +493,8 @@ void DataBaseHelper::insertarContenidos(const RowItemList &items)
     write("insertarContenidos", [this, &items] {
         if (items.isEmpty())
             return true;
-        if (std::any_of(items.cbegin(), items.cend(), [](const RowItem &i) { return i.idunivoco == u"TERMINALCONTROL"; })) {
+        if (std::any_of(items.cbegin(), items.cend(),
+                        [](const RowItem &i) { return i.idunivoco == u"TERMINALCONTROL"; })) {
             SqliteStatement del = prepareForAccount(kDeleteControlRows);
             if (!del || del.step() != SqliteStatement::Step::Done)
                 return false;
@@ -518,15 +514,15 @@ void DataBaseHelper::insertarContenidos(const RowItemList &items)
         for (const RowItem &item : items) {
             // Bound in the order of kContentColumns.
             const bool bound = st.bindText(p[0], item.idunivoco) && st.bindText(p[1], item.idscheduler)
-                && st.bindText(p[2], item.pub_fechaini) && st.bindText(p[3], item.pub_fechafin)
-                && st.bindInt(p[4], item.pub_horaini) && st.bindInt(p[5], item.pub_horafin)
-                && st.bindInt(p[6], item.pub_horaini1) && st.bindInt(p[7], item.pub_horafin1)
-                && st.bindInt(p[8], item.pub_tiemporepeticion) && st.bindInt(p[9], item.pub_trcomercial)
-                && st.bindInt(p[10], item.horaini) && st.bindInt(p[11], item.horafin)
-                && st.bindText(p[12], item.filename) && st.bindFlag(p[13], item.descargado)
-                && st.bindFlag(p[14], item.esventana) && st.bindText(p[15], item.actualizado)
-                && st.bindText(p[16], item.nombre) && st.bindText(p[17], item.app)
-                && st.bindText(p[18], item.tiempo_exposicion) && st.bindText(p[19], item.row);
+                               && st.bindText(p[2], item.pub_fechaini) && st.bindText(p[3], item.pub_fechafin)
+                               && st.bindInt(p[4], item.pub_horaini) && st.bindInt(p[5], item.pub_horafin)
+                               && st.bindInt(p[6], item.pub_horaini1) && st.bindInt(p[7], item.pub_horafin1)
+                               && st.bindInt(p[8], item.pub_tiemporepeticion) && st.bindInt(p[9], item.pub_trcomercial)
+                               && st.bindInt(p[10], item.horaini) && st.bindInt(p[11], item.horafin)
+                               && st.bindText(p[12], item.filename) && st.bindFlag(p[13], item.descargado)
+                               && st.bindFlag(p[14], item.esventana) && st.bindText(p[15], item.actualizado)
+                               && st.bindText(p[16], item.nombre) && st.bindText(p[17], item.app)
+                               && st.bindText(p[18], item.tiempo_exposicion) && st.bindText(p[19], item.row);
             if (!bound || st.step() != SqliteStatement::Step::Done)
                 return false;
             st.reset();
@@ -564,8 +560,7 @@ void DataBaseHelper::actualizarContenidoDescargado(const QStringList &fileNames)
 void DataBaseHelper::activarContenidosDescargadosCatalogo(const QString &idScheduler)
 {
     write("activarContenidosDescargadosCatalogo", [&, this] {
-        return run(kDeleteShown, idScheduler) && run(kShowHidden, idScheduler)
-            && run(kMarkSynchronised, idScheduler);
+        return run(kDeleteShown, idScheduler) && run(kShowHidden, idScheduler) && run(kMarkSynchronised, idScheduler);
     });
 }
 
@@ -584,15 +579,14 @@ void DataBaseHelper::activarContenidosDescargadosCatalogo(const QString &idSched
         }
         SqliteStatement show = prepareForCatalog(kShowOwnHidden, idScheduler);
         return run(kDeleteShown, idScheduler) && show && show.bindText(":GENERACION", m_generacion)
-            && show.step() == SqliteStatement::Step::Done && run(kMarkSynchronised, idScheduler);
+               && show.step() == SqliteStatement::Step::Done && run(kMarkSynchronised, idScheduler);
     });
 }
 
 void DataBaseHelper::desactivarCatalogo(const QString &idScheduler)
 {
-    write("desactivarCatalogo", [&, this] {
-        return run(kDeleteCatalogContents, idScheduler) && run(kMarkUnsynchronised, idScheduler);
-    });
+    write("desactivarCatalogo",
+          [&, this] { return run(kDeleteCatalogContents, idScheduler) && run(kMarkUnsynchronised, idScheduler); });
 }
 
 void DataBaseHelper::closeConnection()

@@ -48,10 +48,8 @@ public:
     void insertarNuevosCatalogosIndice(const IndexItemList &items);
     // Deletions, then updates, then insertions. An empty signature of an
     // update or insertion is written as "0" and left as "0" in the item.
-    void actualizarIndiceCatalogos(IndexItemList &insertions, IndexItemList &updates,
-                                   const IndexItemList &deletions);
-    void actualizarIndiceCatalogos(RowItemList &insertions, RowItemList &updates,
-                                   const RowItemList &deletions);
+    void actualizarIndiceCatalogos(IndexItemList &insertions, IndexItemList &updates, const IndexItemList &deletions);
+    void actualizarIndiceCatalogos(RowItemList &insertions, RowItemList &updates, const RowItemList &deletions);
 
     void insertarContenidos(const RowItemList &items);
     void eliminarContenidoBasura(const QString &idScheduler);
@@ -93,8 +91,7 @@ private:
     void select(const char *operation, const QString &sql, const QString &idScheduler = QString(),
                 bool distinctRow = false);
     // The statements' rows one after the other, as one answer.
-    void select(const char *operation, const QList<QString> &sqls, const QString &idScheduler,
-                bool distinctRow);
+    void select(const char *operation, const QList<QString> &sqls, const QString &idScheduler, bool distinctRow);
     void fail(const char *operation, const QString &detail);
 
     SqliteStatement prepareForAccount(const QString &sql);

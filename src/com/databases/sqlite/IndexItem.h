@@ -18,8 +18,8 @@ struct IndexItem {
 
     static IndexItem fromRowItem(const RowItem &item)
     {
-        return {item.idscheduler, item.idunivoco,     item.catalogid,      item.pathcontentsnapshot,
-                item.firmacatalogo, item.row, item.actualizaciones};
+        return {item.idscheduler,   item.idunivoco, item.catalogid,      item.pathcontentsnapshot,
+                item.firmacatalogo, item.row,       item.actualizaciones};
     }
 
     bool operator==(const IndexItem &) const = default;

@@ -76,10 +76,7 @@ void SqliteStatement::reset()
         sqlite3_reset(m_stmt);
 }
 
-int SqliteStatement::columnCount() const
-{
-    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
-}
+int SqliteStatement::columnCount() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
 
 QString SqliteStatement::columnName(int column) const
 {
@@ -142,8 +139,7 @@ bool SqliteConnection::open(const QString &path)
         close();
     const QByteArray file = QFile::encodeName(path);
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(file.constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         m_lastError = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);

@@ -12,9 +12,8 @@ public:
     DownloadInformationUpdateEvent() = default;
     explicit DownloadInformationUpdateEvent(const QString &type, double cantidadDescargas = 0,
                                             double cantidadDescargados = 0, double porcentajeDescargado = 0,
-                                            double totalArchivosPorDescargar = 0,
-                                            double totalArchivosDescargados = 0, bool bubbles = false,
-                                            bool cancelable = false)
+                                            double totalArchivosPorDescargar = 0, double totalArchivosDescargados = 0,
+                                            bool bubbles = false, bool cancelable = false)
         : type(type), cantidadDescargas(cantidadDescargas), cantidadDescargados(cantidadDescargados),
           porcentajeDescargado(porcentajeDescargado), totalArchivosPorDescargar(totalArchivosPorDescargar),
           totalArchivosDescargados(totalArchivosDescargados), bubbles(bubbles), cancelable(cancelable)
@@ -24,8 +23,8 @@ public:
     // The field-for-field copy of a downloader's progress report.
     static DownloadInformationUpdateEvent fromProgress(const DownloadProgressEvent &p)
     {
-        return DownloadInformationUpdateEvent(DOWNLOAD_INFOUPDATE_PORCENTAJE, p.total, p.value, p.percent,
-                                              p.totalFiles, p.filesDownloaded);
+        return DownloadInformationUpdateEvent(DOWNLOAD_INFOUPDATE_PORCENTAJE, p.total, p.value, p.percent, p.totalFiles,
+                                              p.filesDownloaded);
     }
 
     QString type;

@@ -15,12 +15,11 @@ public:
                              int filesAlreadyDownloaded = 0, qint64 totalBytesLoaded = 0,
                              qint64 totalBytesToDownload = 0, double speed = 0,
                              const QMap<QString, FileDownloader *> &filesDownloading = {},
-                             const QString &fileDownloadedName = {}, bool bubbles = false,
-                             bool cancelable = false)
-        : type(type), status(status), filesToDownload(filesToDownload),
-          filesAlreadyDownloaded(filesAlreadyDownloaded), totalBytesLoaded(totalBytesLoaded),
-          totalBytesToDownload(totalBytesToDownload), speed(speed), filesDownloading(filesDownloading),
-          fileDownloadedName(fileDownloadedName), bubbles(bubbles), cancelable(cancelable)
+                             const QString &fileDownloadedName = {}, bool bubbles = false, bool cancelable = false)
+        : type(type), status(status), filesToDownload(filesToDownload), filesAlreadyDownloaded(filesAlreadyDownloaded),
+          totalBytesLoaded(totalBytesLoaded), totalBytesToDownload(totalBytesToDownload), speed(speed),
+          filesDownloading(filesDownloading), fileDownloadedName(fileDownloadedName), bubbles(bubbles),
+          cancelable(cancelable)
     {
     }
 

@@ -200,12 +200,13 @@ void Amf3Writer::writeTyped(const TypedObject &object)
 void Amf3Writer::writeCompactAcknowledge(const TypedObject &object)
 {
     out() += Object;
-    if (!writeTraitsReference(QStringLiteral("\x01" "DSK"))) {
+    if (!writeTraitsReference(QStringLiteral("\x01"
+                                             "DSK"))) {
         writeU29(0x07); // inline object, inline traits, externalizable
         writeStringData(object.className);
     }
-    static const char *const fields[] = {"body", "clientId", "destination", "headers", "messageId", "timestamp",
-                                         "timeToLive"};
+    static const char *const fields[] = {"body",      "clientId",  "destination", "headers",
+                                         "messageId", "timestamp", "timeToLive"};
     quint8 flags = 0;
     for (int i = 0; i < 7; ++i) {
         if (object.value(QLatin1String(fields[i])).isValid())
@@ -530,10 +531,9 @@ QVariant Amf3Reader::readObject()
             if (!ok())
                 return {};
         }
-        if (traits.dynamic
-            && !readNamedValues([&object](const QString &key, const QVariant &value) {
-                   object.members.append({key, value});
-               }))
+        if (traits.dynamic && !readNamedValues([&object](const QString &key, const QVariant &value) {
+                object.members.append({key, value});
+            }))
             return {};
         if (object.className.isEmpty()) {
             QVariantMap map;
@@ -580,8 +580,8 @@ QVariant Amf3Reader::readBytesOrUuid()
 
 void Amf3Reader::readAbstractMessage(TypedObject &message)
 {
-    static const char *const fields[] = {"body", "clientId", "destination", "headers", "messageId", "timestamp",
-                                         "timeToLive"};
+    static const char *const fields[] = {"body",      "clientId",  "destination", "headers",
+                                         "messageId", "timestamp", "timeToLive"};
     const QList<quint8> flags = readFlags();
     for (qsizetype i = 0; i < flags.size() && ok(); ++i) {
         const quint8 f = flags[i];

@@ -55,8 +55,8 @@ int AmfChannel::invoke(const QString &destination, const QString &operation, con
         {QStringLiteral("body"), args},
         {QStringLiteral("clientId"), QVariant()},
         {QStringLiteral("destination"), destination},
-        {QStringLiteral("headers"), QVariantMap{{QStringLiteral("DSEndpoint"), kChannelId},
-                                                {QStringLiteral("DSId"), m_dsId}}},
+        {QStringLiteral("headers"),
+         QVariantMap{{QStringLiteral("DSEndpoint"), kChannelId}, {QStringLiteral("DSId"), m_dsId}}},
         {QStringLiteral("messageId"), messageId},
         {QStringLiteral("operation"), operation},
         {QStringLiteral("source"), QVariant()},
@@ -64,7 +64,8 @@ int AmfChannel::invoke(const QString &destination, const QString &operation, con
         {QStringLiteral("timestamp"), 0},
     };
     amf::Packet packet;
-    packet.messages.append({QStringLiteral("null"), QStringLiteral("/%1").arg(id), QVariantList{QVariant::fromValue(message)}});
+    packet.messages.append(
+        {QStringLiteral("null"), QStringLiteral("/%1").arg(id), QVariantList{QVariant::fromValue(message)}});
 
     QNetworkRequest request(m_endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amf"));
@@ -114,8 +115,9 @@ AmfChannel::Outcome AmfChannel::readReply(int requestId, const QString &messageI
         return out;
     };
     if (reply.transportError || reply.status != 200) {
-        const QString why = reply.status != 0 && reply.status != 200 ? QStringLiteral("HTTP: Status %1").arg(reply.status)
-                                                                     : reply.errorText;
+        const QString why = reply.status != 0 && reply.status != 200
+                                ? QStringLiteral("HTTP: Status %1").arg(reply.status)
+                                : reply.errorText;
         return fault(kCallFailedFault, why);
     }
     if (reply.body.size() > kMaxReplyBytes)
@@ -142,7 +144,8 @@ AmfChannel::Outcome AmfChannel::readReply(int requestId, const QString &messageI
         if (kind == u"onResult" && m.body.canConvert<amf::TypedObject>()) {
             const QString correlationId = message.value(QStringLiteral("correlationId")).toString();
             if (correlationId != messageId)
-                return fault(kCallFailedFault, QStringLiteral("the answer is for another message (%1)").arg(correlationId));
+                return fault(kCallFailedFault,
+                             QStringLiteral("the answer is for another message (%1)").arg(correlationId));
             out.ok = true;
             out.dsId = message.value(QStringLiteral("headers")).toMap().value(QStringLiteral("DSId")).toString();
             out.body = message.value(QStringLiteral("body"));

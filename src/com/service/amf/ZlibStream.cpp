@@ -9,7 +9,8 @@ QByteArray compress(const QByteArray &data)
     uLongf size = compressBound(uLong(data.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
     if (compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.constData()),
-                  uLong(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+                  uLong(data.size()), Z_DEFAULT_COMPRESSION)
+        != Z_OK)
         return {};
     out.truncate(qsizetype(size));
     return out;

@@ -12,8 +12,8 @@ public:
     static inline const QString LOGIN_FAILED = QStringLiteral("LOGIN_FAILED");
 
     ServicioEvent() = default;
-    explicit ServicioEvent(const QString &type, const QString &aditionalInformation = QString(),
-                           bool bubbles = false, bool cancelable = false)
+    explicit ServicioEvent(const QString &type, const QString &aditionalInformation = QString(), bool bubbles = false,
+                           bool cancelable = false)
         : type(type), aditionalInformation(aditionalInformation), bubbles(bubbles), cancelable(cancelable)
     {
     }

@@ -15,8 +15,7 @@ public:
     static inline const QString QUERY_RESULT = QStringLiteral("QUERY_RESULT");
 
     SQLQueryEvent() = default;
-    SQLQueryEvent(const QString &type, const SqlRows &queryResults, bool bubbles = false,
-                  bool cancelable = false)
+    SQLQueryEvent(const QString &type, const SqlRows &queryResults, bool bubbles = false, bool cancelable = false)
         : SQLEvent(type, bubbles, cancelable), queryResults(queryResults)
     {
     }
