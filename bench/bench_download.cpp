@@ -1,6 +1,7 @@
 // Fetches 200 files of 1 MiB and 20 files of 20 MiB from the local catalog
 // server with the download engine, and the same URLs with curl one after
 // another in one process, and prints both wall times and their ratio.
+#include "CatalogServerProcess.h"
 #include "com/descargas/DownloadManager.h"
 #include "com/descargas/Downloader.h"
 
@@ -120,19 +121,11 @@ int main(int argc, char **argv)
 
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QStringLiteral(QZM_BIN_DIR "/catalog-server"),
-                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--fixtures"), fixture});
-    QByteArray first;
-    while (server.waitForReadyRead(10000)) {
-        first += server.readAllStandardOutput();
-        if (first.contains('\n'))
-            break;
-    }
-    if (!first.startsWith("LISTENING ")) {
+    const QString port = startCatalogServer(server, fixture);
+    if (port.isEmpty()) {
         std::fprintf(stderr, "catalog server did not start\n");
         return 1;
     }
-    const int port = first.mid(10).trimmed().toInt();
     const QString base = QStringLiteral("http://127.0.0.1:%1/JVT/").arg(port);
 
     // Best of three runs each, alternating.

@@ -14,6 +14,7 @@
 //   bench_homelist                      the whole run
 //   bench_homelist --fixture DIR N      writes a fixture of N catalogs (account
 //                                       "bench", password "bench") and exits
+#include "CatalogServerProcess.h"
 #include "com/Catalog.h"
 #include "com/Public.h"
 #include "com/ZovCatalog.h"
@@ -365,19 +366,11 @@ int main(int argc, char **argv)
     }
     QProcess server;
     server.setStandardErrorFile(QProcess::nullDevice());
-    server.start(QStringLiteral(QZM_BIN_DIR "/catalog-server"),
-                 {u"--port"_s, u"0"_s, u"--fixtures"_s, fixture, u"--keep-alive"_s});
-    QByteArray line;
-    while (server.waitForReadyRead(20000)) {
-        line += server.readAllStandardOutput();
-        if (line.contains('\n'))
-            break;
-    }
-    if (!line.startsWith("LISTENING ")) {
+    const QString port = startCatalogServer(server, fixture, {u"--keep-alive"_s});
+    if (port.isEmpty()) {
         std::fprintf(stderr, "catalog-server did not start\n");
         return 1;
     }
-    const QString port = QString::fromLatin1(line.mid(10).trimmed());
 
     std::printf("%8s %8s %10s %9s %9s %9s %6s %7s %7s %7s %7s %9s %7s %8s\n", "catalogs", "list ms", "painted ms",
                 "ready MB", "home MB", "home own", "cards", "frames", "median", "p95", "max ms", "scroll MB", "covers",

@@ -10,6 +10,7 @@
 // with the same two shares of curl itself; the three run three times each,
 // alternating, and the best of each counts. The last lines are the ratios
 // of the best wall times to curl's.
+#include "CatalogServerProcess.h"
 #include "com/config/Configuracion.h"
 #include "com/core/CatalogSyncHelper.h"
 #include "com/core/IndexSyncHelper.h"
@@ -295,19 +296,11 @@ int main(int argc, char **argv)
 
     QProcess server;
     server.setStandardErrorFile(QProcess::nullDevice());
-    server.start(QStringLiteral(QZM_BIN_DIR "/catalog-server"),
-                 {u"--port"_s, u"0"_s, u"--fixtures"_s, fixture, u"--keep-alive"_s});
-    QByteArray line;
-    while (server.waitForReadyRead(20000)) {
-        line += server.readAllStandardOutput();
-        if (line.contains('\n'))
-            break;
-    }
-    if (!line.startsWith("LISTENING ")) {
+    const QString port = startCatalogServer(server, fixture, {u"--keep-alive"_s});
+    if (port.isEmpty()) {
         std::fprintf(stderr, "catalog-server did not start\n");
         return 1;
     }
-    const QString port = QString::fromLatin1(line.mid(10).trimmed());
 
     platform::Folders::install(std::make_unique<platform::FoldersFake>(root.filePath(u"device"_s)));
     platform::SecretStore::install(std::make_unique<platform::SecretStoreFake>());

@@ -21,6 +21,7 @@
 #include "support/PlayerState.h"
 #include "support/SyncFixture.h"
 #include "support/TestSupport.h"
+#include "support/ViewerProbe.h"
 #include "support/fakes/PlatformFakes.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
 #include "util/UpdatesTimerHelper.h"
@@ -47,22 +48,6 @@ using HomeView = qorvanePlayerCatalogsHomeView;
 using LoginView = qorvaneSyncMobConfiguracion;
 
 namespace {
-// Stands where the catalog view will be.
-class ViewerProbe : public NavigatorView {
-public:
-    static inline int pushes = 0;
-
-protected:
-    void activate() override
-    {
-        ++pushes;
-        if (BuildingCatalogPopUp *p = Public::buildingCatalogPopUp) {
-            p->close();
-            Public::buildingCatalogPopUp.clear();
-        }
-    }
-};
-
 constexpr int kCatalogs = 30;
 
 // Each catalog's cover is one colour of its own.

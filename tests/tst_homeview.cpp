@@ -29,6 +29,7 @@
 #include "support/Screenshots.h"
 #include "support/SyncFixture.h"
 #include "support/TestSupport.h"
+#include "support/ViewerProbe.h"
 #include "support/fakes/PlatformFakes.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
 #include "util/StaticEventDispatcher.h"
@@ -62,25 +63,6 @@ using HomeView = qorvanePlayerCatalogsHomeView;
 using LoginView = qorvaneSyncMobConfiguracion;
 
 namespace {
-// Stands where the catalog view will be: closes "Building Content" as the
-// viewer does when it is ready.
-class ViewerProbe : public NavigatorView {
-public:
-    static inline int pushes = 0;
-    static inline QString lastName;
-
-protected:
-    void activate() override
-    {
-        ++pushes;
-        lastName = objectName();
-        if (BuildingCatalogPopUp *p = Public::buildingCatalogPopUp) {
-            p->close();
-            Public::buildingCatalogPopUp.clear();
-        }
-    }
-};
-
 SyncFixture::Catalog catalog(const QString &id, const QString &cover = QString(), const QString &firma = QString(),
                              int fileSize = 64 * 1024)
 {
