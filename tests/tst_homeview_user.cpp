@@ -15,6 +15,7 @@
 #include "platform/SecretStore.h"
 #include "platform/Stage.h"
 #include "support/CatalogServer.h"
+#include "support/LoginInput.h"
 #include "support/NavigatorWindow.h"
 #include "support/PlayerFakes.h"
 #include "support/PlayerState.h"
@@ -92,7 +93,6 @@ private:
     HomeView *home() const { return qobject_cast<HomeView *>(m_nav->activeView()); }
     LoginView *login() const { return qobject_cast<LoginView *>(m_nav->activeView()); }
     CatalogItemRenderer *rendererOf(HomeView *v, const QString &name) const;
-    void typeAccount(LoginView *v, const QString &user, const QString &password);
 
     QTemporaryDir m_fixture;
     std::unique_ptr<CatalogServer> m_server;
@@ -135,19 +135,6 @@ void TestHomeViewUser::cleanup()
     m_nav = nullptr;
     m_server.reset();
     m_folders.reset();
-}
-
-void TestHomeViewUser::typeAccount(LoginView *v, const QString &user, const QString &password)
-{
-    v->terminal()->clear();
-    QTest::keyClicks(v->terminal(), user);
-    v->pass()->clear();
-    QTest::keyClicks(v->pass(), password);
-    if (v->serverButton()->currentIndex() != 0) {
-        v->serverButton()->setFocus();
-        QTest::keyClick(v->serverButton(), Qt::Key_Home);
-    }
-    QCOMPARE(v->serverButton()->currentText(), u"Local"_s);
 }
 
 void TestHomeViewUser::rightClick(QWidget *w, QPoint at)

@@ -12,6 +12,7 @@
 #include "platform/SecretStore.h"
 #include "platform/Stage.h"
 #include "support/CatalogServer.h"
+#include "support/LoginInput.h"
 #include "support/NavigatorWindow.h"
 #include "support/PlayerFakes.h"
 #include "support/PlayerState.h"
@@ -184,15 +185,9 @@ void TestLoginView::signIn(const QString &user, const QString &password, bool re
 {
     LoginView *v = login();
     QVERIFY(v);
-    v->terminal()->clear();
-    QTest::keyClicks(v->terminal(), user);
-    v->pass()->clear();
-    QTest::keyClicks(v->pass(), password);
-    if (v->serverButton()->currentIndex() != 0) {
-        v->serverButton()->setFocus();
-        QTest::keyClick(v->serverButton(), Qt::Key_Home);
-    }
-    QCOMPARE(v->serverButton()->currentText(), u"Local"_s);
+    typeAccount(v, user, password);
+    if (QTest::currentTestFailed())
+        return;
     if (remember != v->rememberMeValue()) {
         v->rememberMeButton()->setCurrentIndex(remember ? 0 : 1);
         QTest::keyClick(v->rememberMeButton(), remember ? Qt::Key_Down : Qt::Key_Up);
