@@ -24,6 +24,18 @@ bool isUnreachable(QKeychain::Error e)
     return e == QKeychain::NoBackendAvailable || e == QKeychain::NotImplemented || e == QKeychain::AccessDenied
            || e == QKeychain::AccessDeniedByUser || e == QKeychain::OtherError;
 }
+// A reply's answer goes out from the event loop, then the reply goes.
+template <class Reply>
+void announceLater(Reply *reply)
+{
+    QMetaObject::invokeMethod(
+        reply,
+        [reply] {
+            emit reply->finished();
+            reply->deleteLater();
+        },
+        Qt::QueuedConnection);
+}
 } // namespace
 
 void SecretReadReply::finish(Status status, const QString &value, const QString &error)
@@ -34,13 +46,7 @@ void SecretReadReply::finish(Status status, const QString &value, const QString 
     m_value = value;
     m_error = error;
     // never before read() has returned, so that its caller is connected
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            emit finished();
-            deleteLater();
-        },
-        Qt::QueuedConnection);
+    announceLater(this);
 }
 
 void SecretWriteReply::finish(bool stored, const QString &error)
@@ -51,13 +57,7 @@ void SecretWriteReply::finish(bool stored, const QString &error)
     m_stored = stored;
     m_error = error;
     // never before write() has returned, so that its caller is connected
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            emit finished();
-            deleteLater();
-        },
-        Qt::QueuedConnection);
+    announceLater(this);
 }
 
 SecretStore &SecretStore::instance()
