@@ -153,6 +153,9 @@ void DownloadManager::onComplete(FileDownloader *file)
     m_finishedTotal += file->total;
     ++m_numberOfFilesAlreadyDownloaded;
     scheduleMove(tempName, 0);
+    // The next transfer goes out now: the move and the reports of this file
+    // run while the server answers it.
+    checkNextFileToDownload();
 }
 
 void DownloadManager::onError(FileDownloader *file)
@@ -214,20 +217,26 @@ void DownloadManager::moveIntoPlace(const QString &tempName)
     const QString finalPath = SafePath::resolve(m_filesLocation, finalName);
     const QString tempPath = SafePath::resolve(m_filesTempLocation, tempName);
     // The move never replaces a file; the folder is made on first use.
-    bool moved = QFile::rename(tempPath, finalPath);
+    bool moved = FileDownloader::renameWithoutReplacing(tempPath, finalPath);
     bool present = false;
     if (!moved) {
         const QFileInfo target(finalPath);
         present = target.exists();
         if (!present && !target.absoluteDir().exists() && QDir().mkpath(target.absolutePath()))
-            moved = QFile::rename(tempPath, finalPath);
+            moved = FileDownloader::renameWithoutReplacing(tempPath, finalPath);
     }
+    FileDownloader *file = m_filesAlreadyDownloadedQueue.value(tempName);
+    const bool validator = !file || file->mayHoldValidator();
+    if (file && (moved || present))
+        file->placed();
     if (moved) {
-        FileDownloader::removeValidator(tempPath, finalPath);
+        if (validator)
+            FileDownloader::removeValidator(tempPath, finalPath);
     } else if (present) {
         // Someone else put it in place meanwhile: that copy counts.
         QFile::remove(tempPath);
-        FileDownloader::removeValidator(tempPath);
+        if (validator)
+            FileDownloader::removeValidator(tempPath);
     } else {
         qCWarning(lcDownloadManager) << "move into place failed, trying again:" << tempPath << "->" << finalPath;
         scheduleMove(tempName, m_moveRetryInterval);

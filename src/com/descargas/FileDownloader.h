@@ -55,6 +55,17 @@ public:
     // attribute. The attribute goes along when the file is renamed: movedTo
     // names the file's present path after a move.
     static void removeValidator(const QString &tempPath, const QString &movedTo = {});
+    // False when the temporary file was made by this transfer and took its
+    // whole body in one write: it never held a validator, so none is to be
+    // removed after the move.
+    bool mayHoldValidator() const { return m_mayHoldValidator; }
+    // The completed file has been moved into place (or another copy was).
+    // A completed file that is not, when the transfer is stopped, gets its
+    // validator then, so that the next batch finds it complete.
+    void placed() { m_pendingValidator.reset(); }
+    // Renames a file, never over an existing one (false then, and when the
+    // target's folder is missing).
+    static bool renameWithoutReplacing(const QString &from, const QString &to);
 
     // What the downloader reads of an answer.
     struct Answer {
@@ -129,6 +140,12 @@ private:
     bool m_headersSeen = false;
     bool m_totalKnown = false;
     bool m_unwritable = false;
+    bool m_existed = false;         // the temporary file was there at construction
+    bool m_created = false;         // this transfer made the temporary file
+    bool m_mayHoldValidator = true; // see mayHoldValidator()
+    bool m_complete = false;
+    // A made file's validator, written once the file is to hold part of a body.
+    std::optional<Validator> m_pendingValidator;
     Plan m_plan;
     qint64 m_held = 0;                 // bytes of the temporary file asked to be kept
     std::optional<Validator> m_resume; // the validator sent, when a partial file is resumed
