@@ -160,6 +160,7 @@ private slots:
     void cancelDuringRetryPauseLeavesNothingBehind();
     void disposeDuringTransferLeavesNothingBehind();
     void newStartSilencesThePreviousBatch();
+    void waitingFilesHaveNoTransferYet();
 };
 
 // Files in place and empty lists answer before start returns, without the network.
@@ -718,6 +719,29 @@ void TestDownloader::newStartSilencesThePreviousBatch()
     QCOMPARE(rig.ranges("t.bin").size(), tRequests);
     QCOMPARE(rig.allOk->size(), 1);
     QCOMPARE(rig.downloader->downloadHelper()->pendingTimers(), 0);
+}
+
+// A batch of thousands keeps one transfer object, not one per file: a waiting
+// file's transfer is made at its turn and reads its temporary file then.
+void TestDownloader::waitingFilesHaveNoTransferYet()
+{
+    const QByteArray second = content(200000, 21);
+    Rig rig({{"w1.bin", content(1000, 20)}, {"w2.bin", second}, {"w3.bin", content(1000, 22)}});
+    rig.server->addFault(QStringLiteral("w1.bin"), QStringLiteral("hold"), 0, 1);
+    rig.start({"w1.bin", "w2.bin", "w3.bin"});
+    QTRY_VERIFY(!rig.server->requests().isEmpty());
+    DownloadManager *m = rig.downloader->downloadHelper();
+    QCOMPARE(m->findChildren<FileDownloader *>().size(), 1);
+    QCOMPARE(m->numberOfFilesToDownload(), 3);
+    // left while the first transfer runs, resumed when its turn comes
+    QVERIFY(rig.holdPartial("w2.bin", 5000));
+    QVERIFY(rig.server->releaseAndSettle(QStringLiteral("w1.bin")) >= 0);
+    QTRY_COMPARE(rig.allOk->size(), 1);
+    QCOMPARE(rig.ranges("w2.bin"), QStringList{"bytes=5000-"});
+    QCOMPARE(readFileBytes(rig.finalPath("w2.bin")), second);
+    QCOMPARE(m->numberOfFilesAlreadyDownloaded(), 3);
+    // finished transfers go too
+    QTRY_COMPARE(m->findChildren<FileDownloader *>().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDownloader)
