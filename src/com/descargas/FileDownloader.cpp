@@ -162,6 +162,15 @@ void FileDownloader::removeValidator(const QString &tempPath, const QString &mov
         QFile::remove(validatorPath(tempPath));
 }
 
+void FileDownloader::keepWithFile(const QString &tempPath, ValidatorState &state)
+{
+    if (!state.heldBack)
+        return;
+    state.attached = true;
+    if (!writeValidator(tempPath, *std::exchange(state.heldBack, std::nullopt)))
+        removeValidator(tempPath);
+}
+
 bool FileDownloader::renameWithoutReplacing(const QString &from, const QString &to)
 {
 #ifdef Q_OS_LINUX
@@ -231,11 +240,6 @@ void FileDownloader::stopDownload()
     }
     if (m_file.isOpen())
         m_file.close();
-    if (m_complete && m_pendingValidator) {
-        m_mayHoldValidator = true;
-        if (!writeValidator(m_filePath, *std::exchange(m_pendingValidator, std::nullopt)))
-            removeValidator(m_filePath);
-    }
 }
 
 FileDownloader::Plan FileDownloader::planAnswer(const Answer &answer, const std::optional<Validator> &resume)
@@ -489,7 +493,6 @@ void FileDownloader::onFinished()
         m_totalKnown = true;
     }
     stopDownload();
-    m_complete = true;
     markDownloaded(m_filePath);
     dispatch(FileDownloaderEvent::FILE_DOWNLOAD_COMPLETE_EVENT);
 }

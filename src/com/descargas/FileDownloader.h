@@ -55,14 +55,18 @@ public:
     // attribute. The attribute goes along when the file is renamed: movedTo
     // names the file's present path after a move.
     static void removeValidator(const QString &tempPath, const QString &movedTo = {});
-    // False when the temporary file was made by this transfer and took its
-    // whole body in one write: it never held a validator, so none is to be
-    // removed after the move.
-    bool mayHoldValidator() const { return m_mayHoldValidator; }
-    // The completed file has been moved into place (or another copy was).
-    // A completed file that is not, when the transfer is stopped, gets its
-    // validator then, so that the next batch finds it complete.
-    void placed() { m_pendingValidator.reset(); }
+    // What a completed transfer leaves to the move of its temporary file.
+    // A file this transfer made and wrote whole never took its validator:
+    // none is to be removed after the move, and the validator is held back,
+    // to be written only if the file has to stay where it is.
+    struct ValidatorState {
+        bool attached = true; // the temporary file may carry a validator
+        std::optional<Validator> heldBack;
+    };
+    ValidatorState validatorState() const { return {m_mayHoldValidator, m_pendingValidator}; }
+    // The temporary file stays (its move failed): a held-back validator is
+    // written now, so that the next attempt finds the file complete.
+    static void keepWithFile(const QString &tempPath, ValidatorState &state);
     // Renames a file, never over an existing one (false then, and when the
     // target's folder is missing).
     static bool renameWithoutReplacing(const QString &from, const QString &to);
@@ -143,7 +147,6 @@ private:
     bool m_existed = false;         // the temporary file was there at construction
     bool m_created = false;         // this transfer made the temporary file
     bool m_mayHoldValidator = true; // see mayHoldValidator()
-    bool m_complete = false;
     // A made file's validator, written once the file is to hold part of a body.
     std::optional<Validator> m_pendingValidator;
     Plan m_plan;
