@@ -135,6 +135,8 @@ private slots:
     void batchWithoutTransfers();
     void freshFiles();
     void resumesFromTemporaryFile();
+    void placedFileCarriesNoValidator_data();
+    void placedFileCarriesNoValidator();
     void fullAnswerToResumedRequest_data();
     void fullAnswerToResumedRequest();
     void recoversFromFailedTransfers_data();
@@ -234,6 +236,34 @@ void TestDownloader::resumesFromTemporaryFile()
     QVERIFY(!QFile::exists(FileDownloader::validatorPath(rig.tempPath("c.bin"))));
     QCOMPARE(readFileBytes(rig.finalPath("c.bin")), whole);
     QVERIFY(!QFile::exists(rig.tempPath("c.bin")));
+}
+
+// The validator belongs to the temporary file only: whichever way the file
+// came, the file put in place carries none.
+void TestDownloader::placedFileCarriesNoValidator_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("held"); // bytes of an earlier transfer kept, with its validator
+    QTest::newRow("small file, one write") << qint64(900) << qint64(0);
+    QTest::newRow("large file, many writes") << qint64(3 * kMiB) << qint64(0);
+    QTest::newRow("resumed") << qint64(200000) << qint64(70000);
+}
+
+void TestDownloader::placedFileCarriesNoValidator()
+{
+    QFETCH(qint64, size);
+    QFETCH(qint64, held);
+    const QByteArray whole = content(size, 30);
+    Rig rig({{"x.bin", whole}});
+    if (held > 0)
+        QVERIFY(rig.holdPartial("x.bin", held));
+    rig.start({"x.bin"});
+    QTRY_COMPARE(rig.allOk->size(), 1);
+    QCOMPARE(readFileBytes(rig.finalPath("x.bin")), whole);
+    QCOMPARE(rig.ranges("x.bin"), QStringList{QStringLiteral("bytes=%1-").arg(held)});
+    QVERIFY(!FileDownloader::readValidator(rig.finalPath("x.bin")));
+    QVERIFY(!QFile::exists(FileDownloader::validatorPath(rig.tempPath("x.bin"))));
+    QVERIFY(!QFile::exists(rig.tempPath("x.bin")));
 }
 
 // A server that ignores the range: the answer replaces the temporary file

@@ -150,9 +150,13 @@ void DownloadManager::onComplete(FileDownloader *file)
     m_filesAlreadyDownloadedQueue.insert(tempName, Finished{file->bytes, file->total});
     m_finishedBytes += file->bytes;
     m_finishedTotal += file->total;
+    const FileDownloader::ValidatorState validator = file->validatorState();
     release(file);
     ++m_numberOfFilesAlreadyDownloaded;
-    scheduleMove(tempName, 0);
+    scheduleMove(tempName, 0, validator);
+    // The next transfer goes out now: the move and the reports of this file
+    // run while the server answers it.
+    checkNextFileToDownload();
 }
 
 void DownloadManager::onError(FileDownloader *file)
@@ -195,42 +199,45 @@ void DownloadManager::onNotFound(FileDownloader *file)
         endOfBatchCheck();
 }
 
-void DownloadManager::scheduleMove(const QString &tempName, int delay)
+void DownloadManager::scheduleMove(const QString &tempName, int delay, const FileDownloader::ValidatorState &validator)
 {
     auto *timer = new QTimer(this);
     timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, [this, timer, tempName] {
+    connect(timer, &QTimer::timeout, this, [this, timer, tempName, validator] {
         m_moves.removeOne(timer);
         timer->deleteLater();
-        moveIntoPlace(tempName);
+        moveIntoPlace(tempName, validator);
     });
     m_moves.append(timer);
     timer->start(delay);
 }
 
-void DownloadManager::moveIntoPlace(const QString &tempName)
+void DownloadManager::moveIntoPlace(const QString &tempName, FileDownloader::ValidatorState validator)
 {
     const QString finalName = finalNameOf(tempName);
     const QString finalPath = SafePath::resolve(m_filesLocation, finalName);
     const QString tempPath = SafePath::resolve(m_filesTempLocation, tempName);
     // The move never replaces a file; the folder is made on first use.
-    bool moved = QFile::rename(tempPath, finalPath);
+    bool moved = FileDownloader::renameWithoutReplacing(tempPath, finalPath);
     bool present = false;
     if (!moved) {
         const QFileInfo target(finalPath);
         present = target.exists();
         if (!present && !target.absoluteDir().exists() && QDir().mkpath(target.absolutePath()))
-            moved = QFile::rename(tempPath, finalPath);
+            moved = FileDownloader::renameWithoutReplacing(tempPath, finalPath);
     }
     if (moved) {
-        FileDownloader::removeValidator(tempPath, finalPath);
+        if (validator.attached)
+            FileDownloader::removeValidator(tempPath, finalPath);
     } else if (present) {
         // Someone else put it in place meanwhile: that copy counts.
         QFile::remove(tempPath);
-        FileDownloader::removeValidator(tempPath);
+        if (validator.attached)
+            FileDownloader::removeValidator(tempPath);
     } else {
         qCWarning(lcDownloadManager) << "move into place failed, trying again:" << tempPath << "->" << finalPath;
-        scheduleMove(tempName, m_moveRetryInterval);
+        FileDownloader::keepWithFile(tempPath, validator);
+        scheduleMove(tempName, m_moveRetryInterval, validator);
         return;
     }
     const quint64 generation = m_generation;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "com/descargas/FileDownloader.h"
 #include "com/descargas/IDownloader.h"
 
 #include <QHash>
@@ -9,7 +10,6 @@
 #include <QString>
 #include <QTimer>
 
-class FileDownloader;
 class FileDownloaderEvent;
 class HttpConnectionPool;
 
@@ -65,8 +65,8 @@ private:
     void onComplete(FileDownloader *file);
     void onError(FileDownloader *file);
     void onNotFound(FileDownloader *file);
-    void scheduleMove(const QString &tempName, int delay);
-    void moveIntoPlace(const QString &tempName);
+    void scheduleMove(const QString &tempName, int delay, const FileDownloader::ValidatorState &validator);
+    void moveIntoPlace(const QString &tempName, FileDownloader::ValidatorState validator);
     void endOfBatchCheck();
     void dispatchStatus(const QString &status, const QString &fileDownloadedName = {});
     void release(FileDownloader *file);
