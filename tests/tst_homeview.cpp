@@ -35,6 +35,7 @@
 #include "util/StaticEventDispatcher.h"
 #include "util/UpdatesTimerEvent.h"
 #include "util/UpdatesTimerHelper.h"
+#include "views/CatalogLauncher.h"
 #include "views/HomeCardRequests.h"
 #include "views/HomeIndexTasks.h"
 #include "views/StartViews.h"
@@ -55,6 +56,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QtTest>
 #include <memory>
 
@@ -141,6 +143,7 @@ private slots:
     void checkerRestartsOnReturn();
     void eachTaskKeepsItsListeners_data();
     void eachTaskKeepsItsListeners();
+    void launchInTheTurnTheViewCameBack();
 
 private:
     void startServer(const QString &dir);
@@ -1044,6 +1047,35 @@ void TestHomeView::eachTaskKeepsItsListeners()
         QTRY_VERIFY(!cards.mPopUp());
         QVERIFY(!cards.syncHelper());
     }
+}
+
+// A launch asked for in the same turn of the event loop as the view's fade
+// back in ends, before the curtain of that fade has gone, still fades the
+// view out and goes on: the order a busy machine gives a tap right after
+// coming back. Here a launch fails (there is no catalog) and fades the view
+// back in; the next launch is asked for as that fade ends.
+void TestHomeView::launchInTheTurnTheViewCameBack()
+{
+    m_nav = makePlayerWindow(m_window);
+    auto *view = new NavigatorView;
+    m_nav->pushView(u"launching"_s, [view] { return view; });
+    auto *launcher = new CatalogLauncher(view, u"MEDIUM"_s);
+    launcher->stepDelay = 0;
+    launcher->fadeDuration = 20;
+    QSignalSpy rotating(launcher, &CatalogLauncher::checkingRotation);
+    QSignalSpy failed(launcher, &CatalogLauncher::failed);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"structure could not be built"_s));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"structure could not be built"_s));
+    launcher->start();
+    QTRY_COMPARE(failed.size(), 1);
+    QWidget *curtain = view->findChild<QWidget *>(u"fadeCurtain"_s);
+    QVERIFY(curtain);
+    auto *fadeIn = curtain->findChild<QVariantAnimation *>();
+    QVERIFY(fadeIn && fadeIn->state() == QAbstractAnimation::Running);
+    connect(fadeIn, &QAbstractAnimation::finished, launcher, &CatalogLauncher::start);
+    QTRY_COMPARE(rotating.size(), 2);
+    QTRY_COMPARE(failed.size(), 2);
+    QTRY_COMPARE(launcher->alpha(), 1.0);
 }
 
 QTEST_MAIN(TestHomeView)

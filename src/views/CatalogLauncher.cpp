@@ -142,9 +142,14 @@ void CatalogLauncher::fade(QWidget *target, bool in, std::function<void()> done)
             [curtain](const QVariant &v) { curtain->setCover(v.toDouble()); });
     QPointer<FadeCurtain> guard(curtain);
     connect(a, &QAbstractAnimation::finished, this, [guard, in, done = std::move(done)] {
-        // an opaque widget needs no curtain
-        if (in && guard)
+        // an opaque widget needs no curtain; it is no longer found at once,
+        // so that a fade that starts before it has gone makes its own
+        // instead of one deleted under it
+        if (in && guard) {
+            guard->setObjectName(QString());
+            guard->hide();
             guard->deleteLater();
+        }
         if (done)
             done();
     });
