@@ -1066,13 +1066,21 @@ void TestHomeView::launchInTheTurnTheViewCameBack()
     QSignalSpy failed(launcher, &CatalogLauncher::failed);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"structure could not be built"_s));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"structure could not be built"_s));
+    // the failure has just started the fade back in: the next launch comes as it ends
+    bool fading = false;
+    connect(
+        launcher, &CatalogLauncher::failed, launcher,
+        [&fading, view, launcher] {
+            QWidget *curtain = view->findChild<QWidget *>(u"fadeCurtain"_s);
+            auto *fadeIn = curtain ? curtain->findChild<QVariantAnimation *>() : nullptr;
+            fading = fadeIn && fadeIn->state() == QAbstractAnimation::Running;
+            if (fading)
+                connect(fadeIn, &QAbstractAnimation::finished, launcher, &CatalogLauncher::start);
+        },
+        Qt::SingleShotConnection);
     launcher->start();
     QTRY_COMPARE(failed.size(), 1);
-    QWidget *curtain = view->findChild<QWidget *>(u"fadeCurtain"_s);
-    QVERIFY(curtain);
-    auto *fadeIn = curtain->findChild<QVariantAnimation *>();
-    QVERIFY(fadeIn && fadeIn->state() == QAbstractAnimation::Running);
-    connect(fadeIn, &QAbstractAnimation::finished, launcher, &CatalogLauncher::start);
+    QVERIFY(fading);
     QTRY_COMPARE(rotating.size(), 2);
     QTRY_COMPARE(failed.size(), 2);
     QTRY_COMPARE(launcher->alpha(), 1.0);
