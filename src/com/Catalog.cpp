@@ -177,15 +177,21 @@ void Catalog::clearPages()
 
 void Catalog::loadCatalogInfo(const QVariantMap &indexRow)
 {
-    setIdUnivoco(indexRow.value(u"IDUNIVOCO"_s).toString());
-    setIdScheduler(indexRow.value(u"IDSCHEDULER"_s).toString());
+    // Copied, not shared: a catalog sharing the texts of its index row would
+    // keep the pages of the whole row set in use after the rows are gone.
+    const auto own = [&](const QString &key) {
+        const QString text = indexRow.value(key).toString();
+        return QString(text.constData(), text.size());
+    };
+    setIdUnivoco(own(u"IDUNIVOCO"_s));
+    setIdScheduler(own(u"IDSCHEDULER"_s));
     setSincronizado(indexRow.value(u"SINCRONIZADO"_s).toBool());
     setActualizaciones(indexRow.value(u"ACTUALIZACIONES"_s).toBool());
     setOculto(indexRow.value(u"OCULTO"_s).toBool());
     setFavorito(indexRow.value(u"FAVORITO"_s).toBool());
     setRating(indexRow.value(u"RATING"_s).toDouble());
-    setIdCatalogo(indexRow.value(u"CATALOGID"_s).toString());
-    setFirmaCatalogo(indexRow.value(u"FIRMA"_s).toString());
+    setIdCatalogo(own(u"CATALOGID"_s));
+    setFirmaCatalogo(own(u"FIRMA"_s));
 
     RowDocument::Row header;
     if (!RowDocument::Row::read(indexRow.value(u"ROW"_s).toString(), &header))
