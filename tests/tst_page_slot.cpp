@@ -23,13 +23,13 @@
 #include "platform/MovieLoader.h"
 #include "support/PageFixture.h"
 #include "support/PlayerState.h"
+#include "support/SampleCatalogView.h"
 #include "support/Screenshots.h"
 #include "support/StatisticsSupport.h"
 #include "support/TestSupport.h"
 #include "support/Waits.h"
 #include "util/MultimediaReadyEvent.h"
 
-#include <QDirIterator>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QRegularExpression>
@@ -357,12 +357,7 @@ void TestPageSlot::samplePageScreenshot()
 {
     // the generated sample catalog, its content laid where the player keeps it
     const QString sample = QStringLiteral(QZM_BIN_DIR "/../sample-catalogs");
-    const QString uploads = m_folders->folders().documents() + QStringLiteral("/Qorvane/uploads");
-    QVERIFY(QDir().mkpath(uploads));
-    for (QDirIterator it(sample + QStringLiteral("/content/uploads"), QDir::Files); it.hasNext();) {
-        const QString file = it.next();
-        QVERIFY(QFile::copy(file, uploads + u'/' + QFileInfo(file).fileName()));
-    }
+    QVERIFY(putSampleContent(m_folders->folders().documents(), {QStringLiteral("uploads/*")}) > 0);
     Catalog catalog;
     catalog.setIdScheduler(QStringLiteral("7201"));
     catalog.setIdUnivoco(QStringLiteral("C201"));
