@@ -48,6 +48,8 @@ private slots:
     void loadCatalogInfo_data();
     void loadCatalogInfo();
     void indexColumnsAndNotifications();
+    void textFieldsChangeAlone_data();
+    void textFieldsChangeAlone();
     void coverFileAndUnsafeName();
     void shippedFallbackCovers();
 };
@@ -222,6 +224,65 @@ void TestCatalog::loadCatalogInfo()
     QCOMPARE(c.nombre(), u"Spring"_s);
     QCOMPARE(c.descripcion(), u"New models"_s);
     QCOMPARE(c.orientation(), orientation);
+}
+
+namespace {
+
+const char *const kTextFields[] = {"idUnivoco",     "idCatalogo",      "descripcion",
+                                   "idScheduler",   "pathPdfDocument", "nativePathPdfDocument",
+                                   "firmaCatalogo", "fileName",        "catalogFormat",
+                                   "nombre",        "orientation",     "tipoCatalogo"};
+
+QHash<QString, QString> textFields(const Catalog &c)
+{
+    QHash<QString, QString> values;
+    for (const char *name : kTextFields)
+        values.insert(QString::fromLatin1(name), c.property(name).toString());
+    return values;
+}
+
+} // namespace
+
+void TestCatalog::textFieldsChangeAlone_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QString>("value");
+    for (const char *name : kTextFields) {
+        QTest::addRow("%s longer", name) << QByteArray(name) << u"Ñandú — ein längerer Text 目录"_s;
+        QTest::addRow("%s emptied", name) << QByteArray(name) << QString();
+    }
+}
+
+// Every text field of a loaded catalog is set alone: the others keep their
+// values, and only its own signal (and one observableChanged) is sent.
+void TestCatalog::textFieldsChangeAlone()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(QString, value);
+    PlayerState folders;
+    Catalog c;
+    c.loadCatalogInfo(indexRow(rowXml({{u"TEXTO6"_s, u"Früh"_s},
+                                       {u"TEXTO7"_s, u"Neue Modelle"_s},
+                                       {u"TEXTO8"_s, u"V"_s},
+                                       {u"FILENAME"_s, u"200_c.jpg"_s},
+                                       {u"CATALOG_SETTINGS"_s, serverEscape(u"<s format=\"A4\"/>"_s)},
+                                       {u"ESVENTANA"_s, u"-1"_s}})));
+    c.setPathPdfDocument(u"file:///doc.pdf"_s);
+    c.setNativePathPdfDocument(u"/doc.pdf"_s);
+    QHash<QString, QString> expected = textFields(c);
+    QVERIFY(!expected.value(QString::fromLatin1(field)).isEmpty());
+
+    const QMetaProperty property = c.metaObject()->property(c.metaObject()->indexOfProperty(field));
+    QSignalSpy own(&c, property.notifySignal());
+    QSignalSpy any(&c, &Catalog::observableChanged);
+    QVERIFY(c.setProperty(field, value));
+    expected.insert(QString::fromLatin1(field), value);
+    QCOMPARE(textFields(c), expected);
+    QCOMPARE(own.size(), 1);
+    QCOMPARE(any.size(), 1);
+    QVERIFY(c.setProperty(field, value)); // the same value again
+    QCOMPARE(own.size(), 1);
+    QCOMPARE(any.size(), 1);
 }
 
 void TestCatalog::indexColumnsAndNotifications()

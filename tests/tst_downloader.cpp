@@ -135,6 +135,8 @@ private slots:
     void batchWithoutTransfers();
     void freshFiles();
     void resumesFromTemporaryFile();
+    void placedFileCarriesNoValidator_data();
+    void placedFileCarriesNoValidator();
     void fullAnswerToResumedRequest_data();
     void fullAnswerToResumedRequest();
     void recoversFromFailedTransfers_data();
@@ -158,6 +160,7 @@ private slots:
     void cancelDuringRetryPauseLeavesNothingBehind();
     void disposeDuringTransferLeavesNothingBehind();
     void newStartSilencesThePreviousBatch();
+    void waitingFilesHaveNoTransferYet();
 };
 
 // Files in place and empty lists answer before start returns, without the network.
@@ -233,6 +236,34 @@ void TestDownloader::resumesFromTemporaryFile()
     QVERIFY(!QFile::exists(FileDownloader::validatorPath(rig.tempPath("c.bin"))));
     QCOMPARE(readFileBytes(rig.finalPath("c.bin")), whole);
     QVERIFY(!QFile::exists(rig.tempPath("c.bin")));
+}
+
+// The validator belongs to the temporary file only: whichever way the file
+// came, the file put in place carries none.
+void TestDownloader::placedFileCarriesNoValidator_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("held"); // bytes of an earlier transfer kept, with its validator
+    QTest::newRow("small file, one write") << qint64(900) << qint64(0);
+    QTest::newRow("large file, many writes") << qint64(3 * kMiB) << qint64(0);
+    QTest::newRow("resumed") << qint64(200000) << qint64(70000);
+}
+
+void TestDownloader::placedFileCarriesNoValidator()
+{
+    QFETCH(qint64, size);
+    QFETCH(qint64, held);
+    const QByteArray whole = content(size, 30);
+    Rig rig({{"x.bin", whole}});
+    if (held > 0)
+        QVERIFY(rig.holdPartial("x.bin", held));
+    rig.start({"x.bin"});
+    QTRY_COMPARE(rig.allOk->size(), 1);
+    QCOMPARE(readFileBytes(rig.finalPath("x.bin")), whole);
+    QCOMPARE(rig.ranges("x.bin"), QStringList{QStringLiteral("bytes=%1-").arg(held)});
+    QVERIFY(!FileDownloader::readValidator(rig.finalPath("x.bin")));
+    QVERIFY(!QFile::exists(FileDownloader::validatorPath(rig.tempPath("x.bin"))));
+    QVERIFY(!QFile::exists(rig.tempPath("x.bin")));
 }
 
 // A server that ignores the range: the answer replaces the temporary file
@@ -688,6 +719,29 @@ void TestDownloader::newStartSilencesThePreviousBatch()
     QCOMPARE(rig.ranges("t.bin").size(), tRequests);
     QCOMPARE(rig.allOk->size(), 1);
     QCOMPARE(rig.downloader->downloadHelper()->pendingTimers(), 0);
+}
+
+// A batch of thousands keeps one transfer object, not one per file: a waiting
+// file's transfer is made at its turn and reads its temporary file then.
+void TestDownloader::waitingFilesHaveNoTransferYet()
+{
+    const QByteArray second = content(200000, 21);
+    Rig rig({{"w1.bin", content(1000, 20)}, {"w2.bin", second}, {"w3.bin", content(1000, 22)}});
+    rig.server->addFault(QStringLiteral("w1.bin"), QStringLiteral("hold"), 0, 1);
+    rig.start({"w1.bin", "w2.bin", "w3.bin"});
+    QTRY_VERIFY(!rig.server->requests().isEmpty());
+    DownloadManager *m = rig.downloader->downloadHelper();
+    QCOMPARE(m->findChildren<FileDownloader *>().size(), 1);
+    QCOMPARE(m->numberOfFilesToDownload(), 3);
+    // left while the first transfer runs, resumed when its turn comes
+    QVERIFY(rig.holdPartial("w2.bin", 5000));
+    QVERIFY(rig.server->releaseAndSettle(QStringLiteral("w1.bin")) >= 0);
+    QTRY_COMPARE(rig.allOk->size(), 1);
+    QCOMPARE(rig.ranges("w2.bin"), QStringList{"bytes=5000-"});
+    QCOMPARE(readFileBytes(rig.finalPath("w2.bin")), second);
+    QCOMPARE(m->numberOfFilesAlreadyDownloaded(), 3);
+    // finished transfers go too
+    QTRY_COMPARE(m->findChildren<FileDownloader *>().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDownloader)

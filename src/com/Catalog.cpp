@@ -17,6 +17,8 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcCatalog, "com.Catalog")
@@ -112,6 +114,75 @@ private:
 
 Catalog::Catalog(QObject *parent) : QObject(parent) {}
 
+QString Catalog::text(Text field) const
+{
+    const quint32 start = field == 0 ? 0 : m_textEnds[field - 1];
+    if (m_textEnds[field] == start)
+        return {};
+    return QString::fromUtf8(m_texts.constData() + start, qsizetype(m_textEnds[field] - start));
+}
+
+void Catalog::setTexts(std::initializer_list<TextChange> changes)
+{
+    std::array<std::optional<QByteArray>, TextCount> next;
+    bool any = false;
+    for (const TextChange &c : changes) {
+        if (text(c.field) != c.value) {
+            next[c.field] = c.value.toUtf8();
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    qsizetype size = 0;
+    for (int f = 0; f < TextCount; ++f)
+        size += next[f] ? next[f]->size() : qsizetype(m_textEnds[f] - (f == 0 ? 0 : m_textEnds[f - 1]));
+    QByteArray packed(size, Qt::Uninitialized);
+    std::array<quint32, TextCount> ends{};
+    char *out = packed.data();
+    for (int f = 0; f < TextCount; ++f) {
+        const quint32 start = f == 0 ? 0 : m_textEnds[f - 1];
+        const qsizetype n = next[f] ? next[f]->size() : qsizetype(m_textEnds[f] - start);
+        if (n > 0)
+            memcpy(out, next[f] ? next[f]->constData() : m_texts.constData() + start, size_t(n));
+        out += n;
+        ends[f] = quint32(out - packed.constData());
+    }
+    m_texts = std::move(packed);
+    m_textEnds = ends;
+
+    static constexpr void (Catalog::*kSignals[TextCount])() = {
+        &Catalog::idUnivocoChanged,     &Catalog::idCatalogoChanged,      &Catalog::descripcionChanged,
+        &Catalog::idSchedulerChanged,   &Catalog::pathPdfDocumentChanged, &Catalog::nativePathPdfDocumentChanged,
+        &Catalog::firmaCatalogoChanged, &Catalog::fileNameChanged,        &Catalog::catalogFormatChanged};
+    for (const TextChange &c : changes) {
+        if (!next[c.field])
+            continue;
+        next[c.field].reset(); // once for a field named twice
+        (this->*kSignals[c.field])();
+        observableFieldChanged();
+    }
+}
+
+Catalog::Content &Catalog::content()
+{
+    if (!m_content)
+        m_content = std::make_unique<Content>();
+    return *m_content;
+}
+
+const QList<Page *> &Catalog::pagesArr() const
+{
+    static const QList<Page *> none;
+    return m_content ? m_content->pagesArr : none;
+}
+
+const QHash<QString, Page *> &Catalog::pagesMap() const
+{
+    static const QHash<QString, Page *> none;
+    return m_content ? m_content->pagesMap : none;
+}
+
 Catalog::~Catalog()
 {
     // the lists let go of it while its fields can still be read
@@ -131,7 +202,7 @@ void Catalog::observableFieldChanged()
 QString Catalog::pathContent() const
 {
     if (m_coverDownloaded) {
-        const QString path = downloadedCoverPath(m_fileName);
+        const QString path = downloadedCoverPath(fileName());
         if (!path.isEmpty())
             return RowText::fileUrl(path);
     }
@@ -150,9 +221,9 @@ void Catalog::setPathContent(const QString &value)
 
 void Catalog::setPageCurrent(Page *page)
 {
-    if (m_pageCurrent == page)
+    if (pageCurrent() == page)
         return;
-    m_pageCurrent = page;
+    content().pageCurrent = page;
     emit pageCurrentChanged();
     observableFieldChanged();
 }
@@ -160,10 +231,12 @@ void Catalog::setPageCurrent(Page *page)
 void Catalog::clearPages()
 {
     const QList<Page *> pages = findChildren<Page *>(QString(), Qt::FindDirectChildrenOnly);
-    const bool hadPages = !m_pagesArr.isEmpty();
-    const bool hadMap = !m_pagesMap.isEmpty();
-    m_pagesArr.clear();
-    m_pagesMap = {};
+    const bool hadPages = !pagesArr().isEmpty();
+    const bool hadMap = !pagesMap().isEmpty();
+    if (m_content) {
+        m_content->pagesArr.clear();
+        m_content->pagesMap = {};
+    }
     setPageCurrent(nullptr);
     for (Page *page : pages)
         page->deleteLater();
@@ -177,26 +250,28 @@ void Catalog::clearPages()
 
 void Catalog::loadCatalogInfo(const QVariantMap &indexRow)
 {
-    setIdUnivoco(indexRow.value(u"IDUNIVOCO"_s).toString());
-    setIdScheduler(indexRow.value(u"IDSCHEDULER"_s).toString());
+    // the texts are copied into the packed text, never shared with the row:
+    // a catalog keeping its row's strings would keep the pages of the whole
+    // row set in use after the rows are gone
+    setTexts({{IdUnivoco, indexRow.value(u"IDUNIVOCO"_s).toString()},
+              {IdScheduler, indexRow.value(u"IDSCHEDULER"_s).toString()},
+              {IdCatalogo, indexRow.value(u"CATALOGID"_s).toString()},
+              {FirmaCatalogo, indexRow.value(u"FIRMA"_s).toString()}});
     setSincronizado(indexRow.value(u"SINCRONIZADO"_s).toBool());
     setActualizaciones(indexRow.value(u"ACTUALIZACIONES"_s).toBool());
     setOculto(indexRow.value(u"OCULTO"_s).toBool());
     setFavorito(indexRow.value(u"FAVORITO"_s).toBool());
     setRating(indexRow.value(u"RATING"_s).toDouble());
-    setIdCatalogo(indexRow.value(u"CATALOGID"_s).toString());
-    setFirmaCatalogo(indexRow.value(u"FIRMA"_s).toString());
 
     RowDocument::Row header;
     if (!RowDocument::Row::read(indexRow.value(u"ROW"_s).toString(), &header))
-        qCWarning(lcCatalog) << "catalog" << m_idScheduler << "has no readable header row";
+        qCWarning(lcCatalog) << "catalog" << idScheduler() << "has no readable header row";
     readHeader(header);
 }
 
 void Catalog::readHeader(const RowDocument::Row &header)
 {
     setNombre(header.value(RowDocument::TEXTO6).toString());
-    setDescripcion(header.value(RowDocument::TEXTO7).toString());
     setOrientation(sharedOrientation(header.value(RowDocument::TEXTO8).toString()));
 
     QString cover = header.value(RowDocument::FILENAME).toString();
@@ -206,7 +281,10 @@ void Catalog::readHeader(const RowDocument::Row &header)
         if (coverPath.isEmpty())
             cover.clear(); // an unusable name counts as no cover
     }
-    setFileName(cover.isEmpty() ? kCoverFolder : kCoverFolder + cover);
+    const SettingsElement settings = SettingsElement::fromEncoded(header.value(RowDocument::CATALOG_SETTINGS));
+    setTexts({{Descripcion, header.value(RowDocument::TEXTO7).toString()},
+              {FileName, cover.isEmpty() ? kCoverFolder : kCoverFolder + cover},
+              {CatalogFormat, settings.value("format"_L1)}});
     // a downloaded cover's address is not kept but made from fileName
     const bool downloaded = !coverPath.isEmpty() && QFileInfo::exists(coverPath);
     const QString fallback = m_orientation == "H"_L1 ? DEFAULT_COVER_H : DEFAULT_COVER_V;
@@ -218,11 +296,9 @@ void Catalog::readHeader(const RowDocument::Row &header)
         observableFieldChanged();
     }
 
-    const SettingsElement settings = SettingsElement::fromEncoded(header.value(RowDocument::CATALOG_SETTINGS));
     setTipoCatalogo(settings.value("tipoCatalogo"_L1));
     setNotShare(settings.value("notShare"_L1) == "1"_L1);
     setNotScroll(settings.value("notScroll"_L1) == "1"_L1);
-    setCatalogFormat(settings.value("format"_L1));
     setCatalogWidth(settings.number("catalogWidth"_L1));
     setCatalogHeight(settings.number("catalogHeight"_L1));
     if (m_tipoCatalogo != TIPOCATALOGO_DOCUMENTO)
@@ -232,8 +308,9 @@ void Catalog::readHeader(const RowDocument::Row &header)
 bool Catalog::loadCatalogStructure(bool loadSubCatalogDataByIDScheduler)
 {
     const bool sub = loadSubCatalogDataByIDScheduler;
-    if (buildsRunning().catalogs.contains(m_idCatalogo)) {
-        qCWarning(lcCatalog) << "catalog" << m_idCatalogo << "is already being built; not built again";
+    const QString catalogId = idCatalogo();
+    if (buildsRunning().catalogs.contains(catalogId)) {
+        qCWarning(lcCatalog) << "catalog" << catalogId << "is already being built; not built again";
         return false;
     }
     const auto server = Configuracion::getServerSeleccionado();
@@ -243,16 +320,16 @@ bool Catalog::loadCatalogStructure(bool loadSubCatalogDataByIDScheduler)
     }
     DataBaseHelper db(Configuracion::getTerminal(), server->label);
 
-    QString scheduler = m_idScheduler;
+    QString scheduler = idScheduler();
     if (sub) {
         const auto index = runSelect(db, [&] { db.selectCatalogosIndice(); });
         if (!index) {
-            qCWarning(lcCatalog) << "the catalog index could not be read for sub-catalog" << m_idCatalogo;
+            qCWarning(lcCatalog) << "the catalog index could not be read for sub-catalog" << catalogId;
             return false;
         }
         scheduler.clear();
         for (const SqlRow &row : *index) {
-            if (row.value(u"CATALOGID"_s).toString() == m_idCatalogo)
+            if (row.value(u"CATALOGID"_s).toString() == catalogId)
                 scheduler = row.value(u"IDSCHEDULER"_s).toString();
         }
     }
@@ -272,11 +349,11 @@ bool Catalog::loadCatalogStructure(bool loadSubCatalogDataByIDScheduler)
     }
     db.closeConnection();
 
-    const BuildGuard guard(m_idCatalogo, scheduler);
+    const BuildGuard guard(catalogId, scheduler);
     buildStructure(rowTexts, sub);
     // the page total is the open catalog's; a sub-catalog is never opened
     if (!sub)
-        Public::pageTotal = double(m_pagesArr.size());
+        Public::pageTotal = double(pagesArr().size());
     return true;
 }
 
@@ -302,7 +379,7 @@ void Catalog::buildStructure(const QStringList &rowTexts, bool loadSubCatalogDat
 void Catalog::buildFrom(const RowDocument &doc, bool subCatalogStep)
 {
     if (subCatalogStep) {
-        const QString headerName = u"CATALOGOMULTIMEDIA_"_s + m_idCatalogo;
+        const QString headerName = u"CATALOGOMULTIMEDIA_"_s + idCatalogo();
         const RowDocument::Row *header = nullptr;
         for (const RowDocument::Row &row : doc.rows()) {
             if (row.esVentana == -1 && row.value(RowDocument::TEXTO5) == headerName)
@@ -317,11 +394,16 @@ void Catalog::buildFrom(const RowDocument &doc, bool subCatalogStep)
     }
 
     // Pages
-    const QList<Page *> pagesBefore = std::exchange(m_pagesArr, {});
-    const QHash<QString, Page *> mapBefore = m_pagesMap;
+    const QString scheduler = idScheduler();
+    const QString univoco = idUnivoco();
+    Content &built = content();
+    QList<Page *> &builtPages = built.pagesArr;
+    QHash<QString, Page *> &builtMap = built.pagesMap;
+    const QList<Page *> pagesBefore = std::exchange(builtPages, {});
+    const QHash<QString, Page *> mapBefore = builtMap;
     for (const RowDocument::Row &row : doc.rows()) {
         if (row.value(RowDocument::IDRESOURCE) != "1"_L1 || row.esVentana != 0
-            || row.value(RowDocument::IDSCHEDULER) != m_idScheduler)
+            || row.value(RowDocument::IDSCHEDULER) != scheduler)
             continue;
         auto *page = new Page(this);
         page->setIdx(RowText::readNumber(row.value(RowDocument::TEXTO4)) - 1);
@@ -337,28 +419,28 @@ void Catalog::buildFrom(const RowDocument &doc, bool subCatalogStep)
         page->setOrientation(m_orientation);
         page->setNombreCapitulo(row.text(RowDocument::TEXTO6));
         page->setIniciaCapitulo(RowText::readNumber(row.value(RowDocument::TEXTO7)) == 1);
-        m_pagesMap.insert(page->idContent(), page);
-        m_pagesArr.append(page);
+        builtMap.insert(page->idContent(), page);
+        builtPages.append(page);
     }
     // By idx ascending; an idx that is not a number after all numbers.
-    std::stable_sort(m_pagesArr.begin(), m_pagesArr.end(), [](const Page *a, const Page *b) {
+    std::stable_sort(builtPages.begin(), builtPages.end(), [](const Page *a, const Page *b) {
         const double x = a->idx(), y = b->idx();
         if (std::isnan(x) || std::isnan(y))
             return !std::isnan(x) && std::isnan(y);
         return x < y;
     });
-    for (qsizetype i = 0; i < m_pagesArr.size(); ++i)
-        m_pagesArr[i]->setNumeroPagina(double(i + 1));
+    for (qsizetype i = 0; i < builtPages.size(); ++i)
+        builtPages[i]->setNumeroPagina(double(i + 1));
 
     // Resources, thumbnails and the PDF document
     for (const RowDocument::Row &row : doc.rows()) {
         const QStringView kind = row.value(RowDocument::TEXTO5);
-        if (Resource::isResourceRow(row, m_idScheduler)) {
-            Page *page = m_pagesMap.value(row.text(RowDocument::ESVENTANA));
+        if (Resource::isResourceRow(row, scheduler)) {
+            Page *page = builtMap.value(row.text(RowDocument::ESVENTANA));
             if (!page)
                 continue; // a child, reached through its parent
             auto *resource = new Resource(page);
-            resource->setIdScheduler(m_idScheduler);
+            resource->setIdScheduler(scheduler);
             resource->loadResourceInfo(row);
             if (resource->isDroppedWithoutFile()) {
                 delete resource;
@@ -366,10 +448,10 @@ void Catalog::buildFrom(const RowDocument &doc, bool subCatalogStep)
             }
             resource->loadResources(doc);
             page->addResource(resource);
-        } else if (row.esVentana > 0 && kind == "THUMBNAIL"_L1 && row.value(RowDocument::IDUNIVOCO) == m_idUnivoco) {
-            if (Page *page = m_pagesMap.value(row.text(RowDocument::ESVENTANA)))
+        } else if (row.esVentana > 0 && kind == "THUMBNAIL"_L1 && row.value(RowDocument::IDUNIVOCO) == univoco) {
+            if (Page *page = builtMap.value(row.text(RowDocument::ESVENTANA)))
                 page->setPathThumb(uploadsFileUrl(row.text(RowDocument::FILENAME)));
-        } else if (row.esVentana == 0 && kind == "PDFDOCUMENT"_L1 && row.value(RowDocument::IDUNIVOCO) == m_idUnivoco) {
+        } else if (row.esVentana == 0 && kind == "PDFDOCUMENT"_L1 && row.value(RowDocument::IDUNIVOCO) == univoco) {
             const QString file = row.text(RowDocument::FILENAME);
             setPathPdfDocument(uploadsFileUrl(file));
             setNativePathPdfDocument(nativeUploadsPath(file));
@@ -377,9 +459,9 @@ void Catalog::buildFrom(const RowDocument &doc, bool subCatalogStep)
     }
     // the views bound to the pages hear of the whole build at once
     // element-wise: QList's own compare hands empty lists' null data to memcmp
-    const bool pagesChanged = m_pagesArr.size() != pagesBefore.size()
-                              || !std::equal(m_pagesArr.cbegin(), m_pagesArr.cend(), pagesBefore.cbegin());
-    const bool mapChanged = m_pagesMap != mapBefore;
+    const bool pagesChanged = builtPages.size() != pagesBefore.size()
+                              || !std::equal(builtPages.cbegin(), builtPages.cend(), pagesBefore.cbegin());
+    const bool mapChanged = builtMap != mapBefore;
     if (pagesChanged)
         emit pagesArrChanged();
     if (mapChanged)

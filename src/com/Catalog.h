@@ -12,7 +12,22 @@
 #include <QVarLengthArray>
 #include <QVariantMap>
 
+#include <array>
+#include <initializer_list>
+#include <memory>
+
 class CatalogList;
+
+// A text field of Catalog kept in the catalog's one packed text (see
+// Catalog::text); declared like QZM_OBSERVABLE, with the same signals.
+#define QZM_CATALOG_TEXT(name, Setter, field)                                                                          \
+    Q_PROPERTY(QString name READ name WRITE Setter NOTIFY name##Changed)                                               \
+public:                                                                                                                \
+    QString name() const { return text(field); }                                                                       \
+    void Setter(const QString &value) { setTexts({{field, value}}); }                                                  \
+    Q_SIGNAL void name##Changed();                                                                                     \
+                                                                                                                       \
+private:
 
 // One catalog of the signed-in user's index and, once built, the root of its
 // content: the pages in page order with their resources and thumbnails, and
@@ -24,30 +39,46 @@ Q_SIGNALS:
     void observableChanged();
 
 private:
-    QZM_OBSERVABLE(QString, idUnivoco, setIdUnivoco)
-    QZM_OBSERVABLE(QString, idCatalogo, setIdCatalogo)
+    // The texts of a catalog that views rarely read live in one packed
+    // text: an account of thousands of catalogs would otherwise keep a
+    // string of its own for each of them, scattered through the heap.
+    enum Text : quint8 {
+        IdUnivoco,
+        IdCatalogo,
+        Descripcion,
+        IdScheduler,
+        PathPdfDocument,
+        NativePathPdfDocument,
+        FirmaCatalogo,
+        FileName,
+        CatalogFormat,
+        TextCount
+    };
+
+    QZM_CATALOG_TEXT(idUnivoco, setIdUnivoco, IdUnivoco)
+    QZM_CATALOG_TEXT(idCatalogo, setIdCatalogo, IdCatalogo)
     // the cover's file address; see pathContent()
     Q_PROPERTY(QString pathContent READ pathContent WRITE setPathContent NOTIFY pathContentChanged)
     QZM_OBSERVABLE(QString, nombre, setNombre)
-    QZM_OBSERVABLE(QString, descripcion, setDescripcion)
+    QZM_CATALOG_TEXT(descripcion, setDescripcion, Descripcion)
     QZM_OBSERVABLE(QString, orientation, setOrientation)
-    QZM_OBSERVABLE(QString, idScheduler, setIdScheduler)
+    QZM_CATALOG_TEXT(idScheduler, setIdScheduler, IdScheduler)
     QZM_OBSERVABLE(bool, sincronizado, setSincronizado)
     QZM_OBSERVABLE(bool, oculto, setOculto)
     QZM_OBSERVABLE(bool, favorito, setFavorito)
     QZM_OBSERVABLE(double, rating, setRating)
     QZM_OBSERVABLE(bool, actualizaciones, setActualizaciones)
     QZM_OBSERVABLE(QString, tipoCatalogo, setTipoCatalogo)
-    QZM_OBSERVABLE(QString, pathPdfDocument, setPathPdfDocument)
-    QZM_OBSERVABLE(QString, nativePathPdfDocument, setNativePathPdfDocument)
-    QZM_OBSERVABLE(QString, firmaCatalogo, setFirmaCatalogo)
+    QZM_CATALOG_TEXT(pathPdfDocument, setPathPdfDocument, PathPdfDocument)
+    QZM_CATALOG_TEXT(nativePathPdfDocument, setNativePathPdfDocument, NativePathPdfDocument)
+    QZM_CATALOG_TEXT(firmaCatalogo, setFirmaCatalogo, FirmaCatalogo)
     QZM_OBSERVABLE(bool, catalogoFreezado, setCatalogoFreezado)
-    QZM_OBSERVABLE(QString, fileName, setFileName)
+    QZM_CATALOG_TEXT(fileName, setFileName, FileName)
     QZM_OBSERVABLE(bool, notShare, setNotShare)
     QZM_OBSERVABLE(bool, notScroll, setNotScroll)
     QZM_OBSERVABLE(double, catalogWidth, setCatalogWidth)
     QZM_OBSERVABLE(double, catalogHeight, setCatalogHeight)
-    QZM_OBSERVABLE(QString, catalogFormat, setCatalogFormat)
+    QZM_CATALOG_TEXT(catalogFormat, setCatalogFormat, CatalogFormat)
     Q_PROPERTY(Page *pageCurrent READ pageCurrent WRITE setPageCurrent NOTIFY pageCurrentChanged)
     Q_PROPERTY(QList<Page *> pagesArr READ pagesArr NOTIFY pagesArrChanged)
     Q_PROPERTY(QHash<QString, Page *> pagesMap READ pagesMap NOTIFY pagesMapChanged)
@@ -88,12 +119,12 @@ public:
     // nombre shortened to maxWidth units; "" (and a log line) when maxWidth is too small.
     QString abbreviateName(int maxWidth = 10) const;
 
-    Page *pageCurrent() const { return m_pageCurrent; }
+    Page *pageCurrent() const { return m_content ? m_content->pageCurrent.data() : nullptr; }
     void setPageCurrent(Page *page);
 
     // Announced once a build has filled them and when they are emptied.
-    const QList<Page *> &pagesArr() const { return m_pagesArr; }
-    const QHash<QString, Page *> &pagesMap() const { return m_pagesMap; }
+    const QList<Page *> &pagesArr() const;
+    const QHash<QString, Page *> &pagesMap() const;
     // Empties pagesArr, gives the catalog a new, empty pagesMap and deletes
     // the pages later: a view still holding one (through a QPointer) sees it
     // go only after the call under way.
@@ -115,9 +146,27 @@ private:
     void readHeader(const RowDocument::Row &header);
     void buildFrom(const RowDocument &doc, bool subCatalogStep);
 
-    QPointer<Page> m_pageCurrent;
-    QList<Page *> m_pagesArr;
-    QHash<QString, Page *> m_pagesMap;
+    QString text(Text field) const;
+    struct TextChange {
+        Text field;
+        QString value;
+    };
+    // Sets the fields at once (one new packed text); each field that changed
+    // then sends its signal, as its own setter does.
+    void setTexts(std::initializer_list<TextChange> changes);
+
+    // The built content, made by the first build.
+    struct Content {
+        QPointer<Page> pageCurrent;
+        QList<Page *> pagesArr;
+        QHash<QString, Page *> pagesMap;
+    };
+    Content &content();
+
+    // UTF-8, the fields one after another; m_textEnds[f] is where field f ends
+    QByteArray m_texts;
+    std::array<quint32, TextCount> m_textEnds{};
+    std::unique_ptr<Content> m_content;
     QString m_pathContent;
     // pathContent is the address of the downloaded cover in fileName
     bool m_coverDownloaded = false;

@@ -2,6 +2,7 @@
 
 #include "com/Catalog.h"
 #include "com/Public.h"
+#include "com/util/HeapSettings.h"
 
 #include <QMetaProperty>
 #include <QSet>
@@ -61,6 +62,9 @@ CatalogList &CatalogList::operator=(const QList<Catalog *> &entries)
         watch(c);
     endResetModel();
     announce();
+    // the rows a large list is made from, and the old entries, leave their
+    // pages scattered through the heap once freed
+    HeapSettings::releaseFreedLater();
     return *this;
 }
 

@@ -3,18 +3,13 @@
 #include "com/config/Configuracion.h"
 #include "com/databases/sqlite/DataBaseHelper.h"
 #include "com/service/events/ServicioXMLEvent.h"
+#include "com/util/HeapSettings.h"
 #include "com/util/RowText.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QSet>
-#include <QTimer>
 #include <QXmlStreamAttributes>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 Q_LOGGING_CATEGORY(lcIndexSyncHelper, "com.core.IndexSyncHelper")
 
@@ -38,24 +33,15 @@ IndexItem serverCatalog(const RowItem &item)
     return c;
 }
 
-// A large index answer is parsed into tens of megabytes of heap that glibc
-// keeps once freed; hand it back to the system once the answer is gone (the
-// call is queued, so it runs after the sign-in's handlers have returned).
-void releaseFreedHeapLater()
-{
-#if defined(__GLIBC__)
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { malloc_trim(0); });
-#endif
-}
-
 } // namespace
 
 IndexSyncHelper::IndexSyncHelper(QObject *parent) : TaskObject(true, parent) {}
 
 IndexSyncHelper::~IndexSyncHelper()
 {
-    // the service invoker holding the last answer has gone with dispose()
-    releaseFreedHeapLater();
+    // A large index answer is parsed into tens of megabytes of heap; it goes
+    // back to the system once the sign-in's handlers have returned.
+    HeapSettings::releaseFreedLater();
 }
 
 void IndexSyncHelper::initDataBase()

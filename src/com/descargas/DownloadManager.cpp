@@ -62,16 +62,11 @@ void DownloadManager::addFileToDownloadQueue(const QString &path, const QString 
     } else {
         if (size <= 0)
             size = FileToDownloadDefinition::DEFAULT_SIZE;
-        auto *file = new FileDownloader(path, tempName, m_filesTempLocation, size, m_connections, this);
-        if (FileDownloader *old = m_filesReadyToDownloadQueue.take(tempName)) {
-            m_readyEstimate -= old->fileSize();
-            release(old);
-        }
-        m_filesReadyToDownloadQueue.insert(tempName, file);
-        m_readyEstimate += file->fileSize();
+        if (const auto old = m_filesReadyToDownloadQueue.constFind(tempName); old != m_filesReadyToDownloadQueue.cend())
+            m_readyEstimate -= old->estimate;
+        m_filesReadyToDownloadQueue.insert(tempName, Waiting{path, size});
+        m_readyEstimate += size;
         m_filesToCheck.insert(tempName);
-        connect(file, &FileDownloader::fileEvent, this,
-                [this, file](const FileDownloaderEvent &event) { onFileEvent(file, event); });
         ++m_numberOfFilesToDownload;
         m_filesTotalBytes += size;
     }
@@ -83,9 +78,15 @@ bool DownloadManager::checkNextFileToDownload()
 {
     if (m_filesReadyToDownloadQueue.isEmpty() || m_filesDownloadingQueue.size() >= MAX_SIMULTANEOUS_DOWNLOADS)
         return false;
-    const QString tempName = m_filesReadyToDownloadQueue.firstKey();
-    FileDownloader *file = m_filesReadyToDownloadQueue.take(tempName);
-    m_readyEstimate -= file->fileSize();
+    const auto next = m_filesReadyToDownloadQueue.cbegin();
+    const QString tempName = next.key();
+    const Waiting waiting = next.value();
+    m_filesReadyToDownloadQueue.erase(next);
+    m_readyEstimate -= waiting.estimate;
+    // made now, so that it reads what the temporary file holds at its start
+    auto *file = new FileDownloader(waiting.url, tempName, m_filesTempLocation, waiting.estimate, m_connections, this);
+    connect(file, &FileDownloader::fileEvent, this,
+            [this, file](const FileDownloaderEvent &event) { onFileEvent(file, event); });
     m_filesDownloadingQueue.insert(tempName, file);
     file->downloadFile();
     return true;
@@ -140,19 +141,22 @@ void DownloadManager::onProgress()
 void DownloadManager::onComplete(FileDownloader *file)
 {
     const QString tempName = file->fileName();
-    disconnect(file, nullptr, this, nullptr);
     m_filesDownloadingQueue.remove(tempName);
-    if (FileDownloader *old = m_filesAlreadyDownloadedQueue.value(tempName)) {
+    if (const auto old = m_filesAlreadyDownloadedQueue.constFind(tempName);
+        old != m_filesAlreadyDownloadedQueue.cend()) {
         m_finishedBytes -= old->bytes;
         m_finishedTotal -= old->total;
-        if (old != file)
-            release(old);
     }
-    m_filesAlreadyDownloadedQueue.insert(tempName, file);
+    m_filesAlreadyDownloadedQueue.insert(tempName, Finished{file->bytes, file->total});
     m_finishedBytes += file->bytes;
     m_finishedTotal += file->total;
+    const FileDownloader::ValidatorState validator = file->validatorState();
+    release(file);
     ++m_numberOfFilesAlreadyDownloaded;
-    scheduleMove(tempName, 0);
+    scheduleMove(tempName, 0, validator);
+    // The next transfer goes out now: the move and the reports of this file
+    // run while the server answers it.
+    checkNextFileToDownload();
 }
 
 void DownloadManager::onError(FileDownloader *file)
@@ -195,42 +199,45 @@ void DownloadManager::onNotFound(FileDownloader *file)
         endOfBatchCheck();
 }
 
-void DownloadManager::scheduleMove(const QString &tempName, int delay)
+void DownloadManager::scheduleMove(const QString &tempName, int delay, const FileDownloader::ValidatorState &validator)
 {
     auto *timer = new QTimer(this);
     timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, [this, timer, tempName] {
+    connect(timer, &QTimer::timeout, this, [this, timer, tempName, validator] {
         m_moves.removeOne(timer);
         timer->deleteLater();
-        moveIntoPlace(tempName);
+        moveIntoPlace(tempName, validator);
     });
     m_moves.append(timer);
     timer->start(delay);
 }
 
-void DownloadManager::moveIntoPlace(const QString &tempName)
+void DownloadManager::moveIntoPlace(const QString &tempName, FileDownloader::ValidatorState validator)
 {
     const QString finalName = finalNameOf(tempName);
     const QString finalPath = SafePath::resolve(m_filesLocation, finalName);
     const QString tempPath = SafePath::resolve(m_filesTempLocation, tempName);
     // The move never replaces a file; the folder is made on first use.
-    bool moved = QFile::rename(tempPath, finalPath);
+    bool moved = FileDownloader::renameWithoutReplacing(tempPath, finalPath);
     bool present = false;
     if (!moved) {
         const QFileInfo target(finalPath);
         present = target.exists();
         if (!present && !target.absoluteDir().exists() && QDir().mkpath(target.absolutePath()))
-            moved = QFile::rename(tempPath, finalPath);
+            moved = FileDownloader::renameWithoutReplacing(tempPath, finalPath);
     }
     if (moved) {
-        FileDownloader::removeValidator(tempPath, finalPath);
+        if (validator.attached)
+            FileDownloader::removeValidator(tempPath, finalPath);
     } else if (present) {
         // Someone else put it in place meanwhile: that copy counts.
         QFile::remove(tempPath);
-        FileDownloader::removeValidator(tempPath);
+        if (validator.attached)
+            FileDownloader::removeValidator(tempPath);
     } else {
         qCWarning(lcDownloadManager) << "move into place failed, trying again:" << tempPath << "->" << finalPath;
-        scheduleMove(tempName, m_moveRetryInterval);
+        FileDownloader::keepWithFile(tempPath, validator);
+        scheduleMove(tempName, m_moveRetryInterval, validator);
         return;
     }
     const quint64 generation = m_generation;
@@ -277,14 +284,11 @@ void DownloadManager::stopAll()
     m_moves.clear();
     m_speedTimer.stop();
 
-    QSet<FileDownloader *> all;
-    for (auto *queue : {&m_filesDownloadingQueue, &m_filesReadyToDownloadQueue, &m_filesAlreadyDownloadedQueue}) {
-        for (FileDownloader *f : std::as_const(*queue))
-            all.insert(f);
-        queue->clear();
-    }
-    for (FileDownloader *f : std::as_const(all))
+    const QMap<QString, FileDownloader *> running = std::exchange(m_filesDownloadingQueue, {});
+    for (FileDownloader *f : running)
         release(f);
+    m_filesReadyToDownloadQueue.clear();
+    m_filesAlreadyDownloadedQueue.clear();
     m_filesToCheck.clear();
     m_readyEstimate = 0;
     m_finishedBytes = 0;

@@ -1,20 +1,23 @@
 #pragma once
 
+#include "com/descargas/FileDownloader.h"
 #include "com/descargas/IDownloader.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
 #include <QString>
 #include <QTimer>
 
-class FileDownloader;
 class FileDownloaderEvent;
 class HttpConnectionPool;
 
 // The queue of one download batch: one transfer at a time into a temporary
 // file under "temp", then a move into place under the final name. A failed
-// transfer is tried again after retryInterval; a 404 skips the file.
+// transfer is tried again after retryInterval; a 404 skips the file. A file's
+// transfer object exists only while it runs: a waiting or finished file is
+// its address and figures, so a batch of thousands of files stays small.
 class DownloadManager : public IDownloader {
     Q_OBJECT
 public:
@@ -62,8 +65,8 @@ private:
     void onComplete(FileDownloader *file);
     void onError(FileDownloader *file);
     void onNotFound(FileDownloader *file);
-    void scheduleMove(const QString &tempName, int delay);
-    void moveIntoPlace(const QString &tempName);
+    void scheduleMove(const QString &tempName, int delay, const FileDownloader::ValidatorState &validator);
+    void moveIntoPlace(const QString &tempName, FileDownloader::ValidatorState validator);
     void endOfBatchCheck();
     void dispatchStatus(const QString &status, const QString &fileDownloadedName = {});
     void release(FileDownloader *file);
@@ -75,9 +78,18 @@ private:
     QString m_filesTempLocation;
     HttpConnectionPool *m_connections = nullptr;
 
-    QMap<QString, FileDownloader *> m_filesReadyToDownloadQueue;
+    struct Waiting {
+        QString url;
+        qint64 estimate = 0;
+    };
+    struct Finished {
+        qint64 bytes = 0;
+        qint64 total = 0;
+    };
+    // by temporary name
+    QMap<QString, Waiting> m_filesReadyToDownloadQueue;
     QMap<QString, FileDownloader *> m_filesDownloadingQueue;
-    QMap<QString, FileDownloader *> m_filesAlreadyDownloadedQueue;
+    QHash<QString, Finished> m_filesAlreadyDownloadedQueue;
     qint64 m_readyEstimate = 0; // estimates of the waiting files
     qint64 m_finishedBytes = 0; // bytes and totals of the finished files
     qint64 m_finishedTotal = 0;

@@ -11,6 +11,9 @@
 #include <algorithm>
 
 #ifdef Q_OS_LINUX
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/xattr.h>
 #endif
 
@@ -159,13 +162,38 @@ void FileDownloader::removeValidator(const QString &tempPath, const QString &mov
         QFile::remove(validatorPath(tempPath));
 }
 
+void FileDownloader::keepWithFile(const QString &tempPath, ValidatorState &state)
+{
+    if (!state.heldBack)
+        return;
+    state.attached = true;
+    if (!writeValidator(tempPath, *std::exchange(state.heldBack, std::nullopt)))
+        removeValidator(tempPath);
+}
+
+bool FileDownloader::renameWithoutReplacing(const QString &from, const QString &to)
+{
+#ifdef Q_OS_LINUX
+    // One call, where QFile::rename first asks after both files.
+    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
+                    RENAME_NOREPLACE)
+        == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+        // a file system without the flag
+#endif
+    return QFile::rename(from, to);
+}
+
 FileDownloader::FileDownloader(const QString &fileURL, const QString &fileName, const QString &tempFolder,
                                qint64 fileSize, HttpConnectionPool *connections, QObject *parent)
     : QObject(parent), m_fileURL(fileURL), m_fileName(fileName), m_filePath(SafePath::resolve(tempFolder, fileName)),
       m_fileSize(fileSize), m_connections(connections)
 {
     const QFileInfo info(m_filePath);
-    const qint64 have = (!m_filePath.isEmpty() && info.isFile()) ? info.size() : 0;
+    m_existed = !m_filePath.isEmpty() && info.exists();
+    const qint64 have = (m_existed && info.isFile()) ? info.size() : 0;
     // Resumed only with the validator of the answer that began the file:
     // without it the rest might belong to another version.
     if (have > 0)
@@ -323,19 +351,33 @@ void FileDownloader::onHeaders()
         fail(QStringLiteral("cannot position %1: %2").arg(m_filePath, m_file.errorString()));
         return;
     }
-    if (offset == 0 && (!m_plan.validator || !writeValidator(m_filePath, *m_plan.validator)))
-        removeValidator(m_filePath);
+    if (offset == 0) {
+        // A file made by this transfer holds no older validator; its own is
+        // written before the first bytes that do not end the body.
+        if (m_created)
+            m_pendingValidator = m_plan.validator;
+        else if (!m_plan.validator || !writeValidator(m_filePath, *m_plan.validator))
+            removeValidator(m_filePath);
+    }
     initialPosition = offset;
     dispatch(FileDownloaderEvent::FILE_DOWNLOAD_PREVIEW_EVENT);
 }
 
 bool FileDownloader::openTemporaryFile()
 {
-    if (m_file.open(QIODevice::ReadWrite))
+    const auto open = [this] {
+        if (!m_existed && m_file.open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
+            m_created = true;
+            m_mayHoldValidator = false;
+            return true;
+        }
+        return m_file.open(QIODevice::ReadWrite);
+    };
+    if (open())
         return true;
     // The folder is made on first use.
     const QFileInfo info(m_filePath);
-    if (!info.absoluteDir().exists() && QDir().mkpath(info.absolutePath()) && m_file.open(QIODevice::ReadWrite))
+    if (!info.absoluteDir().exists() && QDir().mkpath(info.absolutePath()) && open())
         return true;
     const QFileInfo folder(info.absolutePath());
     // A folder that takes files but not this one: the name itself is refused.
@@ -398,6 +440,12 @@ bool FileDownloader::writeAvailable()
     const QByteArray data = m_reply->readAll();
     if (data.isEmpty())
         return true;
+    if (m_pendingValidator && !(m_totalKnown && bytes + data.size() == total)) {
+        // Bytes that do not end the body can be resumed only with the validator.
+        m_mayHoldValidator = true;
+        if (!writeValidator(m_filePath, *std::exchange(m_pendingValidator, std::nullopt)))
+            removeValidator(m_filePath);
+    }
     if (m_file.write(data) != data.size()) {
         fail(QStringLiteral("write error on %1: %2").arg(m_filePath, m_file.errorString()));
         return false;

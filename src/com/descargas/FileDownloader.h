@@ -55,6 +55,21 @@ public:
     // attribute. The attribute goes along when the file is renamed: movedTo
     // names the file's present path after a move.
     static void removeValidator(const QString &tempPath, const QString &movedTo = {});
+    // What a completed transfer leaves to the move of its temporary file.
+    // A file this transfer made and wrote whole never took its validator:
+    // none is to be removed after the move, and the validator is held back,
+    // to be written only if the file has to stay where it is.
+    struct ValidatorState {
+        bool attached = true; // the temporary file may carry a validator
+        std::optional<Validator> heldBack;
+    };
+    ValidatorState validatorState() const { return {m_mayHoldValidator, m_pendingValidator}; }
+    // The temporary file stays (its move failed): a held-back validator is
+    // written now, so that the next attempt finds the file complete.
+    static void keepWithFile(const QString &tempPath, ValidatorState &state);
+    // Renames a file, never over an existing one (false then, and when the
+    // target's folder is missing).
+    static bool renameWithoutReplacing(const QString &from, const QString &to);
 
     // What the downloader reads of an answer.
     struct Answer {
@@ -129,6 +144,11 @@ private:
     bool m_headersSeen = false;
     bool m_totalKnown = false;
     bool m_unwritable = false;
+    bool m_existed = false;         // the temporary file was there at construction
+    bool m_created = false;         // this transfer made the temporary file
+    bool m_mayHoldValidator = true; // see mayHoldValidator()
+    // A made file's validator, written once the file is to hold part of a body.
+    std::optional<Validator> m_pendingValidator;
     Plan m_plan;
     qint64 m_held = 0;                 // bytes of the temporary file asked to be kept
     std::optional<Validator> m_resume; // the validator sent, when a partial file is resumed

@@ -1,5 +1,8 @@
 #include "com/util/HeapSettings.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <cstdlib> // defines __GLIBC__ where it applies
 
 #if defined(__GLIBC__)
@@ -19,6 +22,14 @@ void apply()
     constexpr int kTrimFrom = 128 * 1024;
     mallopt(M_MMAP_THRESHOLD, kMapFrom);
     mallopt(M_TRIM_THRESHOLD, kTrimFrom);
+#endif
+}
+
+void releaseFreedLater()
+{
+#if defined(__GLIBC__)
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QTimer::singleShot(0, app, [] { malloc_trim(0); });
 #endif
 }
 
