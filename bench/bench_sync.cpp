@@ -7,9 +7,11 @@
 // server, the database writes of its rows and the 2,000 files. Beside it the
 // download engine alone fetches the same 2,000 files (no query, no
 // database), and curl fetches them one after another over one connection,
-// with the same two shares of curl itself; the three run three times each,
-// alternating, and the best of each counts. The last lines are the ratios
-// of the best wall times to curl's.
+// with the same two shares of curl itself. The three run in rounds (5, or
+// the number given as the argument), in the opposite order every other
+// round; the last lines give the best and the median wall time of each, the
+// ratios of the best and of the medians to curl's, and the median of the
+// ratios within one round (whose runs are closest in time).
 #include "CatalogServerProcess.h"
 #include "com/config/Configuracion.h"
 #include "com/core/CatalogSyncHelper.h"
@@ -260,6 +262,16 @@ void removeContentFiles(const QString &uploads)
     }
 }
 
+template <typename T>
+double median(QList<T> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 == 1 ? double(values[n / 2]) : (double(values[n / 2 - 1]) + double(values[n / 2])) / 2.0;
+}
+
 // "own code": the event thread on the CPU, with its kernel part; "waiting":
 // the rest of the wall time, for the server, the network and the disk;
 // "cpu": every thread.
@@ -285,6 +297,8 @@ void report(const char *what, const Figures &f)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Optional argument: the number of rounds.
+    const int rounds = argc > 1 ? qBound(1, QByteArray(argv[1]).toInt(), 50) : 5;
     QTemporaryDir root;
     const QString fixture = root.filePath(u"fixture"_s);
     std::printf("writing the fixture (%d catalogs, %d content files)...\n", kCatalogs, 2 * kPages);
@@ -322,40 +336,62 @@ int main(int argc, char **argv)
         urls << u"http://127.0.0.1:%1/JVT/docs/page%2.jpg"_s.arg(port).arg(p)
              << u"http://127.0.0.1:%1/JVT/imgTmp/160_page%2.jpg"_s.arg(port).arg(p);
     }
-    Figures bestSync, bestEngine;
-    qint64 bestCurl = -1;
-    for (int run = 1; run <= 3; ++run) {
+    // Rounds alternate the order of the three, so that a change of the
+    // machine's load during a round falls on each in turn.
+    QList<Figures> syncs, engines;
+    QList<qint64> curls;
+    const auto runSync = [&](int round) {
         removeContentFiles(uploads);
         perfControl("enable");
         const Figures f = measure<CatalogSyncHelper>(contentSync);
         perfControl("disable");
-        report(qPrintable(u"content sync (query, rows, files), run %1"_s.arg(run)), f);
+        report(qPrintable(u"content sync (query, rows, files), round %1"_s.arg(round)), f);
         if (!f.errors.isEmpty() || f.files != 2 * kPages) {
             std::fprintf(stderr, "the content sync did not fetch every file\n");
-            return 1;
+            return false;
         }
-        if (run == 1 || f.wallMs < bestSync.wallMs)
-            bestSync = f;
+        syncs.append(f);
+        return true;
+    };
+    const auto runEngine = [&](int round) {
         const Figures e = engineAlone(root.filePath(u"engine"_s), port);
-        report(qPrintable(u"download engine alone, 2,000 files, run %1"_s.arg(run)), e);
+        report(qPrintable(u"download engine alone, 2,000 files, round %1"_s.arg(round)), e);
         if (!e.errors.isEmpty() || e.files != 2 * kPages) {
             std::fprintf(stderr, "the engine alone did not fetch every file\n");
-            return 1;
+            return false;
         }
-        if (run == 1 || e.wallMs < bestEngine.wallMs)
-            bestEngine = e;
+        engines.append(e);
+        return true;
+    };
+    const auto runCurl = [&](int round) {
         QString error;
         Cpu curlCpu;
         const qint64 ms = curlMs(urls, root.filePath(u"curl"_s), &error, &curlCpu);
         if (ms < 0) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
-            return 1;
+            return false;
         }
-        std::printf("%-42s %7lld ms  %s\n", qPrintable(u"curl, the same 2,000 files, run %1"_s.arg(run)),
+        std::printf("%-42s %7lld ms  %s\n", qPrintable(u"curl, the same 2,000 files, round %1"_s.arg(round)),
                     static_cast<long long>(ms), qPrintable(shares(ms, curlCpu)));
         std::fflush(stdout);
-        bestCurl = bestCurl < 0 ? ms : qMin(bestCurl, ms);
+        curls.append(ms);
+        return true;
+    };
+    for (int round = 1; round <= rounds; ++round) {
+        const bool ok = round % 2 == 1 ? runSync(round) && runEngine(round) && runCurl(round)
+                                       : runCurl(round) && runEngine(round) && runSync(round);
+        if (!ok)
+            return 1;
     }
+    QList<qint64> syncMs, engineMs;
+    QList<double> roundRatios;
+    for (qsizetype i = 0; i < syncs.size(); ++i) {
+        syncMs.append(syncs[i].wallMs);
+        engineMs.append(engines[i].wallMs);
+        roundRatios.append(double(syncs[i].wallMs) / double(qMax<qint64>(1, curls[i])));
+    }
+    const Figures bestSync = *std::min_element(syncs.cbegin(), syncs.cend(),
+                                               [](const Figures &a, const Figures &b) { return a.wallMs < b.wallMs; });
     report("content sync, 2,000 files present", measure<CatalogSyncHelper>(contentSync));
 
     rusage usage{};
@@ -365,12 +401,20 @@ int main(int argc, char **argv)
                 double(bestSync.rssStartKb) / 1024.0, double(bestSync.rssHalfKb) / 1024.0,
                 double(bestSync.rssPeakKb) / 1024.0);
     std::printf("peak resident set of the whole run: %.1f MB\n", double(usage.ru_maxrss) / 1024.0);
-    std::printf("best content sync (content query, database writes and files): %lld ms, best engine alone: "
-                "%lld ms, best curl: %lld ms\n",
-                static_cast<long long>(bestSync.wallMs), static_cast<long long>(bestEngine.wallMs),
-                static_cast<long long>(bestCurl));
-    std::printf("engine alone / curl: %.2f\n", double(bestEngine.wallMs) / double(qMax<qint64>(1, bestCurl)));
-    std::printf("ratio (content sync / curl): %.2f\n", double(bestSync.wallMs) / double(qMax<qint64>(1, bestCurl)));
+    const qint64 bestCurl = *std::min_element(curls.cbegin(), curls.cend());
+    const qint64 bestEngine = *std::min_element(engineMs.cbegin(), engineMs.cend());
+    std::printf("%d rounds, order alternated; wall ms, best / median:\n", rounds);
+    std::printf("  content sync (content query, database writes and files): %lld / %.0f\n",
+                static_cast<long long>(bestSync.wallMs), median(syncMs));
+    std::printf("  download engine alone:                                   %lld / %.0f\n",
+                static_cast<long long>(bestEngine), median(engineMs));
+    std::printf("  curl:                                                    %lld / %.0f\n",
+                static_cast<long long>(bestCurl), median(curls));
+    std::printf("engine alone / curl: best %.2f, median %.2f\n", double(bestEngine) / double(qMax<qint64>(1, bestCurl)),
+                median(engineMs) / qMax(1.0, median(curls)));
+    std::printf("content sync / curl within each round: median %.2f\n", median(roundRatios));
+    std::printf("ratio (content sync / curl): best %.2f, median %.2f\n",
+                double(bestSync.wallMs) / double(qMax<qint64>(1, bestCurl)), median(syncMs) / qMax(1.0, median(curls)));
 
     server.kill();
     server.waitForFinished();

@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QTcpSocket>
 #include <QtTest>
+#include <functional>
 
 namespace {
 const QString kFixture = QStringLiteral(QZM_TEST_FIXTURES "/catalog-server/basic");
@@ -77,7 +78,8 @@ struct Raw {
     }
 };
 
-Raw fetchRaw(quint16 port, const QByteArray &path)
+// beforeReading runs once the request has been sent, before the first read.
+Raw fetchRaw(quint16 port, const QByteArray &path, const std::function<bool()> &beforeReading = {})
 {
     Raw r;
     QTcpSocket socket;
@@ -85,6 +87,8 @@ Raw fetchRaw(quint16 port, const QByteArray &path)
     if (!socket.waitForConnected(5000))
         return r;
     socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    if (beforeReading && (!socket.waitForBytesWritten(5000) || !beforeReading()))
+        return r;
     QByteArray answer;
     QElapsedTimer clock;
     clock.start();
@@ -113,6 +117,7 @@ private slots:
     void validatorsAndIfRange();
     void requestLogAndReset();
     void statusFaultCountsDown();
+    void droppedConnection_data();
     void droppedConnection();
     void wrongLength();
     void missingLength();
@@ -213,13 +218,32 @@ void TestCatalogServerFiles::statusFaultCountsDown()
     QVERIFY(!m_server->addFault("sample.txt", "no-such-kind", 0, 1));
 }
 
+void TestCatalogServerFiles::droppedConnection_data()
+{
+    // The cut is read as it comes, or only once the server has closed the
+    // connection, as a client held up on a busy machine first looks.
+    QTest::addColumn<bool>("readAfterClose");
+    QTest::newRow("read as it comes") << false;
+    QTest::newRow("read after the close") << true;
+}
+
 void TestCatalogServerFiles::droppedConnection()
 {
+    QFETCH(bool, readAfterClose);
+    if (readAfterClose)
+        QVERIFY(m_server->addFault("sample.txt", "hold", 0, 1));
     QVERIFY(m_server->addFault("sample.txt", "drop", 100, 1));
     // Qt's HTTP layer reports such a cut as an error or, depending on timing,
     // as a normal end; the client code judges the length itself. Here the
     // bytes on the wire are what shows the fault.
-    const Raw r = fetchRaw(m_server->port(), "/JVT/docs/sample.txt");
+    const Raw r = fetchRaw(m_server->port(), "/JVT/docs/sample.txt", [&]() -> bool {
+        if (!readAfterClose)
+            return true;
+        // the request is in the log once the server has read it
+        if (!QTest::qWaitFor([&] { return m_server->requests().size() == 1; }))
+            return false;
+        return m_server->releaseAndAwaitClose("sample.txt");
+    });
     QVERIFY2(r.head.startsWith("HTTP/1.1 200"), r.head.constData());
     QCOMPARE(r.header("Content-Length"), QByteArray("1000"));
     QCOMPARE(r.body, sampleText().left(100));

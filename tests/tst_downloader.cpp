@@ -378,12 +378,20 @@ void TestDownloader::replacedFileStartsAgain_data()
     QTest::addColumn<qint64>("newSize");
     QTest::addColumn<bool>("serverHonoursIfRange");
     QTest::addColumn<int>("requests");
-    QTest::newRow("same length") << qint64(400000) << true << 2;
-    QTest::newRow("longer") << qint64(450000) << true << 2;
-    QTest::newRow("shorter") << qint64(200000) << true << 2;
+    // The cut is read as it comes, or only once the server has closed the
+    // connection: the first look then finds the whole cut answer and its
+    // end, the order a busy machine gives. Such a cut fits the socket buffers.
+    QTest::addColumn<qint64>("cut");
+    QTest::addColumn<bool>("readAfterClose");
+    QTest::newRow("same length") << qint64(400000) << true << 2 << qint64(150000) << false;
+    QTest::newRow("longer") << qint64(450000) << true << 2 << qint64(150000) << false;
+    QTest::newRow("shorter") << qint64(200000) << true << 2 << qint64(150000) << false;
     // Without If-Range the server sends the rest of the new version: its
     // total differs, so the file starts again from 0.
-    QTest::newRow("longer, If-Range ignored") << qint64(450000) << false << 3;
+    QTest::newRow("longer, If-Range ignored") << qint64(450000) << false << 3 << qint64(150000) << false;
+    QTest::newRow("same length, cut read after the close") << qint64(400000) << true << 2 << qint64(20000) << true;
+    QTest::newRow("longer, If-Range ignored, cut read after the close")
+        << qint64(450000) << false << 3 << qint64(20000) << true;
 }
 
 void TestDownloader::replacedFileStartsAgain()
@@ -391,26 +399,36 @@ void TestDownloader::replacedFileStartsAgain()
     QFETCH(qint64, newSize);
     QFETCH(bool, serverHonoursIfRange);
     QFETCH(int, requests);
+    QFETCH(qint64, cut);
+    QFETCH(bool, readAfterClose);
     Rig rig({{"y.bin", content(400000, 23)}});
-    rig.server->addFault(QStringLiteral("y.bin"), QStringLiteral("drop"), 150000, 1);
+    if (readAfterClose)
+        rig.server->addFault(QStringLiteral("y.bin"), QStringLiteral("hold"), 0, 1);
+    rig.server->addFault(QStringLiteral("y.bin"), QStringLiteral("drop"), cut, 1);
     if (!serverHonoursIfRange)
         rig.server->addFault(QStringLiteral("y.bin"), QStringLiteral("ignore-if-range"), 0, -1);
     rig.downloader->downloadHelper()->setRetryInterval(60000);
     rig.start({"y.bin"});
+    if (readAfterClose) {
+        QTRY_COMPARE(rig.ranges("y.bin").size(), 1);
+        QVERIFY(rig.server->releaseAndAwaitClose(QStringLiteral("y.bin")));
+    }
     QTRY_COMPARE(rig.downloader->downloadHelper()->pendingTimers(), 1); // the drop failed; the retry waits
+    QCOMPARE(QFileInfo(rig.tempPath("y.bin")).size(), cut);
     const QByteArray newer = content(newSize, 24);
     QVERIFY(rig.replace("y.bin", newer));
     rig.downloader->downloadHelper()->setRetryInterval(kRetryMs);
     rig.start({"y.bin"});
     QTRY_COMPARE(rig.allOk->size(), 1);
     QCOMPARE(readFileBytes(rig.finalPath("y.bin")), newer);
-    // The HTTP client may itself send a request again when a connection
-    // closes early, so the requests are counted at least.
+    // Every request is one of the downloader's own: its HTTP client asks
+    // again by itself only on a kept connection, and none is kept here.
     const QStringList ranges = rig.ranges("y.bin");
-    QVERIFY2(ranges.size() >= requests, qPrintable(ranges.join(u',')));
+    QVERIFY2(ranges.size() == requests, qPrintable(ranges.join(u',')));
     QCOMPARE(ranges.first(), QStringLiteral("bytes=0-"));
     const qsizetype offered = ranges.lastIndexOf(QRegularExpression(QStringLiteral("bytes=[1-9][0-9]*-")));
     QVERIFY2(offered > 0, qPrintable(ranges.join(u','))); // the partial copy was offered, with its validator
+    QCOMPARE(ranges.at(offered), QStringLiteral("bytes=%1-").arg(cut));
     QCOMPARE(rig.received("y.bin", "ifRange").at(offered), QString::fromLatin1(etagOf(content(400000, 23))));
     if (!serverHonoursIfRange)
         QCOMPARE(ranges.last(), QStringLiteral("bytes=0-"));

@@ -23,7 +23,6 @@
 #include "components/SliderContainer.h"
 #include "components/SwfContainer.h"
 #include "platform/Folders.h"
-#include "support/CatalogServer.h"
 #include "support/PageArea.h"
 #include "support/PageFixture.h"
 #include "support/PointerInput.h"
@@ -33,7 +32,6 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QScrollArea>
@@ -317,13 +315,7 @@ void TestGallery::samplePageOfSlidersGalleryAndGroup()
 {
     // the generated sample catalog, its content laid where the player keeps it
     TempFolders folders;
-    const QString uploads = folders.folders().documents() + QStringLiteral("/Qorvane/uploads");
-    QVERIFY(QDir().mkpath(uploads));
-    for (QDirIterator it(CatalogServer::sampleFixtures() + QStringLiteral("/content/uploads"), QDir::Files);
-         it.hasNext();) {
-        const QString file = it.next();
-        QVERIFY(QFile::copy(file, uploads + u'/' + QFileInfo(file).fileName()));
-    }
+    QVERIFY(putSampleContent(folders.folders().documents(), {QStringLiteral("uploads/*")}) > 0);
     PageFixture fixture;
     Public::widthScreenReference = 1024;
     Public::heightScreenReference = 768;

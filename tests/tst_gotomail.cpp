@@ -41,15 +41,7 @@ namespace {
 // The product folder of a run: the sample's page pictures of one catalog.
 bool copySamplePages(const QString &documents, const QString &prefix)
 {
-    const QString uploads = documents + QStringLiteral("/Qorvane/uploads");
-    if (!QDir().mkpath(uploads))
-        return false;
-    const QDir sample(CatalogServer::sampleFixtures() + QStringLiteral("/content/uploads"));
-    const QStringList files = sample.entryList({prefix + u'*'}, QDir::Files);
-    for (const QString &f : files)
-        if (!QFile::copy(sample.filePath(f), uploads + u'/' + f))
-            return false;
-    return !files.isEmpty();
+    return putSampleContent(documents, {QStringLiteral("uploads/") + prefix + u'*'}) > 0;
 }
 
 bool isIconBlue(QColor c) { return c.blue() > 70 && c.blue() < 120 && c.red() < 60 && c.green() < 80; }

@@ -25,7 +25,6 @@
 #include "platform/NativeExtensions.h"
 #include "platform/Stage.h"
 #include "qzm_build_settings.h"
-#include "support/CatalogServer.h"
 #include "support/PageArea.h"
 #include "support/PageFixture.h"
 #include "support/PlayerState.h"
@@ -100,21 +99,13 @@ int callsOf(const platform::NativeExtensionsFake &ext, const QString &function)
     return n;
 }
 
-// Copies the sample's content files whose names start with one of prefixes.
+// Puts the sample's content files whose names start with one of prefixes in place.
 bool copySampleFiles(const QString &documents, const QStringList &prefixes)
 {
-    const QString uploads = documents + QStringLiteral("/Qorvane/uploads");
-    if (!QDir().mkpath(uploads))
-        return false;
-    const QDir sample(CatalogServer::sampleFixtures() + QStringLiteral("/content/uploads"));
     QStringList patterns;
     for (const QString &p : prefixes)
-        patterns << p + u'*';
-    const QStringList files = sample.entryList(patterns, QDir::Files);
-    for (const QString &f : files)
-        if (!QFile::copy(sample.filePath(f), uploads + u'/' + f))
-            return false;
-    return files.size() > prefixes.size();
+        patterns << QStringLiteral("uploads/") + p + u'*';
+    return putSampleContent(documents, patterns) > prefixes.size();
 }
 } // namespace
 

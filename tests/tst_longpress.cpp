@@ -27,7 +27,6 @@
 #include "platform/SecretStore.h"
 #include "platform/Stage.h"
 #include "platform/UrlOpener.h"
-#include "support/CatalogServer.h"
 #include "support/PlayerState.h"
 #include "support/PointerInput.h"
 #include "support/RowFixtures.h"
@@ -40,11 +39,9 @@
 #include "views/ViewNavigator.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTest>
 #include <QWindow>
 
@@ -524,29 +521,10 @@ void TestLongPress::inactiveViewOpensNoChooser()
 void TestLongPress::samplePageLongPress()
 {
     // the first sample catalog, which allows sharing, as the build drew it
-    const QString sample = CatalogServer::sampleFixtures();
-    const QString text = QString::fromUtf8(readFileBytes(sample + QStringLiteral("/catalogs/201.xml")));
-    QVERIFY(!text.isEmpty());
-    QStringList rows;
-    static const QRegularExpression rowPattern(QStringLiteral("<row [^>]*/>"));
-    for (auto it = rowPattern.globalMatch(text, text.indexOf(QLatin1String("<body>"))); it.hasNext();)
-        rows << it.next().captured(0);
-    const QString product = m_folders->folders().documents() + QStringLiteral("/Qorvane/");
-    for (QDirIterator it(sample + QStringLiteral("/content"), QDir::Files, QDirIterator::Subdirectories);
-         it.hasNext();) {
-        const QString from = it.next();
-        const QString to = product + from.mid(sample.size() + int(qstrlen("/content/")));
-        QDir().mkpath(QFileInfo(to).absolutePath());
-        QFile::remove(to);
-        QVERIFY(QFile::copy(from, to));
-    }
-    m_catalog = std::make_unique<Catalog>();
-    m_catalog->setIdScheduler(QStringLiteral("7201"));
-    m_catalog->setOrientation(QStringLiteral("H"));
-    m_catalog->setNombre(QStringLiteral("Colección Primavera"));
-    m_catalog->setCatalogWidth(1024);
-    m_catalog->setCatalogHeight(768);
-    m_catalog->buildStructure(rows);
+    loadSampleCatalog(m_catalog, m_folders->folders().documents(), QStringLiteral("201"),
+                      QStringLiteral("Colección Primavera"));
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!m_catalog->notShare());
     Public::catalogCurrent = QPointer<Catalog>(m_catalog.get());
     m_view = qobject_cast<CatalogContentView *>(

@@ -23,13 +23,13 @@
 #include "platform/MovieLoader.h"
 #include "support/PageFixture.h"
 #include "support/PlayerState.h"
+#include "support/SampleCatalogView.h"
 #include "support/Screenshots.h"
 #include "support/StatisticsSupport.h"
 #include "support/TestSupport.h"
 #include "support/Waits.h"
 #include "util/MultimediaReadyEvent.h"
 
-#include <QDirIterator>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QRegularExpression>
@@ -111,6 +111,7 @@ private slots:
     void pageWithoutIdStillEndsItsBuild();
     void closeHTMLGroupResourcesOnlyWhenBuilt();
     void pressesOnThePagePictureComeFromTheSlot();
+    void unbuiltSlotShowsTheBackgroundAndRelaysPresses();
     void pageStatisticsAndClickRecords();
     void zoomTogglesOnlyWhenAnAnimationEnds();
     void samplePageScreenshot();
@@ -280,6 +281,51 @@ void TestPageSlot::pressesOnThePagePictureComeFromTheSlot()
     m_scene->addItem(m_slot);
 }
 
+void TestPageSlot::unbuiltSlotShowsTheBackgroundAndRelaysPresses()
+{
+    QWidget window;
+    window.resize(640, 480);
+    auto *view = new QGraphicsView(m_scene.get(), &window);
+    view->setGeometry(20, 50, 512, 384);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setSceneRect(0, 0, 512, 384);
+    view->setBackgroundBrush(Qt::black);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QColor background(236, 236, 232);
+    const auto shown = [view] { return view->viewport()->grab().toImage().pixelColor(256, 192); };
+
+    // a slot a fast drag shows before it is built: the page background, and
+    // nothing held for it yet (a long catalog has a slot for every page)
+    QVERIFY(m_slot->childItems().isEmpty());
+    QCOMPARE(shown(), background);
+    QList<std::pair<QString, QObject *>> heard;
+    QObject context;
+    for (const QString &type : {ItemSelectEvent::ITEM_MOUSE_DOWN, ItemSelectEvent::ITEM_MOUSE_UP})
+        EventListeners::listen(&window, type, &context, [&](BubblingEvent &e) {
+            heard.append({e.type(), e.target()});
+        });
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(256, 192));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(256, 192));
+    const QList<std::pair<QString, QObject *>> fromTheSlot{{ItemSelectEvent::ITEM_MOUSE_DOWN, m_slot},
+                                                           {ItemSelectEvent::ITEM_MOUSE_UP, m_slot}};
+    QCOMPARE(heard, fromTheSlot);
+
+    // built once and torn down, it looks and answers the same
+    std::unique_ptr<Page> page(makePage(QStringLiteral("502"), QStringLiteral("Dos"), 2));
+    SlotLog log(m_slot);
+    m_slot->initiaizePage(page.get());
+    QTRY_VERIFY(log.events.contains(PageRendererGroup::GRUPO_MULTIMEDIA_UPDATE_COMPLETE));
+    m_slot->removeAllResourcesAndCovers();
+    QCOMPARE(shown(), background);
+    heard.clear();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(256, 192));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(256, 192));
+    QCOMPARE(heard, fromTheSlot);
+}
+
 void TestPageSlot::pageStatisticsAndClickRecords()
 {
     Configuracion::resetForTests();
@@ -357,12 +403,7 @@ void TestPageSlot::samplePageScreenshot()
 {
     // the generated sample catalog, its content laid where the player keeps it
     const QString sample = QStringLiteral(QZM_BIN_DIR "/../sample-catalogs");
-    const QString uploads = m_folders->folders().documents() + QStringLiteral("/Qorvane/uploads");
-    QVERIFY(QDir().mkpath(uploads));
-    for (QDirIterator it(sample + QStringLiteral("/content/uploads"), QDir::Files); it.hasNext();) {
-        const QString file = it.next();
-        QVERIFY(QFile::copy(file, uploads + u'/' + QFileInfo(file).fileName()));
-    }
+    QVERIFY(putSampleContent(m_folders->folders().documents(), {QStringLiteral("uploads/*")}) > 0);
     Catalog catalog;
     catalog.setIdScheduler(QStringLiteral("7201"));
     catalog.setIdUnivoco(QStringLiteral("C201"));

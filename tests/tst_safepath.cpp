@@ -1,5 +1,8 @@
 #include "com/util/SafePath.h"
 
+#include <QDir>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestSafePath : public QObject {
@@ -9,6 +12,7 @@ private slots:
     void rules();
     void resolveStaysInside_data();
     void resolveStaysInside();
+    void foldersInTurn();
 };
 
 void TestSafePath::rules_data()
@@ -68,6 +72,25 @@ void TestSafePath::resolveStaysInside()
     QFETCH(QString, name);
     QFETCH(QString, expected);
     QCOMPARE(SafePath::resolve(QStringLiteral("/base/uploads"), name), expected);
+}
+
+// Names resolved in turn in more folders than are remembered, and in a
+// relative folder after the working folder changed.
+void TestSafePath::foldersInTurn()
+{
+    const QStringList folders{"/f/a", "/f/b", "/f/c/", "/f/d/../e", "/f/g", "/f/a/temp"};
+    for (int round = 0; round < 3; ++round) {
+        for (const QString &folder : folders)
+            QCOMPARE(SafePath::resolve(folder, QStringLiteral("x.jpg")), QDir::cleanPath(folder) + "/x.jpg");
+    }
+    QTemporaryDir one, two;
+    const QString start = QDir::currentPath();
+    const auto back = qScopeGuard([&start] { QDir::setCurrent(start); });
+    for (const QTemporaryDir *dir : {&one, &two}) {
+        QVERIFY(QDir::setCurrent(dir->path()));
+        QCOMPARE(SafePath::resolve(QStringLiteral("uploads"), QStringLiteral("x.jpg")),
+                 QDir(dir->path()).canonicalPath() + "/uploads/x.jpg");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSafePath)

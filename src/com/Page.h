@@ -2,7 +2,6 @@
 
 #include "com/util/Observable.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -38,14 +37,14 @@ public:
     explicit Page(QObject *parent = nullptr);
     ~Page() override;
 
-    // Appends the resource (the page takes it) and maps it under its idContent.
+    // Appends the resource (the page takes it).
     void addResource(Resource *resource);
-    // The mapped resource, or none.
-    Resource *getResource(const QString &idContent) const { return m_resourceMap.value(idContent); }
+    // The resource added last under that idContent, or none. A page has a
+    // few resources: a search of the list spares each page a hash table.
+    Resource *getResource(const QString &idContent) const;
 
     QList<Resource *> &resourcesArr() { return m_resourcesArr; }
     const QList<Resource *> &resourcesArr() const { return m_resourcesArr; }
-    const QHash<QString, Resource *> &resourceMap() const { return m_resourceMap; }
 
     // The group the page paints into; set only when it differs.
     MultimediaGroup *viewContainer() const;
@@ -82,20 +81,19 @@ public:
     const QList<QPointer<GroupContainer>> &groupArray() const { return m_groupArray; }
 
     // The delay between a group button's report and the closing of its mates
-    // (100 ms; tests lower it).
-    QTimer &timerTransiciones() { return m_timerTransiciones; }
+    // (100 ms; tests lower it). Made on first use.
+    QTimer &timerTransiciones();
 
 private:
     void groupButtonReported(GroupButton *button);
     void closeGroupMates();
 
     QList<Resource *> m_resourcesArr;
-    QHash<QString, Resource *> m_resourceMap;
     QPointer<MultimediaGroup> m_viewContainer;
     QPointer<Resource> m_resourseTarget;
     QList<QPointer<GroupButton>> m_groupButtonsArr;
     QList<QPointer<SliderContainer>> m_slidersArray;
     QList<QPointer<GroupContainer>> m_groupArray;
-    QTimer m_timerTransiciones;
+    QTimer *m_timerTransiciones = nullptr;
     bool m_groupPage = false;
 };

@@ -43,6 +43,8 @@ private:
 };
 
 namespace {
+const QColor kBackground(236, 236, 232);
+
 // The background under the page picture; not drawn where an opaque picture
 // covers it whole.
 class PageBackground : public PageComponent {
@@ -51,7 +53,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
         if (!coveredByPicture())
-            painter->fillRect(boundingRect(), QColor(236, 236, 232));
+            painter->fillRect(boundingRect(), kBackground);
     }
 
 private:
@@ -73,28 +75,62 @@ private:
 } // namespace
 
 PageRendererGroup::PageRendererGroup(QGraphicsItem *parent)
-    : PageComponent(parent), m_estado(Constants::PAGESTATE_NOT_INITIALIZED), m_zoomScroll(new PageComponent(this)),
-      m_zoomGroup(new PageComponent(m_zoomScroll)), m_grupoFondo(new PageBackground(this, m_zoomGroup)),
-      m_grupoCover(new PageCoverPressGroup(this, m_zoomGroup))
+    : PageComponent(parent), m_estado(Constants::PAGESTATE_NOT_INITIALIZED)
 {
     setObjectName(QStringLiteral("PageRendererGroup"));
     // everything of the page lies in the zoom scroller, which clips to the
     // slot: a slot out of sight is skipped whole when the pager paints
     setFlag(ItemContainsChildrenInShape);
+    // until its groups are made, presses on the slot are the cover group's
+    setRelaysPresses(true);
+}
+
+void PageRendererGroup::makeGroups() const
+{
+    if (m_zoomScroll)
+        return;
+    auto *self = const_cast<PageRendererGroup *>(this);
+    m_zoomScroll = new PageComponent(self);
+    m_zoomGroup = new PageComponent(m_zoomScroll);
+    m_grupoFondo = new PageBackground(self, m_zoomGroup);
+    m_grupoCover = new PageCoverPressGroup(self, m_zoomGroup);
     m_zoomScroll->setFlag(ItemClipsChildrenToShape);
     m_grupoFondo->setAcceptedMouseButtons(Qt::NoButton);
     m_grupoCover->setObjectName(QStringLiteral("grupoCover"));
+    for (PageComponent *c : {m_zoomScroll, m_zoomGroup, m_grupoFondo, m_grupoCover})
+        c->setSize(width(), height());
+    self->setRelaysPresses(false);
+    // the background is drawn by the group from now on
+    self->update();
+}
+
+PageComponent *PageRendererGroup::grupoCover() const
+{
+    makeGroups();
+    return m_grupoCover;
+}
+
+PageComponent *PageRendererGroup::zoomGroup() const
+{
+    makeGroups();
+    return m_zoomGroup;
 }
 
 MultimediaGroup *PageRendererGroup::grupoMultimedia() const
 {
-    // made when first needed (the slot's first build): most slots of a long
-    // catalog are never built
     if (!m_grupoMultimedia) {
+        makeGroups();
         m_grupoMultimedia = new MultimediaGroup(m_zoomGroup);
         m_grupoMultimedia->setObjectName(QStringLiteral("grupoMultimedia"));
     }
     return m_grupoMultimedia;
+}
+
+void PageRendererGroup::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    // a slot never built shows the page background the group would draw
+    if (!m_grupoFondo)
+        painter->fillRect(boundingRect(), kBackground);
 }
 
 PageRendererGroup::~PageRendererGroup()
@@ -111,6 +147,7 @@ void PageRendererGroup::makeZoomAnimations()
     // each, and few are ever zoomed
     if (m_zoomIn)
         return;
+    makeGroups();
     m_zoomIn = new QParallelAnimationGroup(this);
     m_zoomOut = new QParallelAnimationGroup(this);
     m_scaleIn = new QPropertyAnimation(m_zoomGroup, "scale", m_zoomIn);
@@ -132,8 +169,9 @@ void PageRendererGroup::makeZoomAnimations()
 
 void PageRendererGroup::sizeChanged()
 {
-    for (PageComponent *c : {m_zoomScroll, m_zoomGroup, m_grupoFondo, m_grupoCover})
-        c->setSize(width(), height());
+    if (m_zoomScroll)
+        for (PageComponent *c : {m_zoomScroll, m_zoomGroup, m_grupoFondo, m_grupoCover})
+            c->setSize(width(), height());
     if (m_cover)
         m_cover->setSize(width(), height());
 }
@@ -157,7 +195,7 @@ void PageRendererGroup::initiaizePage(Page *page)
     cover->imageSource = page ? page->pathContent() : QString();
     cover->setSize(width(), height());
     m_cover = cover;
-    cover->setParentItem(m_grupoCover);
+    cover->setParentItem(grupoCover());
 }
 
 void PageRendererGroup::coverCompleted()
@@ -184,7 +222,7 @@ void PageRendererGroup::removeAllResourcesAndCovers()
     EventListeners::unlisten(this, MultimediaReadyEvent::MULTIMEDIA_READY, this);
     if (m_page)
         m_page->reset();
-    const QList<QGraphicsItem *> covers = m_grupoCover->childItems();
+    const QList<QGraphicsItem *> covers = m_grupoCover ? m_grupoCover->childItems() : QList<QGraphicsItem *>();
     for (QGraphicsItem *c : covers) {
         c->setParentItem(nullptr);
         if (QGraphicsScene *scene = c->scene())
@@ -265,7 +303,7 @@ void PageRendererGroup::changeZoomStateToPoint(double x, double y)
     if (isZooming())
         return;
     makeZoomAnimations();
-    const double scale = m_zoomGroup->scale();
+    const double scale = m_zoomGroup->scale(); // made with the animations
     if (m_zoomState == Constants::ZOOM_STATE_OUT) {
         m_scaleIn->setStartValue(scale);
         m_scaleIn->setEndValue(2.0);

@@ -56,10 +56,15 @@ public:
     // length of each zoom animation (tests lower it)
     int zoomDuration = 500;
 
-    PageComponent *grupoCover() const { return m_grupoCover; }
+    // The groups of the slot, made on first use (the slot's first build,
+    // its first zoom or a call here); an unbuilt slot paints its background
+    // itself.
+    PageComponent *grupoCover() const;
     MultimediaGroup *grupoMultimedia() const;
-    PageComponent *zoomGroup() const { return m_zoomGroup; }
+    PageComponent *zoomGroup() const;
     ImageCoverGroup *cover() const { return m_cover; }
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 signals:
     void pageChanged();
@@ -75,15 +80,17 @@ private:
     StatisticsRecord pageRecord() const;
     void zoomEnded();
     void makeZoomAnimations();
+    void makeGroups() const;
 
     QPointer<Page> m_page;
     QString m_estado;
     QString m_zoomState;
-    PageComponent *m_zoomScroll;
-    PageComponent *m_zoomGroup;
-    PageComponent *m_grupoFondo;
-    PageComponent *m_grupoCover;
-    // above the cover group; made on first use
+    // null until first used: most slots of a long catalog are never built
+    mutable PageComponent *m_zoomScroll = nullptr;
+    mutable PageComponent *m_zoomGroup = nullptr;
+    mutable PageComponent *m_grupoFondo = nullptr;
+    mutable PageComponent *m_grupoCover = nullptr;
+    // above the cover group
     mutable MultimediaGroup *m_grupoMultimedia = nullptr;
     QPointer<ImageCoverGroup> m_cover;
     // null until the first zoom

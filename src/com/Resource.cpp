@@ -23,6 +23,16 @@ bool isChildRow(const RowDocument::Row &row, const QString &idScheduler)
     return name != "THUMBNAIL"_L1 && name != "PDFDOCUMENT"_L1;
 }
 
+// Settings texts are percent-encoded, so nearly always ASCII: kept as UTF-8
+// they take half the room.
+QByteArray compact(QStringView text)
+{
+    char16_t all = 0;
+    for (const QChar c : text)
+        all |= c.unicode();
+    return all < 0x80 ? text.toLatin1() : text.toUtf8();
+}
+
 } // namespace
 
 Resource::Resource(QObject *parent) : QObject(parent) {}
@@ -40,7 +50,7 @@ void Resource::setDisplayObject(QObject *component)
 SettingsElement Resource::jvtParams() const
 {
     if (!m_jvtParams)
-        m_jvtParams = SettingsElement::fromEncoded(m_jvtParamsEncoded);
+        m_jvtParams = SettingsElement::fromEncoded(QString::fromUtf8(m_jvtParamsEncoded));
     return *m_jvtParams;
 }
 
@@ -97,14 +107,14 @@ void Resource::loadResourceInfo(const RowDocument::Row &row)
     // A new item reads its settings when a settings field is first used,
     // which spares the catalog's build an XML reading per item; an item read
     // again takes them at once, notifying what changed.
-    m_settingsEncoded = row.text(RowDocument::TEXTO6);
+    m_settingsEncoded = compact(row.value(RowDocument::TEXTO6));
     m_settingsShowMode = m_showMode;
     m_settingsPending = !m_loaded;
     if (m_loaded)
         applySettings();
     m_loaded = true;
 
-    m_jvtParamsEncoded = row.text(RowDocument::TEXTO10);
+    m_jvtParamsEncoded = compact(row.value(RowDocument::TEXTO10));
     m_jvtParams.reset();
     setOrden(RowText::readNumber(row.value(RowDocument::TEXTO4)));
 
@@ -119,6 +129,8 @@ void Resource::loadResourceInfo(const RowDocument::Row &row)
 
 void Resource::readSettings() const
 {
+    if (!m_settings)
+        m_settings = std::make_unique<SettingsFields>();
     if (!m_settingsPending)
         return;
     m_settingsPending = false;
@@ -130,7 +142,7 @@ void Resource::readSettings() const
 
 void Resource::applySettings()
 {
-    const SettingsElement settings = SettingsElement::fromEncoded(m_settingsEncoded);
+    const SettingsElement settings = SettingsElement::fromEncoded(QString::fromUtf8(m_settingsEncoded));
     setX(settings.number("x"_L1));
     setY(settings.number("y"_L1));
     setW(settings.number("width"_L1));
@@ -155,7 +167,7 @@ void Resource::applySettings()
     setCapa(capa);
     setCapaPopUp(capaPopUp);
     setBounds(settings);
-    m_settingsEncoded.clear();
+    m_settingsEncoded = QByteArray();
 }
 
 void Resource::loadResources(const RowDocument &resourcesXML)

@@ -4,35 +4,36 @@
 #include "com/util/Observable.h"
 #include "com/util/SettingsElement.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <optional>
 
 // A field read from the item's settings: the settings text is read as XML
-// when one of these fields is first read or written.
+// when one of these fields is first read or written. The fields live in
+// Resource::SettingsFields, made at that first use: the items of pages
+// never shown keep none.
 #define QZM_SETTINGS_OBSERVABLE(Type, name, Setter)                                                                    \
     Q_PROPERTY(Type name READ name WRITE Setter NOTIFY name##Changed)                                                  \
 public:                                                                                                                \
     Type name() const                                                                                                  \
     {                                                                                                                  \
         readSettings();                                                                                                \
-        return m_##name;                                                                                               \
+        return m_settings->name;                                                                                       \
     }                                                                                                                  \
     void Setter(const Type &value)                                                                                     \
     {                                                                                                                  \
         readSettings();                                                                                                \
-        if (m_##name == value)                                                                                         \
+        if (m_settings->name == value)                                                                                 \
             return;                                                                                                    \
-        m_##name = value;                                                                                              \
+        m_settings->name = value;                                                                                      \
         emit name##Changed();                                                                                          \
     }                                                                                                                  \
     Q_SIGNAL void name##Changed();                                                                                     \
-                                                                                                                       \
-private:                                                                                                               \
-    Type m_##name = Type();                                                                                            \
                                                                                                                        \
 public:
 
@@ -114,20 +115,30 @@ signals:
     void jvtParamsChanged();
 
 private:
+    struct SettingsFields {
+        double x = 0, y = 0, w = 0, h = 0;
+        double popUpX = 0, popUpY = 0, popUpW = 0, popUpH = 0;
+        double transparent = 0, autoPlay = 0, flotante = 0, cerrar = 0, cerrarAfuera = 0, marco = 0;
+        double columnsNumber = 0, rowsNumber = 0, fullScreen = 0;
+        QString buttonGroup, botonCerrarAdentro, capa, capaPopUp;
+        SettingsElement bounds;
+    };
+
     void loadChildren(const RowDocument &doc, QSet<QString> &ancestors);
     // Reads the settings text kept by loadResourceInfo, once.
     void readSettings() const;
     void applySettings();
 
-    // The settings text (percent-encoded XML) and the show mode it was read
-    // with, until the first use of a settings field.
-    QString m_settingsEncoded;
+    // The settings text (percent-encoded XML, as UTF-8) and the show mode it
+    // was read with, until the first use of a settings field.
+    QByteArray m_settingsEncoded;
     QString m_settingsShowMode;
     mutable bool m_settingsPending = false;
+    mutable std::unique_ptr<SettingsFields> m_settings;
     bool m_loaded = false;
 
     QPointer<QObject> m_displayObject;
-    QString m_jvtParamsEncoded;
+    QByteArray m_jvtParamsEncoded;
     mutable std::optional<SettingsElement> m_jvtParams;
     QList<Resource *> m_resourcesArr;
 };

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpSocket>
 #include <QTimer>
 
 namespace {
@@ -107,6 +108,57 @@ int CatalogServer::releaseAndSettle(const QString &match)
         return -1;
     exchange(baseUrl().resolved(QUrl(QStringLiteral("__control/requests"))), "GET", {}, &status);
     return status == 200 ? sent.trimmed().toInt() : -1;
+}
+
+QByteArray CatalogServer::blockingControl(const QByteArray &method, const QString &what, const QByteArray &json,
+                                          int *status)
+{
+    *status = 0;
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_port);
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write(method + " /__control/" + what.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
+                 + QByteArray::number(json.size()) + "\r\nConnection: close\r\n\r\n" + json);
+    // The server closes the connection after its answer.
+    QByteArray answer;
+    const QDeadlineTimer deadline(5000);
+    while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    const qsizetype end = answer.indexOf("\r\n\r\n");
+    if (!answer.startsWith("HTTP/1.1 ") || end < 0)
+        return {};
+    *status = answer.mid(9, 3).toInt();
+    return answer.mid(end + 4);
+}
+
+bool CatalogServer::releaseAndAwaitClose(const QString &match)
+{
+    int status = 0;
+    blockingControl("POST", QStringLiteral("release"),
+                    QJsonDocument(QJsonObject{{"match", match}}).toJson(QJsonDocument::Compact), &status);
+    if (status != 200)
+        return false;
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        const QJsonArray log =
+            QJsonDocument::fromJson(blockingControl("GET", QStringLiteral("requests"), {}, &status)).array();
+        if (status != 200)
+            return false;
+        bool open = false;
+        for (const QJsonValue &v : log) {
+            const QJsonObject r = v.toObject();
+            if (r.value(QStringLiteral("path")).toString().contains(match)
+                && !r.value(QStringLiteral("closed")).toBool())
+                open = true;
+        }
+        if (!open)
+            return true;
+    }
+    return false;
 }
 
 bool CatalogServer::reset()

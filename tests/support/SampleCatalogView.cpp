@@ -17,15 +17,96 @@
 
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+
+#include <algorithm>
+#include <unistd.h>
 
 namespace {
 class HomeStandIn : public NavigatorView {
 public:
     HomeStandIn() { setObjectName(QStringLiteral("home")); }
 };
+
+// A plain copy: QFile::copy flushes every file to disk, which is most of a
+// test's time when it copies hundreds of them.
+bool copyFile(const QString &from, const QString &to)
+{
+    QFile in(from), out(to);
+    return in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+           && out.write(in.readAll()) == in.size();
+}
+
+// A second name for the file (a copy where the file system makes none):
+// no bytes are written, and removing it leaves the first name alone. What
+// stood at to goes first, so that no copy ever writes into a linked file.
+bool linkFile(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 || copyFile(from, to);
+}
+
+// The relative paths of the sample content files, and a copy of them made
+// once per program, that each test's product folder links to: a test
+// pays neither the copy nor the flush of the sample's files, and a file a
+// test removes is gone from its own folder only.
+struct SampleContent {
+    QTemporaryDir copy;
+    QStringList files;
+    bool tried = false;
+    bool ready = false;
+};
+
+const SampleContent &sampleContent()
+{
+    static SampleContent content;
+    if (content.tried)
+        return content;
+    content.tried = true;
+    const QString from = CatalogServer::sampleFixtures() + QStringLiteral("/content");
+    for (QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next().mid(from.size() + 1);
+        const QString to = content.copy.filePath(file);
+        if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !copyFile(it.filePath(), to))
+            return content;
+        content.files << file;
+    }
+    content.ready = content.copy.isValid() && !content.files.isEmpty();
+    return content;
+}
 } // namespace
+
+int putSampleContent(const QString &documents, const QStringList &patterns)
+{
+    const SampleContent &content = sampleContent();
+    if (!content.ready)
+        return -1;
+    QList<QRegularExpression> wanted;
+    for (const QString &p : patterns)
+        wanted << QRegularExpression(QRegularExpression::wildcardToRegularExpression(p));
+    const QDir product(documents + QStringLiteral("/Qorvane"));
+    QSet<QString> folders;
+    int put = 0;
+    for (const QString &file : content.files) {
+        if (!wanted.isEmpty()
+            && std::none_of(wanted.cbegin(), wanted.cend(), [&](const auto &re) { return re.match(file).hasMatch(); }))
+            continue;
+        const QString to = product.filePath(file);
+        const QString folder = QFileInfo(to).absolutePath();
+        if (!folders.contains(folder)) {
+            if (!QDir().mkpath(folder))
+                return -1;
+            folders.insert(folder);
+        }
+        if (!linkFile(content.copy.filePath(file), to))
+            return -1;
+        ++put;
+    }
+    return put;
+}
 
 void loadSampleCatalog(std::unique_ptr<Catalog> &catalog, const QString &documents, const QString &number,
                        const QString &name)
@@ -38,14 +119,7 @@ void loadSampleCatalog(std::unique_ptr<Catalog> &catalog, const QString &documen
     static const QRegularExpression rowPattern(QStringLiteral("<row [^>]*/>"));
     for (auto it = rowPattern.globalMatch(text, text.indexOf(QLatin1String("<body>"))); it.hasNext();)
         rows << it.next().captured(0);
-    const QString product = documents + QStringLiteral("/Qorvane/");
-    for (QDirIterator it(sample + QStringLiteral("/content"), QDir::Files, QDirIterator::Subdirectories);
-         it.hasNext();) {
-        const QString from = it.next();
-        const QString to = product + from.mid(sample.size() + int(qstrlen("/content/")));
-        QDir().mkpath(QFileInfo(to).absolutePath());
-        QVERIFY(QFile::copy(from, to));
-    }
+    QVERIFY2(putSampleContent(documents) > 0, "the sample content files could not be put in place");
     catalog = std::make_unique<Catalog>();
     catalog->setIdScheduler(QStringLiteral("7") + number);
     catalog->setIdUnivoco(QStringLiteral("C") + number);

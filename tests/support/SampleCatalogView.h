@@ -11,8 +11,14 @@ class CatalogContentView;
 class Page;
 class ViewNavigator;
 
+// Puts the sample content files whose paths inside the content folder match
+// one of patterns (wildcards, "*" within one folder: "uploads/r201_5*"), or
+// all of them, into the product folder under documents, as links to one copy
+// per program. The number put; -1 when one could not be.
+int putSampleContent(const QString &documents, const QStringList &patterns = {});
+
 // Builds sample catalog <number> from the rows the build wrote into the
-// sample fixtures, and copies the sample content files to the product folder
+// sample fixtures, and puts the sample content files into the product folder
 // under documents. Records a test failure (and leaves catalog empty) when the
 // sample is missing; check QTest::currentTestFailed() afterwards.
 void loadSampleCatalog(std::unique_ptr<Catalog> &catalog, const QString &documents, const QString &number,

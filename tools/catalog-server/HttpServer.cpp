@@ -19,6 +19,7 @@ Q_LOGGING_CATEGORY(lcHttp, "catalogserver.HttpServer", QtInfoMsg)
 namespace {
 constexpr int kCloseGraceMs = 250;
 const char kBufferProperty[] = "qzmBuffer";
+const char kConnectionProperty[] = "qzmConnection";
 
 QByteArray reason(int status)
 {
@@ -83,8 +84,21 @@ bool HttpServer::listen(quint16 port, QString *error)
 void HttpServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        socket->setProperty(kConnectionProperty, ++m_lastConnection);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onClosed(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+// The log entries of the requests of this connection note that it has ended.
+void HttpServer::onClosed(QTcpSocket *socket)
+{
+    const QList<qsizetype> entries = m_entriesOf.take(socket->property(kConnectionProperty).toLongLong());
+    for (qsizetype i : entries) {
+        QJsonObject entry = m_requests.at(i).toObject();
+        entry.insert(QStringLiteral("closed"), true);
+        m_requests.replace(i, entry);
     }
 }
 
@@ -175,12 +189,16 @@ void HttpServer::handle(QTcpSocket *socket, const HttpRequest &request)
         faults = m_faults.take(request.path, {});
         response = plain(404, "not found\n");
     }
+    const qint64 connection = socket->property(kConnectionProperty).toLongLong();
     QJsonObject entry{{"method", QString::fromLatin1(request.method)},
                       {"path", request.path},
                       {"range", QString::fromLatin1(request.headers.value("range"))},
                       {"ifRange", QString::fromLatin1(request.headers.value("if-range"))},
                       {"query", queries.join(u',')},
-                      {"cookie", QString::fromLatin1(request.headers.value("cookie"))}};
+                      {"cookie", QString::fromLatin1(request.headers.value("cookie"))},
+                      {"connection", connection},
+                      {"closed", false}};
+    m_entriesOf[connection].append(m_requests.size());
     m_requests.append(entry);
     qCDebug(lcHttp) << request.method << request.path << request.headers.value("range") << queries;
 
@@ -265,6 +283,7 @@ HttpResponse HttpServer::control(const HttpRequest &request)
     if (what == u"reset") {
         m_faults.clear();
         m_requests = QJsonArray();
+        m_entriesOf.clear();
         return plain(200, "ok\n");
     }
     if (what == u"fault") {

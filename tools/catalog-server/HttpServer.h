@@ -40,6 +40,7 @@ public:
 private:
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
+    void onClosed(QTcpSocket *socket);
     void handle(QTcpSocket *socket, const HttpRequest &request);
     HttpResponse control(const HttpRequest &request);
     HttpResponse contentFile(const HttpRequest &request, const QString &relative);
@@ -51,6 +52,8 @@ private:
     QString m_web;
     FaultTable m_faults;
     QJsonArray m_requests;
+    qint64 m_lastConnection = 0;                 // connections are numbered from 1 as they come
+    QHash<qint64, QList<qsizetype>> m_entriesOf; // log entries of each open connection
     // Answers kept back by a "hold" fault until released, with the match that held them.
     struct Held {
         QPointer<QTcpSocket> socket;

@@ -17,6 +17,7 @@
 #include "util/MultimediaReadyEvent.h"
 
 #include <QLoggingCategory>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -175,14 +176,16 @@ void Page::groupButtonReported(GroupButton *button)
 {
     // the last reporter wins; the delay counts from the first report
     m_resourseTarget = button->resource;
-    connect(&m_timerTransiciones, &QTimer::timeout, this, &Page::closeGroupMates, Qt::UniqueConnection);
-    if (!m_timerTransiciones.isActive())
-        m_timerTransiciones.start();
+    QTimer &timer = timerTransiciones();
+    connect(&timer, &QTimer::timeout, this, &Page::closeGroupMates, Qt::UniqueConnection);
+    if (!timer.isActive())
+        timer.start();
 }
 
 void Page::closeGroupMates()
 {
-    m_timerTransiciones.stop();
+    if (m_timerTransiciones)
+        m_timerTransiciones->stop();
     Resource *target = m_resourseTarget;
     if (!target)
         return;
@@ -273,7 +276,8 @@ void Page::notificarPaginaVisible(bool pageChanged)
 
 void Page::reset()
 {
-    m_timerTransiciones.stop();
+    if (m_timerTransiciones)
+        m_timerTransiciones->stop();
     if (MultimediaGroup *group = m_viewContainer) {
         const QList<QPointer<GroupButton>> buttons = m_groupButtonsArr;
         for (const QPointer<GroupButton> &b : buttons)

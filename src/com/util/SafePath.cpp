@@ -21,18 +21,26 @@ bool fitsBytes(QStringView text, qsizetype limit)
 }
 
 // The absolute, clean form of a folder. Callers resolve many names inside
-// the same few folders: an absolute folder's clean form is kept for the
-// next call (a relative one depends on the working folder and is made anew).
+// the same few folders, often in turn (a file and its temporary file): the
+// clean forms of the last few absolute folders are kept (a relative one
+// depends on the working folder and is made anew).
 QString cleanFolder(const QString &base)
 {
-    thread_local QString lastBase;
-    thread_local QString lastClean;
-    if (!lastBase.isNull() && base == lastBase)
-        return lastClean;
+    struct Entry {
+        QString base;
+        QString clean;
+    };
+    constexpr int kKept = 4;
+    thread_local Entry kept[kKept];
+    thread_local int next = 0;
+    for (const Entry &e : kept) {
+        if (!e.base.isNull() && e.base == base)
+            return e.clean;
+    }
     const QString clean = QDir::cleanPath(QDir(base).absolutePath());
     if (QDir::isAbsolutePath(base)) {
-        lastBase = base;
-        lastClean = clean;
+        kept[next] = {base, clean};
+        next = (next + 1) % kKept;
     }
     return clean;
 }
