@@ -28,12 +28,14 @@
 #include "views/ViewNavigator.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QProcess>
@@ -432,9 +434,16 @@ int runSample()
     return 0;
 }
 
-// A bare window of the same process and libraries, shown and drawn.
+// A bare window of the same process and libraries, shown and drawn. The
+// image plug-ins, which the viewer loads at run time to read its pictures,
+// are loaded too (each made ready to read, nothing read); no catalog, no
+// pictures, none of the viewer's code runs.
 int runBare()
 {
+    for (const QByteArray &format : QImageReader::supportedImageFormats()) {
+        QBuffer none;
+        QImageReader(&none, format).canRead();
+    }
     QWidget window;
     window.resize(1024, 768);
     window.show();
@@ -485,7 +494,9 @@ int main(int argc, char **argv)
         if (!child({QStringLiteral("--bare-one")}, &bare) || !child({QStringLiteral("--sample-one")}, &sample))
             return 1;
         if (bare > 0)
-            std::printf("peak ratio sample/bare window: %.2f\n", double(sample) / double(bare));
+            std::printf("peak ratio sample/bare window: %.2f (bare: a shown 1024x768 window, the program's "
+                        "libraries and its image plug-ins loaded)\n",
+                        double(sample) / double(bare));
         return 0;
     }
     long peaks[2] = {0, 0};
