@@ -4,9 +4,10 @@
 // process of its own, opens the view afresh for every round and turns from
 // the first page forward, so that both sizes time the same number of first
 // visits. A turn is timed from the swipe's rest until the page is announced
-// (the window rebuilt where due, "MULTIMEDIA_READY" from every new page) and
-// drawn: its wall time and the event thread's CPU time. Before each turn the
-// bench waits, as a user's swipe would, for the pictures decoded ahead.
+// (the window rebuilt where due, "MULTIMEDIA_READY" from every new page),
+// drawn and the event loop done with it (what the turn posted, its deferred
+// deletions): its wall time and the event thread's CPU time. Before each turn
+// the bench waits, as a user's swipe would, for the pictures decoded ahead.
 // Printed: mean, median and worst of all turns and of each mode (rebuild
 // turns, announce-only turns), then turns driven through the real drag and
 // snap (mouse press, timed moves, release on the pager's viewport), and the
@@ -28,12 +29,14 @@
 #include "views/ViewNavigator.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QProcess>
@@ -261,6 +264,16 @@ struct Rig {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // What the event loop does for a turn once its page is announced: the
+    // paint of what changed on the screen, what the announcement posted and
+    // the deletions it left. The paint is the one the changes asked for, as
+    // in the running player; nothing is repainted that did not change.
+    static void finishTurn()
+    {
+        settle();
+        QCoreApplication::processEvents();
+    }
+
     // The pictures decoded ahead have arrived, as they would during a swipe.
     static void awaitDecodes()
     {
@@ -283,10 +296,9 @@ struct Rig {
         emit pager->cameToRest();
         while (announced.isEmpty())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        window.repaint();
+        finishTurn();
         Turn t{timer.nsecsElapsed() / 1e6, threadCpuMs() - cpu};
         *rebuilt = view->nroPaginaCentralCache() != centre;
-        settle();
         return t;
     }
 
@@ -318,12 +330,11 @@ struct Rig {
         if (!*ok)
             std::fprintf(stderr, "no page announced after the drag (at page %d, position %.0f)\n",
                          view->nroPaginaActual(), view->listaScroller()->scrollPosition());
-        window.repaint();
+        finishTurn();
         Turn t{timer.nsecsElapsed() / 1e6, (threadCpuMs() - cpu) / double(std::max<qsizetype>(1, frames.size()))};
         if (*ok && view->nroPaginaActual() != before + 1)
             std::fprintf(stderr, "the drag went from page %d to page %d\n", before, view->nroPaginaActual());
         *ok = *ok && view->nroPaginaActual() == before + 1;
-        settle();
         return t;
     }
 };
@@ -432,9 +443,16 @@ int runSample()
     return 0;
 }
 
-// A bare window of the same process and libraries, shown and drawn.
+// A bare window of the same process and libraries, shown and drawn. The
+// image plug-ins, which the viewer loads at run time to read its pictures,
+// are loaded too (each made ready to read, nothing read); no catalog, no
+// pictures, none of the viewer's code runs.
 int runBare()
 {
+    for (const QByteArray &format : QImageReader::supportedImageFormats()) {
+        QBuffer none;
+        QImageReader(&none, format).canRead();
+    }
     QWidget window;
     window.resize(1024, 768);
     window.show();
@@ -485,7 +503,9 @@ int main(int argc, char **argv)
         if (!child({QStringLiteral("--bare-one")}, &bare) || !child({QStringLiteral("--sample-one")}, &sample))
             return 1;
         if (bare > 0)
-            std::printf("peak ratio sample/bare window: %.2f\n", double(sample) / double(bare));
+            std::printf("peak ratio sample/bare window: %.2f (bare: a shown 1024x768 window, the program's "
+                        "libraries and its image plug-ins loaded)\n",
+                        double(sample) / double(bare));
         return 0;
     }
     long peaks[2] = {0, 0};

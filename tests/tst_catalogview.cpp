@@ -127,6 +127,7 @@ private slots:
     void resizeKeepsThePage_data();
     void resizeKeepsThePage();
     void goToButtonJumpsToItsTarget();
+    void tapsWaitForTheSettle();
     void notScrollKeepsJumps();
 
     void indexBarBand_data();
@@ -770,6 +771,37 @@ void TestCatalogView::goToButtonJumpsToItsTarget()
     QCOMPARE(view->nroPaginaVisible(), 7);
     QCOMPARE(builtPages(view), QStringLiteral("4,5,6,7,8,9,10"));
     QCOMPARE(m_catalog->pageCurrent()->idContent(), QStringLiteral("1007"));
+}
+
+void TestCatalogView::tapsWaitForTheSettle()
+{
+    // page 1 holds a go-to button to page 7
+    const QStringList rows{resourceRow(SCHEDULER, "9001", "1001", "GOTO", {},
+                                       "<settings x=\"100\" y=\"100\" width=\"120\" height=\"60\" layer=\"1\"/>",
+                                       {{"TEXTO8", "1007"}})};
+    CatalogContentView *view = open(10, rows);
+    GoToButton *button = nullptr;
+    for (QGraphicsItem *item : view->listaScroller()->scene()->items())
+        if (auto *b = qobject_cast<GoToButton *>(item->toGraphicsObject()))
+            button = b;
+    QVERIFY(button);
+    QGraphicsObject *tapArea = button->buttonContainer();
+    const QPoint at = view->listaScroller()->mapFromScene(tapArea->mapToScene(tapArea->boundingRect().center()));
+    PointerInput pointer(view->listaScroller()->viewport());
+
+    // a jump to the shown page settles the window again: a tap pressed
+    // meanwhile reaches no page, even if it is let go once settled
+    view->jumpToIndex(0);
+    QVERIFY(view->isSettling());
+    pointer.press(at);
+    pointer.release(at);
+    settle(view);
+    QCOMPARE(view->nroPaginaActual(), 1);
+
+    // settled, the same tap reaches the button
+    pointer.press(at);
+    pointer.release(at);
+    QTRY_COMPARE(view->nroPaginaActual(), 7);
 }
 
 void TestCatalogView::notScrollKeepsJumps()

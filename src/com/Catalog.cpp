@@ -28,19 +28,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kCoverFolder = u"imgTmp/"_s;
-const QString kHorizontal = u"H"_s;
-const QString kVertical = u"V"_s;
-
-// One text for each of the two orientations every catalog has.
-QString sharedOrientation(const QString &orientation)
-{
-    if (orientation == kHorizontal)
-        return kHorizontal;
-    if (orientation == kVertical)
-        return kVertical;
-    return orientation;
-}
-
 // The downloaded cover of a catalog ("imgTmp/<name>" in fileName); empty when
 // the name may not be used.
 QString downloadedCoverPath(const QString &fileName)
@@ -152,6 +139,7 @@ void Catalog::setTexts(std::initializer_list<TextChange> changes)
     m_textEnds = ends;
 
     static constexpr void (Catalog::*kSignals[TextCount])() = {
+        &Catalog::nombreChanged,        &Catalog::orientationChanged,     &Catalog::tipoCatalogoChanged,
         &Catalog::idUnivocoChanged,     &Catalog::idCatalogoChanged,      &Catalog::descripcionChanged,
         &Catalog::idSchedulerChanged,   &Catalog::pathPdfDocumentChanged, &Catalog::nativePathPdfDocumentChanged,
         &Catalog::firmaCatalogoChanged, &Catalog::fileNameChanged,        &Catalog::catalogFormatChanged};
@@ -271,9 +259,6 @@ void Catalog::loadCatalogInfo(const QVariantMap &indexRow)
 
 void Catalog::readHeader(const RowDocument::Row &header)
 {
-    setNombre(header.value(RowDocument::TEXTO6).toString());
-    setOrientation(sharedOrientation(header.value(RowDocument::TEXTO8).toString()));
-
     QString cover = header.value(RowDocument::FILENAME).toString();
     QString coverPath;
     if (!cover.isEmpty()) {
@@ -282,12 +267,17 @@ void Catalog::readHeader(const RowDocument::Row &header)
             cover.clear(); // an unusable name counts as no cover
     }
     const SettingsElement settings = SettingsElement::fromEncoded(header.value(RowDocument::CATALOG_SETTINGS));
-    setTexts({{Descripcion, header.value(RowDocument::TEXTO7).toString()},
+    const QString orientation = header.value(RowDocument::TEXTO8).toString();
+    setTexts({{Nombre, header.value(RowDocument::TEXTO6).toString()},
+              {Descripcion, header.value(RowDocument::TEXTO7).toString()},
+              {Orientation, orientation},
               {FileName, cover.isEmpty() ? kCoverFolder : kCoverFolder + cover},
+              {TipoCatalogo, settings.value("tipoCatalogo"_L1) == TIPOCATALOGO_DOCUMENTO ? TIPOCATALOGO_DOCUMENTO
+                                                                                         : TIPOCATALOGO_MULTIMEDIA},
               {CatalogFormat, settings.value("format"_L1)}});
     // a downloaded cover's address is not kept but made from fileName
     const bool downloaded = !coverPath.isEmpty() && QFileInfo::exists(coverPath);
-    const QString fallback = m_orientation == "H"_L1 ? DEFAULT_COVER_H : DEFAULT_COVER_V;
+    const QString fallback = orientation == "H"_L1 ? DEFAULT_COVER_H : DEFAULT_COVER_V;
     const bool changed = pathContent() != (downloaded ? RowText::fileUrl(coverPath) : fallback);
     m_pathContent = downloaded ? QString() : fallback;
     m_coverDownloaded = downloaded;
@@ -296,13 +286,10 @@ void Catalog::readHeader(const RowDocument::Row &header)
         observableFieldChanged();
     }
 
-    setTipoCatalogo(settings.value("tipoCatalogo"_L1));
     setNotShare(settings.value("notShare"_L1) == "1"_L1);
     setNotScroll(settings.value("notScroll"_L1) == "1"_L1);
     setCatalogWidth(settings.number("catalogWidth"_L1));
     setCatalogHeight(settings.number("catalogHeight"_L1));
-    if (m_tipoCatalogo != TIPOCATALOGO_DOCUMENTO)
-        setTipoCatalogo(TIPOCATALOGO_MULTIMEDIA);
 }
 
 bool Catalog::loadCatalogStructure(bool loadSubCatalogDataByIDScheduler)
@@ -359,12 +346,12 @@ bool Catalog::loadCatalogStructure(bool loadSubCatalogDataByIDScheduler)
 
 QString Catalog::getSizedName(int maxChars, const QString &separator, int maxLines) const
 {
-    return StringUtils::splitIntoLines(m_nombre, maxChars, separator, maxLines);
+    return StringUtils::splitIntoLines(nombre(), maxChars, separator, maxLines);
 }
 
 QString Catalog::abbreviateName(int maxWidth) const
 {
-    const StringUtils::Result r = StringUtils::abbreviate(m_nombre, -1, maxWidth);
+    const StringUtils::Result r = StringUtils::abbreviate(nombre(), -1, maxWidth);
     if (!r.ok())
         qCWarning(lcCatalog) << "name not abbreviated:" << r.error;
     return r.text;
@@ -396,6 +383,7 @@ void Catalog::buildFrom(const RowDocument &doc, bool subCatalogStep)
     // Pages
     const QString scheduler = idScheduler();
     const QString univoco = idUnivoco();
+    const QString pageOrientation = orientation();
     Content &built = content();
     QList<Page *> &builtPages = built.pagesArr;
     QHash<QString, Page *> &builtMap = built.pagesMap;
@@ -416,7 +404,7 @@ void Catalog::buildFrom(const RowDocument &doc, bool subCatalogStep)
         page->setFileName(url.isEmpty() && !path.trimmed().isEmpty() ? QString() : path);
         page->setIdContent(row.text(RowDocument::IDCONTENT));
         page->setNombre(row.text(RowDocument::TEXTO5));
-        page->setOrientation(m_orientation);
+        page->setOrientation(pageOrientation);
         page->setNombreCapitulo(row.text(RowDocument::TEXTO6));
         page->setIniciaCapitulo(RowText::readNumber(row.value(RowDocument::TEXTO7)) == 1);
         builtMap.insert(page->idContent(), page);

@@ -39,10 +39,13 @@ Q_SIGNALS:
     void observableChanged();
 
 private:
-    // The texts of a catalog that views rarely read live in one packed
-    // text: an account of thousands of catalogs would otherwise keep a
-    // string of its own for each of them, scattered through the heap.
+    // The texts of a catalog live in one packed text: an account of
+    // thousands of catalogs would otherwise keep a string of its own for
+    // each of them, scattered through the heap.
     enum Text : quint8 {
+        Nombre,
+        Orientation,
+        TipoCatalogo,
         IdUnivoco,
         IdCatalogo,
         Descripcion,
@@ -59,16 +62,16 @@ private:
     QZM_CATALOG_TEXT(idCatalogo, setIdCatalogo, IdCatalogo)
     // the cover's file address; see pathContent()
     Q_PROPERTY(QString pathContent READ pathContent WRITE setPathContent NOTIFY pathContentChanged)
-    QZM_OBSERVABLE(QString, nombre, setNombre)
+    QZM_CATALOG_TEXT(nombre, setNombre, Nombre)
     QZM_CATALOG_TEXT(descripcion, setDescripcion, Descripcion)
-    QZM_OBSERVABLE(QString, orientation, setOrientation)
+    QZM_CATALOG_TEXT(orientation, setOrientation, Orientation)
     QZM_CATALOG_TEXT(idScheduler, setIdScheduler, IdScheduler)
     QZM_OBSERVABLE(bool, sincronizado, setSincronizado)
     QZM_OBSERVABLE(bool, oculto, setOculto)
     QZM_OBSERVABLE(bool, favorito, setFavorito)
     QZM_OBSERVABLE(double, rating, setRating)
     QZM_OBSERVABLE(bool, actualizaciones, setActualizaciones)
-    QZM_OBSERVABLE(QString, tipoCatalogo, setTipoCatalogo)
+    QZM_CATALOG_TEXT(tipoCatalogo, setTipoCatalogo, TipoCatalogo)
     QZM_CATALOG_TEXT(pathPdfDocument, setPathPdfDocument, PathPdfDocument)
     QZM_CATALOG_TEXT(nativePathPdfDocument, setNativePathPdfDocument, NativePathPdfDocument)
     QZM_CATALOG_TEXT(firmaCatalogo, setFirmaCatalogo, FirmaCatalogo)

@@ -14,6 +14,8 @@ Q_LOGGING_CATEGORY(lcGoToButton, "components.GoToButton")
 
 GoToButton::GoToButton(QGraphicsItem *parent) : PageComponent(parent), m_buttonContainer(new IconTapArea(this))
 {
+    // only its icon draws: no cached bitmap of an empty rectangle at each paint
+    setFlag(QGraphicsItem::ItemHasNoContents);
     setRelaysPresses(true);
     connect(m_buttonContainer, &IconTapArea::pressed, this, [this](QGraphicsSceneMouseEvent *event) {
         relayPress(this, ItemSelectEvent::ITEM_MOUSE_DOWN, event->scenePos());

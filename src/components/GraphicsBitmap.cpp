@@ -26,6 +26,15 @@ QImage decodePicture(const QString &path)
     return image;
 }
 
+// Takes a picture's hold of its pixels; the last hold goes into bin, so that
+// the pixels can be freed elsewhere.
+void setAside(QPixmap &picture, QList<QImage> &bin)
+{
+    if (picture.isDetached())
+        bin << picture.toImage(); // a raster pixmap shares its pixels with it
+    picture = QPixmap();
+}
+
 } // namespace
 
 // The pictures asked for ahead, decoded on a small pool of its own and
@@ -70,14 +79,20 @@ public:
     {
         QSet<QString> wanted(paths.cbegin(), paths.cend());
         wanted.remove(QString());
+        QList<QImage> released;
         for (auto it = m_entries.begin(); it != m_entries.end();) {
             if (!wanted.contains(it.key())) {
                 letGo(it.key());
+                setAside(it->picture, released);
                 it = m_entries.erase(it);
             } else {
                 ++it;
             }
         }
+        if (!released.isEmpty())
+            // a page's picture is freed by unmapping its pages, which takes a
+            // good part of a turn: off the event thread, before the decodes
+            m_pool.start([released = std::move(released)]() mutable { released.clear(); }, 1);
         for (const QString &path : std::as_const(wanted)) {
             if (m_entries.contains(path))
                 continue;

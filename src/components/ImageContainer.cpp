@@ -4,6 +4,8 @@
 
 ImageContainer::ImageContainer(QGraphicsItem *parent) : PageComponent(parent), m_img(new GraphicsBitmap)
 {
+    // only its picture draws: no cached bitmap of an empty rectangle at each paint
+    setFlag(QGraphicsItem::ItemHasNoContents);
     setRelaysPresses(true);
 }
 

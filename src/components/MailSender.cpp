@@ -13,6 +13,8 @@ Q_LOGGING_CATEGORY(lcMailSender, "components.MailSender")
 
 MailSender::MailSender(QGraphicsItem *parent) : PageComponent(parent), m_buttonContainer(new IconTapArea(this))
 {
+    // only its icon draws: no cached bitmap of an empty rectangle at each paint
+    setFlag(QGraphicsItem::ItemHasNoContents);
     connect(m_buttonContainer, &IconTapArea::tapped, this, &MailSender::sendMail);
 }
 

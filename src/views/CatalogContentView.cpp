@@ -73,9 +73,12 @@ CatalogContentView::CatalogContentView(QWidget *parent) : NavigatorView(parent)
     m_scrollerContainer = new QWidget(skin->contentGroup());
     m_scrollerContainer->setObjectName(QStringLiteral("scrollerContainer"));
     m_listaScroller = new CatalogPager(m_scrollerContainer);
+    // Over the pages, below the index bar, for good: it takes the input
+    // while a turn settles and lets it through otherwise. Showing and hiding
+    // it would repaint the whole page area at every turn.
     m_scrollBlocker = new QWidget(m_scrollerContainer);
     m_scrollBlocker->setObjectName(QStringLiteral("scrollBlocker"));
-    m_scrollBlocker->hide();
+    m_scrollBlocker->setAttribute(Qt::WA_TransparentForMouseEvents);
     buildIndexBar();
     layoutParts();
 
@@ -284,7 +287,10 @@ void CatalogContentView::onZoomEffectEnd()
         restorePaging();
 }
 
-bool CatalogContentView::isSettling() const { return m_scrollBlocker && !m_scrollBlocker->isHidden(); }
+bool CatalogContentView::isSettling() const
+{
+    return m_scrollBlocker && !m_scrollBlocker->testAttribute(Qt::WA_TransparentForMouseEvents);
+}
 
 void CatalogContentView::scrollerPositionChange(double position)
 {
@@ -307,12 +313,9 @@ void CatalogContentView::changeOnScrollBar(bool started)
     procesarCambioPagina(std::abs(nroPaginaCentralCache() - nroPaginaActual()));
 }
 
-void CatalogContentView::showScrollBlocker()
-{
-    m_scrollBlocker->show();
-    m_scrollBlocker->raise();
-    m_grupoBarra->raise();
-}
+void CatalogContentView::showScrollBlocker() { m_scrollBlocker->setAttribute(Qt::WA_TransparentForMouseEvents, false); }
+
+void CatalogContentView::hideScrollBlocker() { m_scrollBlocker->setAttribute(Qt::WA_TransparentForMouseEvents); }
 
 namespace {
 
@@ -659,7 +662,7 @@ void CatalogContentView::stopAndCloseCurrentCatalog(bool removeScroller)
     m_grupoBarra->setPages({});
     if (Catalog *c = Public::catalogCurrent.get())
         c->clearPages();
-    m_scrollBlocker->hide();
+    hideScrollBlocker();
     if (removeScroller && m_listaScroller) {
         m_listaScroller->hide();
         m_listaScroller->deleteLater();

@@ -171,6 +171,7 @@ private:
     void cambioPaginaForzado() { m_pageWindow->cambioPaginaForzado(); }
     // the cover over the pager while the page window settles
     void showScrollBlocker();
+    void hideScrollBlocker();
 
     void onGoToButtonClick(BubblingEvent &event);
     void onGroupContainerClicked();

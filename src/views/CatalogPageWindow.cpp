@@ -268,7 +268,7 @@ void CatalogPageWindow::notificarPaginVisible()
     m_nroPaginaAnterior = m_nroPaginaActual;
     if (m_view.m_catalog && visible)
         m_view.m_catalog->setPageCurrent(visible->page());
-    m_view.m_scrollBlocker->hide();
+    m_view.hideScrollBlocker();
     platform::Stage *stage = platform::Stage::instance();
     if (isAndroid() && stage)
         stage->setQuality(Public::defaultAppQuality);
