@@ -9,9 +9,12 @@
 // can fall a little below 0, as timers start before the work they wait on
 // ends), the event thread's CPU time (our own work, wherever it ran), and the
 // moments (from the tap) at which the building popup closed and the first
-// page was announced; then the best open. A last, separate open grabs the
-// window every 16 ms between the popup's close and the end of the fade and
-// counts the grabs whose page area shows no page (blank).
+// page was announced; then the best open. A last, separate open takes every
+// frame that reaches the screen between the popup's close and the end of the
+// viewer's fade-in (the window's picture after each of its repaints, as the
+// platform holds it) and counts the frames whose page area shows no page
+// (blank: one flat colour), with how long after the close the first frame
+// came and how far the viewer had faded in by then.
 #include "com/Catalog.h"
 #include "com/Public.h"
 #include "com/config/Configuracion.h"
@@ -35,9 +38,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QLoggingCategory>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
@@ -112,16 +115,34 @@ bool storeCatalog(const QString &header, const QStringList &rows)
 }
 
 // True when the page area of the shot is one flat colour: no page drawn.
+// The raster engine fills a flat area exactly, so a small step tells the
+// first faint frames of the fade from the background.
 bool blank(const QImage &shot)
 {
     const QRect area = shot.rect().adjusted(40, 40, -40, -40);
     const QRgb first = shot.pixel(area.topLeft());
     for (int y = area.top(); y <= area.bottom(); y += 7)
         for (int x = area.left(); x <= area.right(); x += 7)
-            if (qAbs(qGray(shot.pixel(x, y)) - qGray(first)) > 6)
+            if (qAbs(qGray(shot.pixel(x, y)) - qGray(first)) > 2)
                 return false;
     return true;
 }
+
+// The player's window; presented() runs after each repaint of it, when the
+// new frame is what the platform shows.
+class ScreenWindow : public QWidget {
+public:
+    std::function<void()> presented;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        const bool done = QWidget::event(e);
+        if (e->type() == QEvent::UpdateRequest && presented)
+            presented();
+        return done;
+    }
+};
 
 struct Open {
     double wallMs = 0;
@@ -131,11 +152,18 @@ struct Open {
     double fixedMs = 0;
     int frames = 0;
     int blankFrames = 0;
+    double firstFrameMs = -1; // after the popup's close
+    double firstFrameOpacity = -1;
 };
 
-bool openOnce(QWidget &window, ViewNavigator *nav, bool grabFrames, Open *open)
+bool openOnce(ScreenWindow &window, ViewNavigator *nav, bool grabFrames, Open *open)
 {
-    auto *home = nav->pushView(QStringLiteral("home"), [] { return new NavigatorView; });
+    // the home view stays under the viewer, as the player's does
+    auto *home = nav->pushView(QStringLiteral("home"), [] {
+        auto *v = new NavigatorView;
+        v->setDestructionPolicy(NavigatorView::DestructionPolicy::Never);
+        return v;
+    });
     auto *launcher = new CatalogLauncher(home, Public::SMALL.get());
     // the fixed parts on the way to the first page: the fade-out, the two
     // pauses and the slide with the fade-in beside it
@@ -145,6 +173,18 @@ bool openOnce(QWidget &window, ViewNavigator *nav, bool grabFrames, Open *open)
     catalog->clearPages();
     QElapsedTimer clock;
     CatalogContentView *view = nullptr;
+    // what the screen shows when the popup closes; in the open that grabs,
+    // each later frame that differs from the one before is a new frame
+    QImage last;
+    const auto screenShot = [&window] { return window.screen()->grabWindow(window.winId()).toImage(); };
+    QObject::connect(launcher, &CatalogLauncher::pushing, launcher, [&] {
+        if (BuildingCatalogPopUp *popup = launcher->cPopUp())
+            QObject::connect(popup, &PopUpContainer::closed, nav, [&] {
+                open->popupClosedMs = clock.nsecsElapsed() / 1e6;
+                if (grabFrames)
+                    last = screenShot();
+            });
+    });
     QObject::connect(launcher, &CatalogLauncher::pushed, launcher, [&] {
         view = qobject_cast<CatalogContentView *>(nav->activeView());
         if (!view)
@@ -159,24 +199,26 @@ bool openOnce(QWidget &window, ViewNavigator *nav, bool grabFrames, Open *open)
     const double cpu = threadCpuMs();
     clock.start();
     launcher->start();
-    const auto faded = [&] {
+    const auto opacity = [&] {
         auto *effect = view ? qobject_cast<QGraphicsOpacityEffect *>(view->graphicsEffect()) : nullptr;
-        return !effect || effect->opacity() >= 1.0;
+        return effect ? effect->opacity() : 1.0;
     };
-    // a frame's beat: notes when the popup closed and, in the open that
-    // grabs, what the window shows
-    QTimer beat;
-    beat.setInterval(16);
-    QObject::connect(&beat, &QTimer::timeout, &beat, [&] {
-        if (open->popupClosedMs < 0 && view && !Public::buildingCatalogPopUp)
-            open->popupClosedMs = clock.nsecsElapsed() / 1e6;
-        if (grabFrames && open->popupClosedMs >= 0) {
-            ++open->frames;
-            if (blank(window.grab().toImage()))
+    const auto faded = [&] { return opacity() >= 1.0; };
+    if (grabFrames)
+        window.presented = [&] {
+            if (open->popupClosedMs < 0 || (faded() && !nav->isTransitionRunning()))
+                return;
+            const QImage shot = screenShot();
+            if (shot == last)
+                return; // nothing new reached the screen
+            last = shot;
+            if (++open->frames == 1) {
+                open->firstFrameMs = clock.nsecsElapsed() / 1e6 - open->popupClosedMs;
+                open->firstFrameOpacity = opacity();
+            }
+            if (blank(shot))
                 ++open->blankFrames;
-        }
-    });
-    beat.start();
+        };
     while (!failed && (!view || open->announcedMs < 0 || !faded() || nav->isTransitionRunning())) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (clock.elapsed() > 20000) {
@@ -184,9 +226,7 @@ bool openOnce(QWidget &window, ViewNavigator *nav, bool grabFrames, Open *open)
             return false;
         }
     }
-    beat.stop();
-    if (open->popupClosedMs < 0 && !Public::buildingCatalogPopUp)
-        open->popupClosedMs = clock.nsecsElapsed() / 1e6;
+    window.presented = nullptr;
     window.repaint();
     open->wallMs = clock.nsecsElapsed() / 1e6;
     open->cpuMs = threadCpuMs() - cpu;
@@ -241,9 +281,14 @@ int main(int argc, char **argv)
     Public::catalogCurrent = QPointer<Catalog>(&catalog);
 
     ViewNavigator::registerView(CatalogContentView::NAME, [] { return new CatalogContentView; });
-    QWidget window;
+    ScreenWindow window;
     window.resize(1024, 768);
     auto *nav = new ViewNavigator(&window);
+    // the navigator's background as the player gives it (the theme's white)
+    QPalette palette = nav->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    nav->setPalette(palette);
+    nav->setAutoFillBackground(true);
     nav->setGeometry(0, 0, 1024, 768);
     nav->pushView(QStringLiteral("start"), [] { return new NavigatorView; });
     window.show();
@@ -266,8 +311,9 @@ int main(int argc, char **argv)
         return 1;
     std::printf("best open: %.1f ms = fixed pauses and effects %.0f ms + own work %.1f ms (event thread %.1f ms CPU)\n",
                 best.wallMs, best.fixedMs, best.wallMs - best.fixedMs, best.cpuMs);
-    std::printf("frames after the popup closed, grabbed in a separate open: %d, blank: %d\n", shots.frames,
-                shots.blankFrames);
+    std::printf("frames on the screen from the popup's close to the end of the fade-in, in a separate open: %d, "
+                "blank: %d; the first %.1f ms after the close, the viewer at opacity %.3f\n",
+                shots.frames, shots.blankFrames, shots.firstFrameMs, shots.firstFrameOpacity);
     Public::catalogCurrent = QPointer<Catalog>();
     return 0;
 }

@@ -172,11 +172,13 @@ int main(int argc, char **argv)
     }
 
     const double bare = best(contenders[0].ms);
+    const double bareMedian = median(contenders[0].ms);
     std::printf("start to window shown, %d rounds (platform %s)\n", rounds,
                 qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("default")).toLocal8Bit().constData());
-    std::printf("%-52s %9s %9s %7s %11s\n", "", "best ms", "median ms", "x bare", "RSS MB");
+    std::printf("%-52s %9s %9s %7s %9s %9s\n", "", "best ms", "median ms", "x bare", "x median", "RSS MB");
     for (const Contender &c : std::as_const(contenders))
-        std::printf("%-52s %9.1f %9.1f %7.2f %11.1f\n", c.label, best(c.ms), median(c.ms), best(c.ms) / bare,
-                    median(c.rssMb));
+        std::printf("%-52s %9.1f %9.1f %7.2f %9.2f %9.1f\n", c.label, best(c.ms), median(c.ms), best(c.ms) / bare,
+                    median(c.ms) / bareMedian, median(c.rssMb));
+    std::printf("x bare: best against the bare window's best; x median: median against its median\n");
     return 0;
 }

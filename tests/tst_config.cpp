@@ -80,6 +80,8 @@ private slots:
     void unreadableFileSetAsideAndRecreated();
     void loadsOncePerRun();
     void namespacedFileSurvivesRestarts();
+    void startRewritesOnlyAChangedFile_data();
+    void startRewritesOnlyAChangedFile();
     void passwordKeptForRunWithoutSecretService();
     void loadPassAnswersLater_data();
     void loadPassAnswersLater();
@@ -488,6 +490,39 @@ void TestConfig::namespacedFileSurvivesRestarts()
         QVERIFY2(after.contains(QStringLiteral("<firmaServicio>S%1</firmaServicio>").arg(start).toUtf8()),
                  after.constData());
     }
+}
+
+void TestConfig::startRewritesOnlyAChangedFile_data()
+{
+    QTest::addColumn<QString>("builtInAtSecondStart");
+    QTest::addColumn<bool>("rewritten");
+    QTest::newRow("nothing changed") << kBuiltIn << false;
+    QTest::newRow("built-in server moved") << "Local|other.host|8118|JVT|webQzm" << true;
+}
+
+// A start writes config.xml only when its merge changed the text: a file
+// that already holds the merged document is left as it is on the disk.
+void TestConfig::startRewritesOnlyAChangedFile()
+{
+    QFETCH(QString, builtInAtSecondStart);
+    QFETCH(bool, rewritten);
+    QVERIFY(writeFileBytes(m_path, storedConfig("<server seleccionado='true' enabled='true' label='Local' "
+                                                "server='127.0.0.1' port='8118' web='JVT' app='webQzm'/>")));
+    QCOMPARE(answer(), LoginHelper::MODELO_CONFIGURADO);
+    const QByteArray merged = readFileBytes(m_path);
+    const QDateTime longAgo(QDate(2020, 1, 1), QTime(12, 0));
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+
+    Configuracion::resetForTests();
+    Configuracion::setBuiltInServersForTests(builtInAtSecondStart);
+    QCOMPARE(answer(), LoginHelper::MODELO_CONFIGURADO);
+    QCOMPARE(QFileInfo(m_path).lastModified() != longAgo, rewritten);
+    QCOMPARE(readFileBytes(m_path) != merged, rewritten);
+    QCOMPARE(Configuracion::getServerSeleccionado()->server,
+             rewritten ? QStringLiteral("other.host") : QStringLiteral("127.0.0.1"));
 }
 
 void TestConfig::passwordKeptForRunWithoutSecretService()

@@ -1,6 +1,7 @@
 #include "components/IconTapArea.h"
 
 #include <QGraphicsSceneMouseEvent>
+#include <QHash>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStyleOptionGraphicsItem>
@@ -8,19 +9,44 @@
 #include <QtMath>
 #include <algorithm>
 
+namespace {
+
+// The renderer of a source. A still picture has one renderer for every icon
+// that shows it, read once while any of them lives (a page's icons are made
+// again at each build of the page); an animated one has its own, which runs
+// its frames for that icon alone.
+std::shared_ptr<QSvgRenderer> rendererOf(const QString &source)
+{
+    static QHash<QString, std::weak_ptr<QSvgRenderer>> stills;
+    if (std::shared_ptr<QSvgRenderer> shared = stills.value(source).lock())
+        return shared;
+    auto renderer = std::make_shared<QSvgRenderer>(source);
+    if (renderer->isValid() && !renderer->animated()) {
+        stills.removeIf([](const auto &entry) { return entry.value().expired(); });
+        stills.insert(source, renderer);
+    }
+    return renderer;
+}
+
+} // namespace
+
 IconItem::IconItem(QGraphicsItem *parent) : QGraphicsObject(parent) {}
+
+IconItem::~IconItem() = default;
 
 void IconItem::setSource(const QString &source)
 {
     if (source == m_source)
         return;
     m_source = source;
-    delete m_renderer;
-    m_renderer = nullptr;
+    if (m_renderer)
+        disconnect(m_renderer.get(), nullptr, this, nullptr);
+    m_renderer.reset();
     if (!source.isEmpty()) {
-        m_renderer = new QSvgRenderer(source, this);
+        m_renderer = rendererOf(source);
         // an animated picture repaints itself frame by frame
-        connect(m_renderer, &QSvgRenderer::repaintNeeded, this, [this] { update(); });
+        if (m_renderer->animated())
+            connect(m_renderer.get(), &QSvgRenderer::repaintNeeded, this, [this] { update(); });
     }
     update();
 }

@@ -3,6 +3,7 @@
 #include <QGraphicsObject>
 #include <QPointF>
 #include <QString>
+#include <memory>
 
 class QGraphicsSceneMouseEvent;
 class QSvgRenderer;
@@ -12,6 +13,7 @@ class IconItem : public QGraphicsObject {
     Q_OBJECT
 public:
     explicit IconItem(QGraphicsItem *parent = nullptr);
+    ~IconItem() override;
 
     QString source() const { return m_source; }
     void setSource(const QString &source);
@@ -24,7 +26,7 @@ public:
 
 private:
     QString m_source;
-    QSvgRenderer *m_renderer = nullptr;
+    std::shared_ptr<QSvgRenderer> m_renderer;
     double m_side = 0;
 };
 

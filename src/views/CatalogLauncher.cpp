@@ -8,6 +8,7 @@
 #include "util/ExecuteDelay.h"
 #include "views/CatalogContentView.h"
 #include "views/CatalogOrientation.h"
+#include "views/ViewFade.h"
 #include "views/ViewNavigator.h"
 
 #include <QDateTime>
@@ -258,9 +259,19 @@ void CatalogLauncher::lauchCatalog()
     const int before = nav->transitionDuration();
     if (before > 0)
         nav->setTransitionDuration(300);
-    nav->pushView(name, ViewNavigator::Transition::SlideLeft);
+    NavigatorView *viewer = nav->pushView(name, ViewNavigator::Transition::SlideLeft);
     if (before > 0)
         nav->setTransitionDuration(before);
+    // the viewer closes the popup and then fades in from transparent: the
+    // screen keeps the popup until the viewer shows
+    if (viewer) {
+        if (m_cPopUp && m_cPopUp->isOpen())
+            connect(
+                m_cPopUp, &PopUpContainer::closed, viewer,
+                [viewer, limit = popUpHoldLimit] { holdWindowUntilFadeIn(viewer, limit); }, Qt::SingleShotConnection);
+        else
+            holdWindowUntilFadeIn(viewer, popUpHoldLimit);
+    }
     emit pushed();
 }
 

@@ -35,6 +35,9 @@ public:
     int fadeDuration = 300;
     int orientationPoll = 10;
     int orientationWaitLimit = 3000;
+    // how long the screen keeps the closed popup while the viewer has not
+    // begun to fade in
+    int popUpHoldLimit = 250;
 
     // the navigator's action bar fades with the view
     bool fadesActionBar = false;

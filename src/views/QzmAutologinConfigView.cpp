@@ -37,7 +37,7 @@ QzmAutologinConfigView::QzmAutologinConfigView(QWidget *parent) : SignInRunView(
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignCenter);
-    m_error->setStyleSheet(QStringLiteral("color: #c00000;"));
+    setTextColour(m_error, 0xc00000);
     QFont f;
     f.setPixelSize(m_state == Public::SMALL.get() ? 20 : 18);
     m_error->setFont(f);

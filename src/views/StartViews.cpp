@@ -15,6 +15,8 @@
 
 #include <QDir>
 #include <QLoggingCategory>
+#include <QPalette>
+#include <QWidget>
 
 Q_LOGGING_CATEGORY(lcStartViews, "views.StartViews")
 
@@ -61,4 +63,11 @@ QWidget *newTitleLogo(QWidget *parent)
     logo->setSource(theme->getTitleLogo());
     logo->applyAttributes(ITheme::titleLogoAttributesFor(theme->getTitleLogoAttributes(), Public::currentSize));
     return logo;
+}
+
+void setTextColour(QWidget *label, QRgb colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgb(colour));
+    label->setPalette(palette);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRgb>
 #include <QString>
 
 class QWidget;
@@ -21,3 +22,7 @@ inline const QString MEMORY_ERROR = QStringLiteral("Memory Error. Reboot!");
 // The theme's title logo for the action bar, in the current size class; null
 // when the theme has none.
 QWidget *newTitleLogo(QWidget *parent);
+
+// Sets the colour of a label's text through its palette (a style sheet would
+// bring the style sheet machinery into the start).
+void setTextColour(QWidget *label, QRgb colour);

@@ -17,6 +17,7 @@
 #include "views/qorvanePlayerCatalogsHomeView.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,7 +75,7 @@ void qorvaneSyncMobConfiguracion::buildForm()
     auto caption = [this, column](const QString &text) {
         auto *l = new QLabel(text, m_form);
         l->setTextFormat(Qt::PlainText);
-        l->setStyleSheet(QStringLiteral("color: #333333;"));
+        setTextColour(l, 0x333333);
         m_captions << l;
         column->addWidget(l);
         return l;
@@ -93,7 +94,7 @@ void qorvaneSyncMobConfiguracion::buildForm()
     m_passNotice = new QLabel(QStringLiteral("The stored password could not be read."), m_form);
     m_passNotice->setObjectName(QStringLiteral("passNotice"));
     m_passNotice->setTextFormat(Qt::PlainText);
-    m_passNotice->setStyleSheet(QStringLiteral("color: #c00000;"));
+    setTextColour(m_passNotice, 0xc00000);
     m_passNotice->hide();
     column->addWidget(m_passNotice);
 
@@ -102,7 +103,7 @@ void qorvaneSyncMobConfiguracion::buildForm()
     serverColumn->setContentsMargins(0, 0, 0, 0);
     serverColumn->setSpacing(8);
     auto *serverCaption = new QLabel(QStringLiteral("Server"), m_serverRow);
-    serverCaption->setStyleSheet(QStringLiteral("color: #333333;"));
+    setTextColour(serverCaption, 0x333333);
     m_captions << serverCaption;
     serverColumn->addWidget(serverCaption);
     m_serverButton = new QComboBox(m_serverRow);
@@ -123,7 +124,7 @@ void qorvaneSyncMobConfiguracion::buildForm()
 
     m_error = new QLabel(m_form);
     m_error->setObjectName(QStringLiteral("error"));
-    m_error->setStyleSheet(QStringLiteral("color: #c00000;"));
+    setTextColour(m_error, 0xc00000);
     m_error->setAlignment(Qt::AlignCenter);
     column->addWidget(m_error);
 

@@ -121,10 +121,13 @@ XmlElement builtInElement(const BuiltInServer &s)
 }
 
 // The file is replaced only by a text that reads back, so that a start never
-// finds the file it wrote unreadable.
-void rewrite()
+// finds the file it wrote unreadable. A text equal to the file's (onDisk) is
+// not written again.
+void rewrite(const QByteArray &onDisk = QByteArray())
 {
     const QByteArray text = state().doc.toCompactXml();
+    if (!onDisk.isEmpty() && text == onDisk)
+        return;
     QString why;
     if (!XmlElement::parse(text, &why, XmlElement::Reading::Settings)) {
         qCWarning(lcConfiguracion) << "config.xml not rewritten: its text would not read back:" << why;
@@ -144,15 +147,15 @@ XmlElement &serversElement()
 
 // Parses config.xml into the document; an unreadable file is moved aside and,
 // like a missing one, replaced by the first-start text (created is then true).
-void readOrCreate(const QString &path, const QString &preloadUser, bool *created)
+// The text read is left in *bytes.
+void readOrCreate(const QString &path, const QString &preloadUser, bool *created, QByteArray *bytes)
 {
     *created = false;
     if (QFile::exists(path)) {
-        QByteArray bytes;
         QString why;
         std::optional<XmlElement> doc;
-        if (readSettingsFile(path, &bytes, &why))
-            doc = XmlElement::parse(bytes, &why, XmlElement::Reading::Settings);
+        if (readSettingsFile(path, bytes, &why))
+            doc = XmlElement::parse(*bytes, &why, XmlElement::Reading::Settings);
         if (doc && doc->name() != QLatin1String("config")) {
             doc.reset();
             why = QStringLiteral("root element is not config");
@@ -285,10 +288,11 @@ void Configuracion::cargar(const QString &folder, const QString &preloadUser)
     st.pathDescargas = folder + QStringLiteral("/uploads");
 
     bool created = false;
-    readOrCreate(filePath(), preloadUser, &created);
+    QByteArray onDisk;
+    readOrCreate(filePath(), preloadUser, &created, &onDisk);
     if (!created) {
         mergeBuiltIn();
-        rewrite();
+        rewrite(onDisk);
     }
     readValues();
     qCDebug(lcConfiguracion) << "loaded" << st.servers.size() << "servers";

@@ -1,5 +1,6 @@
 #include "com/util/SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -9,6 +10,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/file.h>
 
 Q_LOGGING_CATEGORY(lcSingleInstance, "com.util.SingleInstance")
 
@@ -23,9 +27,6 @@ SingleInstance::SingleInstance(const QString &storageFolder, QObject *parent)
     : QObject(parent), m_folder(QDir(storageFolder).absolutePath()),
       m_lockPath(QDir(m_folder).filePath(QLatin1String(kLockFile))), m_lock(m_lockPath)
 {
-    // A running player keeps its lock however long it runs; only a lock whose
-    // process is gone counts as stale.
-    m_lock.setStaleLockTime(0);
 }
 
 SingleInstance::~SingleInstance()
@@ -43,25 +44,50 @@ QString SingleInstance::serverName(const QString &storageFolder)
 
 bool SingleInstance::acquire()
 {
-    if (m_lock.isLocked())
+    if (m_locked)
         return true;
     QDir().mkpath(m_folder);
-    if (m_lock.tryLock(0)) {
+    switch (takeLock()) {
+    case Lock::Taken:
         listen();
         return true;
-    }
-    if (m_lock.error() != QLockFile::LockFailedError) {
+    case Lock::Unavailable:
         // No way to tell whether another player runs: start rather than refuse.
-        qCWarning(lcSingleInstance) << "cannot take the profile lock" << m_lockPath << "error" << m_lock.error();
         return true;
+    case Lock::Held:
+        break;
     }
-    qint64 pid = 0;
-    QString host, app;
-    m_lock.getLockInfo(&pid, &host, &app);
-    qCInfo(lcSingleInstance) << "another player runs on this profile, process" << pid;
+    QFile holder(m_lockPath);
+    const QByteArray pid = holder.open(QIODevice::ReadOnly) ? holder.readLine(32).trimmed() : QByteArray();
+    qCInfo(lcSingleInstance) << "another player runs on this profile, process" << pid.constData();
     if (!askToRaise())
         qCWarning(lcSingleInstance) << "the running player did not answer";
     return false;
+}
+
+SingleInstance::Lock SingleInstance::takeLock()
+{
+    // The file stays when the player ends: removing it could let a later
+    // start lock a file that another start has already opened.
+    if (!m_lock.open(QIODevice::ReadWrite)) {
+        qCWarning(lcSingleInstance) << "cannot open the profile lock" << m_lockPath << m_lock.errorString();
+        return Lock::Unavailable;
+    }
+    if (::flock(m_lock.handle(), LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        m_lock.close();
+        if (error == EWOULDBLOCK)
+            return Lock::Held;
+        qCWarning(lcSingleInstance) << "cannot take the profile lock" << m_lockPath << std::strerror(error);
+        return Lock::Unavailable;
+    }
+    m_locked = true;
+    // The process id, for whoever looks; the lock itself is the system's and
+    // needs nothing on the disk, so the file is not synced.
+    m_lock.resize(0);
+    m_lock.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+    m_lock.flush();
+    return Lock::Taken;
 }
 
 void SingleInstance::listen()

@@ -1,15 +1,16 @@
 #pragma once
 
-#include <QLockFile>
+#include <QFile>
 #include <QObject>
 #include <QString>
 
 class QLocalServer;
 
-// One player per profile: the first start holds a lock in the profile's
-// storage folder and listens on a local socket named after the folder; a
-// later start finds the lock, asks the first player to raise its window and
-// gives way. A lock left by a player that crashed is taken over.
+// One player per profile: the first start holds a lock on a file in the
+// profile's storage folder and listens on a local socket named after the
+// folder; a later start finds the lock, asks the first player to raise its
+// window and gives way. The lock is the system's lock on the open file, so it
+// ends with the process that holds it: a player that crashed leaves none.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -29,11 +30,14 @@ signals:
     void raiseRequested();
 
 private:
+    enum class Lock { Taken, Held, Unavailable };
+    Lock takeLock();
     void listen();
     bool askToRaise();
 
     QString m_folder;
     QString m_lockPath;
-    QLockFile m_lock;
+    QFile m_lock;
+    bool m_locked = false;
     QLocalServer *m_server = nullptr;
 };
