@@ -441,6 +441,7 @@ void TestDownloader::notFoundIsSkipped()
     QTRY_COMPARE(rig.allOk->size(), 1);
     QCOMPARE(rig.updatedNames(), QStringList{"g.bin"});
     QVERIFY(!QFile::exists(rig.finalPath("missing.bin")));
+    QVERIFY(!QFile::exists(rig.tempPath("missing.bin"))); // nor an empty temporary file
 }
 
 void TestDownloader::rangeNotSatisfiable_data()
@@ -694,6 +695,7 @@ void TestDownloader::cancelDuringRetryPauseLeavesNothingBehind()
     QCOMPARE(rig.ranges("q.bin").size(), requests);
     QCOMPARE(rig.updated->size(), 0);
     QCOMPARE(rig.allOk->size(), 0);
+    QVERIFY(!QFile::exists(rig.tempPath("q.bin")));
 }
 
 void TestDownloader::disposeDuringTransferLeavesNothingBehind()

@@ -191,17 +191,6 @@ FileDownloader::FileDownloader(const QString &fileURL, const QString &fileName, 
     : QObject(parent), m_fileURL(fileURL), m_fileName(fileName), m_filePath(SafePath::resolve(tempFolder, fileName)),
       m_fileSize(fileSize), m_connections(connections)
 {
-    const QFileInfo info(m_filePath);
-    m_existed = !m_filePath.isEmpty() && info.exists();
-    const qint64 have = (m_existed && info.isFile()) ? info.size() : 0;
-    // Resumed only with the validator of the answer that began the file:
-    // without it the rest might belong to another version.
-    if (have > 0)
-        m_resume = readValidator(m_filePath);
-    m_held = m_resume ? have : 0;
-    m_headers.append({QByteArrayLiteral("range"), "bytes=" + QByteArray::number(m_held) + '-'});
-    if (m_resume)
-        m_headers.append({QByteArrayLiteral("If-Range"), m_resume->value});
     m_file.setFileName(m_filePath);
 }
 
@@ -213,6 +202,19 @@ void FileDownloader::downloadFile()
         fail(QStringLiteral("no usable temporary file or network"));
         return;
     }
+    // The temporary file is opened (or made) before the request: what it
+    // holds now is what the request asks to keep.
+    if (!openTemporaryFile())
+        return;
+    const qint64 have = m_created ? 0 : m_file.size();
+    // Resumed only with the validator of the answer that began the file:
+    // without it the rest might belong to another version.
+    if (have > 0)
+        m_resume = readValidator(m_filePath);
+    m_held = m_resume ? have : 0;
+    m_headers = {{QByteArrayLiteral("range"), "bytes=" + QByteArray::number(m_held) + '-'}};
+    if (m_resume)
+        m_headers.append({QByteArrayLiteral("If-Range"), m_resume->value});
     // Never answered from a cache; redirects are followed, never from https
     // to http, and the headers go along.
     HttpGet::Headers headers{{QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity")}};
@@ -238,8 +240,12 @@ void FileDownloader::stopDownload()
         reply->abort();
         reply->deleteLater();
     }
-    if (m_file.isOpen())
+    if (m_file.isOpen()) {
         m_file.close();
+        // A file made for a transfer that brought nothing goes again.
+        if (m_created && bytes == 0 && !m_complete)
+            QFile::remove(m_filePath);
+    }
 }
 
 FileDownloader::Plan FileDownloader::planAnswer(const Answer &answer, const std::optional<Validator> &resume)
@@ -335,10 +341,12 @@ void FileDownloader::onHeaders()
     m_totalKnown = m_plan.totalKnown;
     total = m_plan.total;
 
-    if (!openTemporaryFile())
+    if (!m_file.isOpen()) {
+        fail(QStringLiteral("the temporary file is not open"));
         return;
+    }
     const qint64 offset = m_plan.offset;
-    const qint64 held = m_file.size();
+    const qint64 held = m_created ? 0 : m_file.size(); // a made file holds nothing before this body
     if (offset > held) {
         fail(QStringLiteral("range starts at %1 past the %2 bytes held").arg(offset).arg(held));
         return;
@@ -366,7 +374,7 @@ void FileDownloader::onHeaders()
 bool FileDownloader::openTemporaryFile()
 {
     const auto open = [this] {
-        if (!m_existed && m_file.open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
+        if (m_file.open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
             m_created = true;
             m_mayHoldValidator = false;
             return true;
@@ -411,9 +419,11 @@ void FileDownloader::rangeNotSatisfiable()
 {
     const QByteArray contentRange = m_reply->rawHeader("Content-Range");
     const QFileInfo info(m_filePath);
-    const qint64 have = info.isFile() ? info.size() : 0;
+    const qint64 have = m_file.isOpen() ? m_file.size() : info.isFile() ? info.size() : 0;
+    const bool complete = completeAtRangeEnd(contentRange, have, m_resume, m_held);
+    m_complete = complete;
     stopDownload();
-    if (completeAtRangeEnd(contentRange, have, m_resume, m_held)) {
+    if (complete) {
         if (!info.isFile()) {
             QDir().mkpath(info.absolutePath());
             QFile empty(m_filePath);
@@ -492,6 +502,7 @@ void FileDownloader::onFinished()
         total = bytes;
         m_totalKnown = true;
     }
+    m_complete = true;
     stopDownload();
     markDownloaded(m_filePath);
     dispatch(FileDownloaderEvent::FILE_DOWNLOAD_COMPLETE_EVENT);

@@ -32,8 +32,8 @@ public:
     QString fileName() const { return m_fileName; } // the temporary name
     qint64 fileSize() const { return m_fileSize; }  // the estimate
     QString filePath() const { return m_filePath; } // the temporary file, empty when the name is unsafe
-    // The request headers, made at construction: "range", and "If-Range"
-    // when a partial file is resumed.
+    // The request headers, made when the transfer starts: "range", and
+    // "If-Range" when a partial file is resumed.
     QList<QPair<QByteArray, QByteArray>> headers() const { return m_headers; }
     // True after a failure that no retry can mend: the temporary file cannot
     // be created under its name although its folder is writable.
@@ -144,9 +144,9 @@ private:
     bool m_headersSeen = false;
     bool m_totalKnown = false;
     bool m_unwritable = false;
-    bool m_existed = false;         // the temporary file was there at construction
     bool m_created = false;         // this transfer made the temporary file
-    bool m_mayHoldValidator = true; // see mayHoldValidator()
+    bool m_mayHoldValidator = true; // see validatorState()
+    bool m_complete = false;
     // A made file's validator, written once the file is to hold part of a body.
     std::optional<Validator> m_pendingValidator;
     Plan m_plan;
