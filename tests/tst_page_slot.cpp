@@ -117,6 +117,18 @@ private slots:
     void samplePageScreenshot();
 
 private:
+    // a frameless view of the slot's scene inside the window, at 20,50
+    QGraphicsView *slotView(QWidget &window)
+    {
+        auto *view = new QGraphicsView(m_scene.get(), &window);
+        view->setGeometry(20, 50, 512, 384);
+        view->setFrameShape(QFrame::NoFrame);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setSceneRect(0, 0, 512, 384);
+        return view;
+    }
+
     std::unique_ptr<PlayerState> m_folders;
     std::unique_ptr<PageFixture> m_fixture;
     std::unique_ptr<QGraphicsScene> m_scene;
@@ -237,12 +249,7 @@ void TestPageSlot::pressesOnThePagePictureComeFromTheSlot()
 {
     QWidget window;
     window.resize(640, 480);
-    auto *view = new QGraphicsView(m_scene.get(), &window);
-    view->setGeometry(20, 50, 512, 384);
-    view->setFrameShape(QFrame::NoFrame);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setSceneRect(0, 0, 512, 384);
+    QGraphicsView *view = slotView(window);
     std::unique_ptr<Page> page(makePage(QStringLiteral("501"), QStringLiteral("Uno"), 1));
     page->addResource(PageFixture::placed(QStringLiteral("img"), QStringLiteral("IMAGE"), QStringLiteral("LAYOUT"),
                                           {600, 400, 200, 200}, QStringLiteral("1")));
@@ -285,12 +292,7 @@ void TestPageSlot::unbuiltSlotShowsTheBackgroundAndRelaysPresses()
 {
     QWidget window;
     window.resize(640, 480);
-    auto *view = new QGraphicsView(m_scene.get(), &window);
-    view->setGeometry(20, 50, 512, 384);
-    view->setFrameShape(QFrame::NoFrame);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setSceneRect(0, 0, 512, 384);
+    QGraphicsView *view = slotView(window);
     view->setBackgroundBrush(Qt::black);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
