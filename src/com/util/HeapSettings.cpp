@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdlib> // defines __GLIBC__ where it applies
 
 #if defined(__GLIBC__)
@@ -28,8 +29,13 @@ void apply()
 void releaseFreedLater()
 {
 #if defined(__GLIBC__)
-    if (QCoreApplication *app = QCoreApplication::instance())
-        QTimer::singleShot(0, app, [] { malloc_trim(0); });
+    // one hand-back serves every ask made before it runs
+    static std::atomic_bool queued = false;
+    if (QCoreApplication *app = QCoreApplication::instance(); app && !queued.exchange(true))
+        QTimer::singleShot(0, app, [] {
+            queued = false;
+            malloc_trim(0);
+        });
 #endif
 }
 
