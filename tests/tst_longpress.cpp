@@ -39,6 +39,7 @@
 #include "views/CatalogContentView.h"
 #include "views/ViewNavigator.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -111,6 +112,7 @@ private slots:
     void answers();
     void desktopMailWithoutAMailProgram();
     void chooserStaysCentredWhenTheWindowResizes();
+    void chooserKeepsTheKeys();
     void notScrollKeepsPagingOff();
     void inactiveViewOpensNoChooser();
     void samplePageLongPress();
@@ -512,6 +514,27 @@ void TestLongPress::chooserStaysCentredWhenTheWindowResizes()
     }
     QTest::mouseClick(popup->cancelButton(), Qt::LeftButton, {}, popup->cancelButton()->rect().center());
     QTRY_VERIFY(!popup);
+}
+
+void TestLongPress::chooserKeepsTheKeys()
+{
+    QVERIFY(open());
+    QPointer<SharePopup> popup = holdUntilChooser();
+    QVERIFY(popup);
+    release();
+    // Tab past the last button never lands on the page behind the chooser
+    QWindow *window = m_window->windowHandle();
+    for (int i = 0; i < 9; ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY2(popup->isAncestorOf(QApplication::focusWidget()),
+                 qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString()));
+    }
+    // so Escape still closes it, and the page is the user's again
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!popup);
+    QVERIFY(!m_view->sPopUp());
+    QCOMPARE(m_view->horizontalScrollingEnabled(), CatalogContentView::HORIZONTAL_ON);
+    QVERIFY(m_view->isActive());
 }
 
 void TestLongPress::notScrollKeepsPagingOff()

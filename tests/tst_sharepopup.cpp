@@ -19,7 +19,9 @@
 #include "support/Waits.h"
 #include "support/fakes/PlatformFakes.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 struct Heard {
@@ -80,6 +82,7 @@ private slots:
     void heightAndChannelsPerDevice_data();
     void heightAndChannelsPerDevice();
     void centredOverItsOwner();
+    void keyboardGoesRoundTheButtons();
 
 private:
     SharePopup *make();
@@ -442,6 +445,58 @@ void TestSharePopup::centredOverItsOwner()
     const QPoint centre = popup->mapTo(m_window.get(), popup->rect().center());
     QVERIFY(qAbs(centre.x() - 480) <= 1 && qAbs(centre.y() - 320) <= 1);
     QCOMPARE(popup->skin()->geometry(), popup->rect());
+    popup->close();
+}
+
+void TestSharePopup::keyboardGoesRoundTheButtons()
+{
+    SharePopup *popup = make();
+    Opener opener(popup);
+    QWindow *window = m_window->windowHandle();
+    const auto focused = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    };
+    const auto tabs = [&](int n, Qt::KeyboardModifiers modifiers = {}) {
+        QStringList seen;
+        for (int i = 0; i < n; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab, modifiers);
+            seen << focused();
+        }
+        return seen;
+    };
+    // Tab goes round the buttons the desktop shows, and stays in the chooser
+    QCOMPARE(tabs(7), (QStringList{"singleItem", "printScreen", "facebookButton", "eMailButton", "copyButton",
+                                   "cancelButton", "singleItem"}));
+    QCOMPARE(tabs(2, Qt::ShiftModifier), (QStringList{"cancelButton", "copyButton"}));
+    auto *copy = popup->copyButton();
+    QVERIFY(copy->findChild<QWidget *>(QStringLiteral("focusFrame"))->isVisible());
+    QVERIFY(!popup->facebookButton()->findChild<QWidget *>(QStringLiteral("focusFrame"))->isVisible());
+    // Space on the screenshot toggle: copy and e-mail drop out of the round
+    QCOMPARE(tabs(5), (QStringList{"cancelButton", "singleItem", "printScreen", "facebookButton", "eMailButton"}));
+    QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(focused(), QStringLiteral("printScreen"));
+    QTest::keyClick(window, Qt::Key_Space);
+    QCOMPARE(popup->selectModeVal.type, QStringLiteral("PAGE__SCREENSHOOT"));
+    QCOMPARE(tabs(3), (QStringList{"facebookButton", "cancelButton", "singleItem"}));
+    // Enter on the single item toggle, then on copy: the copy request
+    QTest::keyClick(window, Qt::Key_Return);
+    QCOMPARE(popup->selectModeVal.type, QStringLiteral("SINGLE__ITEM"));
+    QCOMPARE(tabs(4).last(), QStringLiteral("copyButton"));
+    QVERIFY(opener.heard.isEmpty());
+    QTest::keyClick(window, Qt::Key_Enter);
+    QCOMPARE(opener.types(), QStringList{ShareEvent::COPY_EVENT});
+    // a delayed channel hides the choices: the keys stay with the chooser,
+    // and Escape still cancels the request that waits
+    popup->timer.setInterval(60000);
+    QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(focused(), QStringLiteral("eMailButton"));
+    QTest::keyClick(window, Qt::Key_Space);
+    QVERIFY(!popup->selectContainer()->isVisible());
+    QVERIFY(popup->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == popup);
+    QCOMPARE(tabs(2), (QStringList{"cancelButton", "cancelButton"}));
+    QTest::keyClick(window, Qt::Key_Escape);
+    QCOMPARE(opener.types(), (QStringList{ShareEvent::COPY_EVENT, Constants::CLOSE_SHARE_REQUEST}));
     popup->close();
 }
 

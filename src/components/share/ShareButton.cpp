@@ -5,7 +5,9 @@
 #include "components/share/ShareSelectButton.h"
 #include "components/share/ShareSocialButton.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -19,7 +21,8 @@ QString face(const char *name)
 ShareButton::ShareButton(const QString &up, const QString &down, const QString &disabled, bool tracksPointer,
                          QWidget *parent)
     : QWidget(parent), m_up(up), m_down(down), m_disabled(disabled), m_tracksPointer(tracksPointer),
-      m_face(new BitmapImage(this)), m_row(new QWidget(this)), m_label(new QLabel(m_row)), m_detail(new QLabel(m_row))
+      m_face(new BitmapImage(this)), m_row(new QWidget(this)), m_label(new QLabel(m_row)), m_detail(new QLabel(m_row)),
+      m_focusFrame(new QFrame(this))
 {
     m_face->setSmooth(true);
     m_face->setSource(m_up);
@@ -35,7 +38,13 @@ ShareButton::ShareButton(const QString &up, const QString &down, const QString &
     m_label->setAlignment(Qt::AlignCenter);
     m_detail->hide();
     row->setStretch(0, 1);
+    m_focusFrame->setObjectName(QStringLiteral("focusFrame"));
+    m_focusFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_focusFrame->setStyleSheet(
+        QStringLiteral("QFrame { border: 2px solid white; border-radius: 8px; background: transparent; }"));
+    m_focusFrame->hide();
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(46);
 }
@@ -90,6 +99,7 @@ void ShareButton::resizeEvent(QResizeEvent *event)
     m_face->setElementWidth(width());
     m_face->setElementHeight(height());
     m_row->setGeometry(rect());
+    m_focusFrame->setGeometry(rect());
 }
 
 void ShareButton::mousePressEvent(QMouseEvent *event)
@@ -123,6 +133,34 @@ void ShareButton::changeEvent(QEvent *event)
         setCursor(Qt::PointingHandCursor);
     else
         unsetCursor();
+}
+
+void ShareButton::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        if (!event->isAutoRepeat() && isEnabled())
+            emit clicked();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void ShareButton::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    m_focusFrame->show();
+    m_focusFrame->raise();
+}
+
+void ShareButton::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    m_focusFrame->hide();
 }
 
 void ShareButton::leaveEvent(QEvent *event)

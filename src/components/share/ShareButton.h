@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class BitmapImage;
+class QFrame;
 class QLabel;
 
 // The shape the chooser's buttons share: a face picture under a row of two
@@ -40,6 +41,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QString m_up, m_down, m_disabled;
@@ -52,4 +56,5 @@ private:
     QWidget *m_row;
     QLabel *m_label;
     QLabel *m_detail;
+    QFrame *m_focusFrame;
 };
