@@ -14,11 +14,13 @@
 #include "support/TestSupport.h"
 #include "support/fakes/PlatformFakes.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QWindow>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -87,6 +89,7 @@ private slots:
     void androidSignOutAsksThenQuits();
     void folderDeletionStaysInside();
     void desktopClientReadsTheUser();
+    void keysStayInThePopup();
 
 private:
     FacebookSessionPopUp *open();
@@ -413,6 +416,29 @@ void TestFacebookPopUp::desktopClientReadsTheUser()
     });
     QTRY_VERIFY(answered);
     QVERIFY(!answer);
+}
+
+void TestFacebookPopUp::keysStayInThePopup()
+{
+    // the home view behind the popup has buttons of its own
+    auto *behind = new QPushButton(u"behind"_s, m_owner);
+    behind->setObjectName(u"behind"_s);
+    behind->show();
+    FacebookSessionPopUp *p = open();
+    QVERIFY(m_client->answerInit(std::nullopt));
+    QVERIFY(p->loginGroup()->isVisible());
+    QWindow *window = m_window->windowHandle();
+    QStringList seen;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        seen << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+    }
+    // round the shown buttons only: sign in, close, sign in
+    QCOMPARE(seen, (QStringList{u"loginButton"_s, u"cancelButton"_s, u"loginButton"_s}));
+    QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), p->findChild<QWidget *>(u"cancelButton"_s));
+    QTest::keyClick(window, Qt::Key_Escape);
+    QCOMPARE(m_closeRequests, QStringList{Constants::CLOSE_FACEBOOK_REQUEST});
 }
 
 QTEST_MAIN(TestFacebookPopUp)

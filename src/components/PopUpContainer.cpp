@@ -140,6 +140,23 @@ void PopUpContainer::centerOnOwner()
     m_keepCentred = true;
 }
 
+bool PopUpContainer::focusNextPrevChild(bool next)
+{
+    if (!m_open || !m_modal)
+        return QWidget::focusNextPrevChild(next);
+    QWidget *start = focusWidget() && isAncestorOf(focusWidget()) ? focusWidget() : this;
+    for (QWidget *w = start;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == start)
+            break;
+        if (w != this && isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            break;
+        }
+    }
+    return true;
+}
+
 void PopUpContainer::setStyle(const QString &name, const QString &value)
 {
     if (name == QLatin1String("backgroundColor")) {

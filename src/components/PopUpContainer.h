@@ -55,6 +55,9 @@ signals:
 protected:
     virtual void applyState() {}
     void paintEvent(QPaintEvent *event) override;
+    // Tab and Shift+Tab go round the modal popup's own controls: the window
+    // below takes no keys while it is open.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend class PopUpLayer;

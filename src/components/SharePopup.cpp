@@ -172,26 +172,6 @@ void SharePopup::keyPressEvent(QKeyEvent *event)
     PopUpContainer::keyPressEvent(event);
 }
 
-bool SharePopup::focusNextPrevChild(bool next)
-{
-    QList<QWidget *> ring;
-    for (QWidget *b :
-         std::initializer_list<QWidget *>{m_singleItem, m_printScreen, m_facebookButton, m_eMailButton,
-                                          m_androidShareButton, m_twitterButton, m_copyButton, m_cancelButton})
-        if (b->isVisibleTo(this) && b->isEnabled())
-            ring << b;
-    if (ring.isEmpty())
-        return true;
-    const qsizetype at = ring.indexOf(focusWidget());
-    qsizetype to = 0;
-    if (at < 0)
-        to = next ? 0 : ring.size() - 1;
-    else
-        to = (at + (next ? 1 : ring.size() - 1)) % ring.size();
-    ring.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
-}
-
 bool SharePopup::eventFilter(QObject *watched, QEvent *event)
 {
     // the type first: a close image being destroyed still passes its last

@@ -73,8 +73,6 @@ public:
 protected:
     void applyState() override;
     void keyPressEvent(QKeyEvent *event) override;
-    // Tab goes round the chooser's buttons and never to the page behind it
-    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
