@@ -5,6 +5,7 @@
 #include "com/Public.h"
 #include "com/ZovCatalog.h"
 #include "com/initializer/StartModeAutoLogin.h"
+#include "com/initializer/StartModeCatalog.h"
 #include "com/renderer/CatalogItemRenderer.h"
 #include "com/renderer/CatalogRendererList.h"
 #include "support/CatalogServer.h"
@@ -13,6 +14,7 @@
 #include "themes/DumoSelkoClientes/QzmTheme.h"
 #include "themes/DumoSelkoClientes/skins/CustomActionBarSkin.h"
 #include "views/QzmAutologinConfigView.h"
+#include "views/SingleCatalogConfigView.h"
 #include "views/ViewNavigator.h"
 #include "views/qorvanePlayerCatalogsHomeView.h"
 #include "views/qorvaneSyncMobConfiguracion.h"
@@ -38,6 +40,7 @@ private slots:
 
     void loginFormAtMinimumSize();
     void autologinViewAtMinimumSize();
+    void singleCatalogViewAtMinimumSize();
     void homeAtMinimumSize();
 
 private:
@@ -159,6 +162,20 @@ void TestLayout::autologinViewAtMinimumSize()
     // the progress box with its buttons
     QList<QWidget *> controls = shownControls(v->mPopUp());
     controls << v->mPopUp();
+    verifyInside(controls);
+}
+
+void TestLayout::singleCatalogViewAtMinimumSize()
+{
+    // a catalog the server does not know: the alert with its Retry button
+    startApp(std::make_unique<StartModeCatalog>(u"Local"_s, u"999999"_s));
+    auto *v = qobject_cast<SingleCatalogConfigView *>(m_app->navigator()->activeView());
+    QVERIFY(v);
+    QTRY_VERIFY_WITH_TIMEOUT(v->eventButton()->isVisible(), 10000);
+    QCOMPARE(v->messageLabel()->text(), SingleCatalogConfigView::ERROR_UPDATING);
+    shrink();
+    QList<QWidget *> controls = shownControls(v);
+    controls << v->box();
     verifyInside(controls);
 }
 
