@@ -108,6 +108,13 @@ void SettingsCallout::place()
 
 bool SettingsCallout::eventFilter(QObject *watched, QEvent *event)
 {
+    // the arrow stays under its button as the window changes size and the
+    // button, or a box that holds it, moves
+    if (m_open && m_anchor && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        auto *moved = qobject_cast<QWidget *>(watched);
+        if (moved && moved != this && (moved == m_anchor || moved->isAncestorOf(m_anchor)))
+            place();
+    }
     if (m_open && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin)) {
         auto *widget = qobject_cast<QWidget *>(watched);
         if (widget && widget != this && !isAncestorOf(widget) && widget->window() == window()) {
