@@ -175,6 +175,9 @@ private slots:
     void selectContenidoCatalogo();
     void unusableConnection_data();
     void unusableConnection();
+    void damagedFileIsSetAside_data();
+    void damagedFileIsSetAside();
+    void lockedFileIsNotSetAside();
 
 private:
     // A helper for "user@server", with its tables created.
@@ -1021,6 +1024,65 @@ void TestDataBase::unusableConnection()
     };
     for (const auto &op : operations)
         QVERIFY(call(*db, op).onlyError());
+    db->closeConnection();
+}
+
+void TestDataBase::damagedFileIsSetAside_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("not a database") << "garbage";
+    QTest::newRow("schema page overwritten") << "schema";
+}
+
+// A damaged file would fail every sign-in: it goes aside under ".bad" with
+// its bytes, and a new file takes the account's rows from then on.
+void TestDataBase::damagedFileIsSetAside()
+{
+    QFETCH(QString, damage);
+    const QString path = DataBaseHelper::databasePath();
+    if (damage == QLatin1String("garbage")) {
+        QVERIFY(writeFileBytes(path, QByteArray(8192, '\x5a')));
+    } else {
+        seed(QStringLiteral("alice@S1"));
+        // the log into the file, so that the damage is not overlaid by it
+        QVERIFY(rawExec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+        QByteArray bytes = readFileBytes(path);
+        QVERIFY(bytes.size() > 4096);
+        for (int i = 100; i < 4096; ++i)
+            bytes[i] = char(0xa5 ^ i);
+        QVERIFY(writeFileBytes(path, bytes));
+    }
+    const QByteArray damaged = readFileBytes(path);
+
+    auto db = std::make_unique<DataBaseHelper>(QStringLiteral("alice"), QStringLiteral("S1"));
+    QVERIFY(call(*db, [&] { db->initDataBase(); }).onlyResult());
+    QCOMPARE(readFileBytes(path + QStringLiteral(".bad")), damaged);
+    QVERIFY(call(*db, [&] { db->insertarNuevosCatalogosIndice({catalog("10", "1", "<row/>")}); }).onlyResult());
+    const Answer index = call(*db, [&] { db->selectCatalogosIndice(); });
+    QVERIFY(index.onlyQuery());
+    QCOMPARE(index.rows.size(), 1);
+    db->closeConnection();
+    // Another connection finds the new file sound.
+    auto next = open(QStringLiteral("alice@S1"));
+    QCOMPARE(call(*next, [&] { next->selectCatalogosIndice(); }).rows.size(), 1);
+    next->closeConnection();
+}
+
+// A file another connection holds is not damaged: it stays, and a later
+// start succeeds with its rows.
+void TestDataBase::lockedFileIsNotSetAside()
+{
+    seed(QStringLiteral("alice@S1"));
+    SqliteConnection holder;
+    QVERIFY(holder.open(DataBaseHelper::databasePath()));
+    QVERIFY(holder.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    auto db = std::make_unique<DataBaseHelper>(QStringLiteral("alice"), QStringLiteral("S1"));
+    db->setBusyTimeout(100);
+    QVERIFY(call(*db, [&] { db->initDataBase(); }).onlyError());
+    QVERIFY(!QFileInfo::exists(DataBaseHelper::databasePath() + QStringLiteral(".bad")));
+    QVERIFY(holder.exec(QStringLiteral("COMMIT")));
+    QVERIFY(call(*db, [&] { db->initDataBase(); }).onlyResult());
+    QCOMPARE(call(*db, [&] { db->selectCatalogosIndice(); }).rows.size(), 2);
     db->closeConnection();
 }
 

@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr int kRetryMs = 150; // lowered retry pause
+constexpr int kRetryMs = 150;  // lowered retry pause
+constexpr int kStallMs = 1000; // lowered wait for a silent server
 constexpr qint64 kMiB = 1024 * 1024;
 
 // Deterministic bytes that differ at every offset, so a shifted write shows.
@@ -141,6 +142,7 @@ private slots:
     void fullAnswerToResumedRequest();
     void recoversFromFailedTransfers_data();
     void recoversFromFailedTransfers();
+    void slowTransferIsNotCut();
     void redirectKeepsTheRange();
     void replacedFileStartsAgain_data();
     void replacedFileStartsAgain();
@@ -322,6 +324,11 @@ void TestDownloader::recoversFromFailedTransfers_data()
     // A part whose Content-Range gives the length needs no other.
     QTest::newRow("part without Content-Length, cut")
         << QStringList{"no-length", "drop"} << qint64(100000) << 1 << 1 << qint64(1) << qint64(100000);
+    // A server that stops answering, before its answer or in the middle of
+    // its body, never closes the connection: the transfer gives up on it.
+    QTest::newRow("no answer") << QStringList{"hold"} << qint64(0) << 1 << 1 << qint64(0) << qint64(0);
+    QTest::newRow("stalled mid-body") << QStringList{"stall"} << qint64(100000) << 1 << 1 << qint64(1)
+                                      << qint64(100000);
     QTest::newRow("301 followed") << QStringList{"redirect"} << qint64(301) << 1 << 0 << qint64(0) << qint64(0);
     QTest::newRow("302 twice followed") << QStringList{"redirect"} << qint64(302) << 2 << 0 << qint64(0) << qint64(0);
     // The first request and five redirects: one too many.
@@ -342,6 +349,7 @@ void TestDownloader::recoversFromFailedTransfers()
         rig.server->addFault(QStringLiteral("e.bin"), kind, value, count);
     if (failures == 0) // a failed attempt would wait longer than the batch is given
         rig.downloader->downloadHelper()->setRetryInterval(60000);
+    rig.downloader->downloadHelper()->setStallTimeout(kStallMs);
     QElapsedTimer clock;
     clock.start();
     rig.start({"e.bin", "f.bin"});
@@ -355,6 +363,24 @@ void TestDownloader::recoversFromFailedTransfers()
     QCOMPARE(ranges.first(), QStringLiteral("bytes=0-"));
     const qint64 kept = ranges.last().mid(6).chopped(1).toLongLong();
     QVERIFY2(kept >= keptMin && kept <= keptMax, qPrintable(ranges.join(u',')));
+}
+
+// A slow server whose bytes keep coming is waited for, however long the
+// whole file takes.
+void TestDownloader::slowTransferIsNotCut()
+{
+    const QByteArray whole = content(150000, 9);
+    Rig rig({{"s.bin", whole}});
+    rig.server->addFault(QStringLiteral("s.bin"), QStringLiteral("slow"), 100000, 1);
+    rig.downloader->downloadHelper()->setStallTimeout(500);
+    rig.downloader->downloadHelper()->setRetryInterval(60000);
+    QElapsedTimer clock;
+    clock.start();
+    rig.start({"s.bin"});
+    QTRY_COMPARE_WITH_TIMEOUT(rig.allOk->size(), 1, 15000);
+    QVERIFY(clock.elapsed() >= 1000);
+    QCOMPARE(rig.ranges("s.bin"), QStringList{"bytes=0-"});
+    QCOMPARE(readFileBytes(rig.finalPath("s.bin")), whole);
 }
 
 // A followed redirect keeps the request's range and its validator.

@@ -36,6 +36,7 @@
 #include <QGraphicsView>
 #include <QScrollArea>
 #include <QTest>
+#include <QWindow>
 #include <QXmlStreamReader>
 
 namespace {
@@ -95,6 +96,9 @@ private slots:
     void pagesOfRowsAndColumns();
     void thumbnailsInAPopupTakeItsScaledSize();
     void stripOpensAtTheTappedPicture();
+    void stripSnapsAfterAPointerGesture_data();
+    void stripSnapsAfterAPointerGesture();
+    void stripStepsByKeysAndWheel();
     void removalClosesTheStripAndEmptiesTheGallery();
     void relaysNoPress();
     void dragHoldsThePagesAround_data();
@@ -230,6 +234,98 @@ void TestGallery::stripOpensAtTheTappedPicture()
     QVERIFY(!g->popUpScroller());
     delete g;
     delete item;
+}
+
+namespace {
+// A gallery of four pictures in one row of a page area, shown, with its strip
+// opened by a tap on the thumbnail of picture first.
+struct OpenStrip {
+    explicit OpenStrip(int first)
+    {
+        item = galleryItem(QStringLiteral("LAYOUT"), 1, 4, 4);
+        gallery = addGallery(item, &area.layer, 800, 200);
+        gallery->setPos(100, 100);
+        area.show();
+        area.click({100 + 200.0 * first + 100, 200});
+    }
+    ~OpenStrip()
+    {
+        delete gallery;
+        delete item;
+    }
+    GalleryStripPopUp *strip() const { return gallery->popUpScroller(); }
+    QWidget *viewport() const { return strip()->scroller()->viewport(); }
+
+    PageFixture fixture;
+    PageArea area;
+    Resource *item;
+    GalleryPresenterContainer *gallery;
+};
+} // namespace
+
+void TestGallery::stripSnapsAfterAPointerGesture_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<int>("picture");
+    QTest::newRow("quick flick to the left: the next picture") << 1 << -150 << 50 << 2;
+    QTest::newRow("quick flick to the right: the one before") << 1 << 150 << 50 << 0;
+    QTest::newRow("flick past the last picture stays on it") << 3 << -150 << 50 << 3;
+    QTest::newRow("slow short drag springs back") << 1 << -150 << 800 << 1;
+    QTest::newRow("slow drag past half a picture") << 1 << -450 << 800 << 2;
+}
+
+void TestGallery::stripSnapsAfterAPointerGesture()
+{
+    QFETCH(int, from);
+    QFETCH(int, dx);
+    QFETCH(int, ms);
+    QFETCH(int, picture);
+    OpenStrip open(from);
+    QVERIFY(open.strip());
+    QCOMPARE(open.strip()->horizontalScrollPosition(), from * 720);
+    PointerInput pointer(open.viewport());
+    const QPoint start(dx < 0 ? 600 : 120, 240);
+    pointer.drag(start, start + QPoint(dx, 0), ms);
+    QTRY_COMPARE(open.strip()->horizontalScrollPosition(), picture * 720);
+}
+
+void TestGallery::stripStepsByKeysAndWheel()
+{
+    OpenStrip open(0);
+    QVERIFY(open.strip());
+    QWindow *window = open.area.view.window()->windowHandle();
+    auto position = [&open] { return open.strip()->horizontalScrollPosition(); };
+    // a press on the strip first: the keys still step whole pictures
+    PointerInput pointer(open.viewport());
+    pointer.press({360, 240});
+    pointer.release({360, 240});
+    const QList<QPair<Qt::Key, int>> keys{{Qt::Key_Right, 1}, {Qt::Key_Right, 2},   {Qt::Key_End, 3},
+                                          {Qt::Key_Right, 3}, {Qt::Key_PageUp, 2},  {Qt::Key_Home, 0},
+                                          {Qt::Key_Left, 0},  {Qt::Key_PageDown, 1}};
+    for (const auto &[key, picture] : keys) {
+        QTest::keyClick(window, key);
+        QTRY_COMPARE(position(), picture * 720);
+    }
+    // two keys in quick succession go two pictures on
+    QTest::keyClick(window, Qt::Key_Right);
+    QTest::keyClick(window, Qt::Key_Right);
+    QTRY_COMPARE(position(), 3 * 720);
+    // the wheel: a notch a picture, half notches add up
+    pointer.wheel({360, 240}, {0, 120});
+    QTRY_COMPARE(position(), 2 * 720);
+    pointer.wheel({360, 240}, {0, 60});
+    pointer.wheel({360, 240}, {0, 60});
+    QTRY_COMPARE(position(), 1 * 720);
+    pointer.wheel({360, 240}, {0, -120});
+    QTRY_COMPARE(position(), 2 * 720);
+    // a sideways turn to the left: the picture before
+    pointer.wheel({360, 240}, {120, 0});
+    QTRY_COMPARE(position(), 1 * 720);
+    QVERIFY(open.strip()->isOpen());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(!open.gallery->popUpScroller());
 }
 
 void TestGallery::removalClosesTheStripAndEmptiesTheGallery()

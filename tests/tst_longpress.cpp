@@ -17,6 +17,7 @@
 #include "components/MessagePopUp.h"
 #include "components/ResourceButtonFace.h"
 #include "components/SharePopup.h"
+#include "components/share/ShareCancelButton.h"
 #include "components/share/ShareSocialButton.h"
 #include "components/share/SocialShareHelper.h"
 #include "platform/Clipboard.h"
@@ -43,6 +44,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWindow>
 
 using namespace RowFixtures;
@@ -108,6 +110,7 @@ private slots:
     void answers_data();
     void answers();
     void desktopMailWithoutAMailProgram();
+    void chooserStaysCentredWhenTheWindowResizes();
     void notScrollKeepsPagingOff();
     void inactiveViewOpensNoChooser();
     void samplePageLongPress();
@@ -471,10 +474,44 @@ void TestLongPress::desktopMailWithoutAMailProgram()
     QTRY_VERIFY((message = m_window->findChild<MessagePopUp *>(QStringLiteral("noMailProgram")))
                 && message->isVisible());
     QCOMPARE(message->firstLabel()->text(), SocialShareHelper::NO_MAIL_PROGRAM);
+    // both lines are read whole, none is cut at the popup's sides
+    for (QLabel *line : {message->firstLabel(), message->secondLabel()}) {
+        QVERIFY(line->isVisible());
+        QVERIFY(!line->text().isEmpty());
+        QVERIFY2(line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width(),
+                 qPrintable(line->text()));
+        QVERIFY(message->rect().contains(line->geometry()));
+    }
     QPointer<MessagePopUp> guard(message);
     QTest::mouseClick(message->closeButton(), Qt::LeftButton);
     QTRY_VERIFY(!guard);
     QCOMPARE(m_view->horizontalScrollingEnabled(), CatalogContentView::HORIZONTAL_ON);
+}
+
+void TestLongPress::chooserStaysCentredWhenTheWindowResizes()
+{
+    // the views fill the window through its layout, as in the player
+    auto *layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_nav);
+    QVERIFY(open());
+    QPointer<SharePopup> popup = holdUntilChooser();
+    QVERIFY(popup);
+    release();
+    for (const QSize size : {QSize(1200, 900), QSize(900, 640), QSize(1024, 768)}) {
+        m_window->resize(size);
+        QTRY_COMPARE(m_view->size(), size);
+        const QPoint centre = popup->mapTo(m_window.get(), popup->rect().center());
+        QVERIFY2(qAbs(centre.x() - size.width() / 2) <= 1 && qAbs(centre.y() - size.height() / 2) <= 1,
+                 qPrintable(QStringLiteral("%1x%2: chooser centred at %3,%4")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(centre.x())
+                                .arg(centre.y())));
+        QVERIFY(m_window->rect().contains(popup->geometry()));
+    }
+    QTest::mouseClick(popup->cancelButton(), Qt::LeftButton, {}, popup->cancelButton()->rect().center());
+    QTRY_VERIFY(!popup);
 }
 
 void TestLongPress::notScrollKeepsPagingOff()

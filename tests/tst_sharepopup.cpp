@@ -12,6 +12,7 @@
 #include "platform/FacebookClient.h"
 #include "platform/Stage.h"
 #include "platform/WebView.h"
+#include "platform/widgets/StageDesktop.h"
 #include "support/PlayerState.h"
 #include "support/Screenshots.h"
 #include "support/TestSupport.h"
@@ -72,6 +73,7 @@ private slots:
     void delayedChannels();
     void facebookSignedInAsksAfterTheDelay();
     void facebookSignInInAWebView();
+    void signInFollowsTheWindow();
     void closeCancelsThePendingRequest();
     void everyClosePathDetachesTheWebView_data();
     void everyClosePathDetachesTheWebView();
@@ -286,6 +288,45 @@ void TestSharePopup::facebookSignInInAWebView()
     click(popup->cancelButton());
     QCOMPARE(opener.types(), QStringList{Constants::CLOSE_SHARE_REQUEST});
     QVERIFY(!popup->webView()->isAttached());
+    popup->close();
+}
+
+void TestSharePopup::signInFollowsTheWindow()
+{
+    // the stage is the window itself, as in the player
+    platform::Stage::install(std::make_unique<platform::StageDesktop>(m_window.get()));
+    SharePopup *popup = make();
+    Opener opener(popup);
+    click(popup->facebookButton());
+    QTRY_VERIFY(m_facebook->calls.contains(QStringLiteral("init:") + Public::FACEBOOK_ID));
+    QVERIFY(m_facebook->answerInit(std::nullopt));
+    QVERIFY(popup->webView() && popup->webView()->isAttached());
+    QCOMPARE(popup->webView()->viewport(), QRectF(100, 95, 760, 450));
+    // the user makes the window smaller, then larger, while the sign-in page is up
+    for (const QSize size : {QSize(800, 600), QSize(1100, 700)}) {
+        m_window->resize(size);
+        QTRY_COMPARE(m_window->size(), size);
+        const QRectF band(100, size.height() / 2.0 - 225, size.width() - 200, 450);
+        QCOMPARE(popup->webView()->viewport(), band);
+        const QPoint centre = popup->mapTo(m_window.get(), popup->rect().center());
+        QVERIFY2(qAbs(centre.x() - size.width() / 2) <= 1 && qAbs(centre.y() - size.height() / 2) <= 1,
+                 qPrintable(QStringLiteral("chooser centred at %1,%2").arg(centre.x()).arg(centre.y())));
+        // the close image stays on the band's top-right corner, inside the window
+        BitmapImage *close = popup->botonCerrar();
+        QVERIFY(close->isVisible());
+        const QPoint corner =
+            close->parentWidget()->mapTo(m_window.get(), close->geometry().bottomLeft() + QPoint(0, 1));
+        QCOMPARE(QPointF(corner), band.topRight());
+        QVERIFY(m_window->rect().contains(close->parentWidget()->mapTo(m_window.get(), close->geometry().topRight())));
+    }
+    // the close image still closes the sign-in
+    QTest::mouseClick(popup->botonCerrar(), Qt::LeftButton, {}, popup->botonCerrar()->rect().center());
+    QCOMPARE(opener.types(), QStringList{Constants::CLOSE_SHARE_REQUEST});
+    QVERIFY(!popup->webView()->isAttached());
+    // once closed, a later change of the window size no longer places it
+    m_window->resize(960, 640);
+    QTRY_COMPARE(m_window->size(), QSize(960, 640));
+    QCOMPARE(popup->webView()->viewport(), QRectF(100, 125, 900, 450));
     popup->close();
 }
 

@@ -75,6 +75,8 @@ private slots:
     void droppedConnectionResumes();
     void missingServerFileIsSkipped();
     void cancelledSyncKeepsShownGeneration();
+    void catalogGoneFromTheServer_data();
+    void catalogGoneFromTheServer();
     void groupedMarks();
 
     void updaterChecksHeaderAndUpdates();
@@ -526,6 +528,42 @@ void TestSync::missingServerFileIsSkipped()
     QCOMPARE(ContentDb::index(c101.scheduler, "SINCRONIZADO"), QVariant(1));
     QCOMPARE(ContentDb::column("SELECT DESCARGADO FROM tbl_qor_contents WHERE SHOWING AND FILENAME = 'c101_p2.jpg'"),
              QVariantList({0}));
+}
+
+void TestSync::catalogGoneFromTheServer_data()
+{
+    QTest::addColumn<bool>("downloadedBefore");
+    QTest::newRow("never downloaded") << false;
+    QTest::newRow("downloaded before") << true;
+}
+
+// The server answers a catalog it no longer publishes with its control row
+// alone: a catalog that shows nothing is not reported as downloaded, one
+// downloaded before keeps what it shows.
+void TestSync::catalogGoneFromTheServer()
+{
+    QFETCH(bool, downloadedBefore);
+    const Catalog c101 = catalog(u"101"_s, u"1"_s, QString(), 2), c102 = catalog(u"102"_s, u"1"_s, QString(), 2);
+    serveIndex(u"both"_s, u"100"_s, {c101, c102});
+    signIn();
+    if (downloadedBefore)
+        syncCatalog(c102);
+    const QStringList shown = ContentDb::fileNames(c102.scheduler, true);
+    serveIndex(u"one"_s, u"101"_s, {c101});
+
+    auto a =
+        run<CatalogSyncHelper>([&](CatalogSyncHelper &t) { t.descargarActualizarCatalogo(c102.scheduler, c102.id); });
+    if (downloadedBefore) {
+        QCOMPARE(a->errors, QStringList());
+        QCOMPARE(a->completes.size(), 1);
+    } else {
+        QCOMPARE(a->errors, QStringList{kCode});
+        QCOMPARE(a->completes.size(), 0);
+    }
+    QCOMPARE(ContentDb::fileNames(c102.scheduler, true), shown);
+    QCOMPARE(ContentDb::count(c102.scheduler, false), 0);
+    QCOMPARE(ContentDb::index(c102.scheduler, "SINCRONIZADO"), QVariant(downloadedBefore ? 1 : 0));
+    QCOMPARE(gets(), QStringList());
 }
 
 void TestSync::cancelledSyncKeepsShownGeneration()

@@ -17,6 +17,7 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -24,6 +25,11 @@ Q_LOGGING_CATEGORY(lcGalleryPresenterContainer, "components.GalleryPresenterCont
 
 namespace {
 constexpr double gap = 1; // between the rows of a page and the thumbnails of a row
+
+// the speed of a release is measured over this last stretch, in ms
+constexpr quint64 speedWindow = 80;
+// the angle of one wheel notch, in eighths of a degree
+constexpr int wheelNotch = 120;
 
 int stripWidth() { return qRound(Public::galleryWidth.get()); }
 int stripHeight() { return qRound(Public::galleryHeight.get()); }
@@ -56,11 +62,14 @@ GalleryStripPopUp::GalleryStripPopUp(QWidget *row, QWidget *parent)
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_area->setWidgetResizable(false);
+    // the keys are the strip's own: a focused scroll area would move it by a few pixels
+    m_area->setFocusPolicy(Qt::NoFocus);
     m_area->setWidget(row);
     row->show();
     m_area->horizontalScrollBar()->setRange(0, std::max(0, row->width() - stripWidth()));
-    // a drag scrolls the strip; letting go snaps to the nearest picture
+    // a drag scrolls the strip; letting go snaps to a picture
     m_area->viewport()->installEventFilter(this);
+    row->installEventFilter(this);
 }
 
 GalleryStripPopUp::~GalleryStripPopUp()
@@ -78,19 +87,83 @@ void GalleryStripPopUp::setHorizontalScrollPosition(int position)
     m_area->horizontalScrollBar()->setValue(position);
 }
 
+int GalleryStripPopUp::pictureWidth() const { return std::max(1, m_area->viewport()->width()); }
+
+int GalleryStripPopUp::pictureCount() const
+{
+    const QWidget *row = m_area->widget();
+    return row ? std::max(1, (row->width() + pictureWidth() - 1) / pictureWidth()) : 1;
+}
+
+int GalleryStripPopUp::currentPicture() const
+{
+    if (m_snap && m_snap->state() == QAbstractAnimation::Running)
+        return m_snap->endValue().toInt() / pictureWidth();
+    return int(std::lround(double(m_area->horizontalScrollBar()->value()) / pictureWidth()));
+}
+
+void GalleryStripPopUp::snapTo(int index)
+{
+    QScrollBar *bar = m_area->horizontalScrollBar();
+    const int target = std::clamp(std::clamp(index, 0, pictureCount() - 1) * pictureWidth(), 0, bar->maximum());
+    if (m_snap)
+        m_snap->stop();
+    if (target == bar->value())
+        return;
+    if (!m_snap) {
+        m_snap = new QPropertyAnimation(bar, "value", this);
+        m_snap->setDuration(200);
+        m_snap->setEasingCurve(QEasingCurve::OutCubic);
+    }
+    m_snap->setStartValue(bar->value());
+    m_snap->setEndValue(target);
+    m_snap->start();
+}
+
+double GalleryStripPopUp::releaseSpeed() const
+{
+    if (m_samples.size() < 2)
+        return 0;
+    const auto &[end, endX] = m_samples.constLast();
+    for (const auto &[time, x] : m_samples)
+        if (end - time <= speedWindow)
+            return end > time ? double(endX - x) / double(end - time) : 0;
+    return 0;
+}
+
 void GalleryStripPopUp::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
         event->accept();
         emit closeRequested();
         return;
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+        snapTo(currentPicture() - 1);
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+        snapTo(currentPicture() + 1);
+        break;
+    case Qt::Key_Home:
+        snapTo(0);
+        break;
+    case Qt::Key_End:
+        snapTo(pictureCount() - 1);
+        break;
+    default:
+        PopUpContainer::keyPressEvent(event);
+        return;
     }
-    PopUpContainer::keyPressEvent(event);
+    event->accept();
 }
 
 bool GalleryStripPopUp::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_area->viewport())
+    // the wheel reaches the row of pictures and goes no further
+    const bool wheelOnRow = event->type() == QEvent::Wheel && watched == m_area->widget();
+    if (watched != m_area->viewport() && !wheelOnRow)
         return PopUpContainer::eventFilter(watched, event);
     QScrollBar *bar = m_area->horizontalScrollBar();
     switch (event->type()) {
@@ -103,11 +176,17 @@ bool GalleryStripPopUp::eventFilter(QObject *watched, QEvent *event)
         m_pressed = true;
         m_pressX = e->position().toPoint().x();
         m_pressValue = bar->value();
+        m_samples = {{e->timestamp(), m_pressX}};
         return true;
     }
     case QEvent::MouseMove:
         if (m_pressed) {
-            bar->setValue(m_pressValue - (static_cast<QMouseEvent *>(event)->position().toPoint().x() - m_pressX));
+            auto *e = static_cast<QMouseEvent *>(event);
+            const int x = e->position().toPoint().x();
+            m_samples.append({e->timestamp(), x});
+            while (m_samples.size() > 2 && m_samples.constLast().first - m_samples.constFirst().first > speedWindow)
+                m_samples.removeFirst();
+            bar->setValue(m_pressValue - (x - m_pressX));
             return true;
         }
         break;
@@ -115,18 +194,27 @@ bool GalleryStripPopUp::eventFilter(QObject *watched, QEvent *event)
         if (!m_pressed)
             break;
         m_pressed = false;
-        const int page = std::max(1, m_area->viewport()->width());
-        const int target = std::clamp(int(std::lround(double(bar->value()) / page)) * page, 0, bar->maximum());
-        if (target != bar->value()) {
-            if (!m_snap) {
-                m_snap = new QPropertyAnimation(bar, "value", this);
-                m_snap->setDuration(200);
-                m_snap->setEasingCurve(QEasingCurve::OutCubic);
-            }
-            m_snap->setStartValue(bar->value());
-            m_snap->setEndValue(target);
-            m_snap->start();
+        auto *e = static_cast<QMouseEvent *>(event);
+        m_samples.append({e->timestamp(), e->position().toPoint().x()});
+        const double speed = releaseSpeed();
+        const int moved = e->position().toPoint().x() - m_pressX;
+        if (std::abs(speed) >= HorizontalScroller::flickSpeed && std::abs(moved) >= HorizontalScroller::dragThreshold) {
+            // a flick to the left brings the next picture, from the one the press began on
+            const int from = int(std::lround(double(m_pressValue) / pictureWidth()));
+            snapTo(from + (speed < 0 ? 1 : -1));
+        } else {
+            snapTo(currentPicture());
         }
+        return true;
+    }
+    case QEvent::Wheel: {
+        // a notch a picture; turned away from the user (or to the left): the one before
+        const QPoint d = static_cast<QWheelEvent *>(event)->angleDelta();
+        m_wheelDelta += std::abs(d.x()) > std::abs(d.y()) ? d.x() : d.y();
+        const int notches = m_wheelDelta / wheelNotch;
+        m_wheelDelta -= notches * wheelNotch;
+        if (notches != 0)
+            snapTo(currentPicture() - notches);
         return true;
     }
     default:
@@ -141,6 +229,7 @@ QWidget *GalleryStripPopUp::takeRow()
         m_snap->stop();
     QWidget *row = m_area->takeWidget();
     if (row) {
+        row->removeEventFilter(this);
         row->hide();
         row->setParent(nullptr);
     }

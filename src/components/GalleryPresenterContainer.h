@@ -4,6 +4,7 @@
 #include "components/PopUpContainer.h"
 
 #include <QList>
+#include <QPair>
 #include <QPointer>
 
 class BitmapImage;
@@ -15,7 +16,10 @@ class Resource;
 
 // The strip of a gallery: a modal popup that shows one full-size picture
 // (Public::galleryWidth x Public::galleryHeight) of a row laid side by side
-// without gaps, scrolled sideways by a drag.
+// without gaps, scrolled sideways by a drag. Letting go snaps to the nearest
+// picture, or, after a flick, to the next one in the flick's direction. The
+// arrow keys, Page Up/Down, Home/End and the wheel (a notch a picture) step
+// through the pictures; the strip itself never takes the focus.
 class GalleryStripPopUp : public PopUpContainer {
     Q_OBJECT
 public:
@@ -37,11 +41,23 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    int pictureWidth() const;
+    int pictureCount() const;
+    // the picture in view, or the one a step under way is heading for
+    int currentPicture() const;
+    // scrolls to picture index (clamped), animated
+    void snapTo(int index);
+    // the pointer's speed over its last moves, in pixels per ms
+    double releaseSpeed() const;
+
     QScrollArea *m_area;
     QPointer<QPropertyAnimation> m_snap;
     bool m_pressed = false;
     int m_pressX = 0;
     int m_pressValue = 0;
+    int m_wheelDelta = 0;
+    // the pointer's recent moves: time stamp and x
+    QList<QPair<quint64, int>> m_samples;
 };
 
 // The gallery of a "PAGE_GAL" item: its children's pictures as thumbnails in

@@ -372,6 +372,12 @@ bool PopUpLayer::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (!m_popUps.isEmpty() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        // the window's own resize comes here before its layout resizes the
+        // views: a popup centred over a view follows that view's new size
+        if (event->type() == QEvent::Resize)
+            for (const QPointer<PopUpContainer> &p : std::as_const(m_popUps))
+                if (p && p->m_keepCentred && p->m_owner == watched)
+                    p->centerOnOwner();
         for (const QPointer<PopUpContainer> &p : std::as_const(m_popUps))
             if (p == watched) {
                 if (event->type() == QEvent::Move && !p->m_centring)

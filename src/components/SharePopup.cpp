@@ -256,6 +256,12 @@ void SharePopup::facebookAppLogin(const std::optional<platform::FacebookSession>
     m_webView = platform::WebView::create();
     m_webView->attach();
     placeSignIn();
+    // the sign-in band and its close image follow the window's size
+    if (platform::Stage *stage = platform::Stage::instance())
+        m_stageResized = connect(stage, &platform::Stage::resized, this, [this] {
+            if (m_webView && m_webView->isAttached())
+                placeSignIn();
+        });
     m_botonCerrar->show();
     m_botonCerrar->raise();
     platform::FacebookClient &client = platform::FacebookClient::instance();
@@ -296,6 +302,7 @@ void SharePopup::placeSignIn()
 
 void SharePopup::detachWebView()
 {
+    disconnect(m_stageResized);
     if (m_webView && m_webView->isAttached())
         m_webView->detach();
     if (m_botonCerrar)

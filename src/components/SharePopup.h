@@ -92,6 +92,7 @@ private:
     double m_closeX = 0;
     double m_closeY = 0;
     std::unique_ptr<platform::WebView> m_webView;
+    QMetaObject::Connection m_stageResized;
 
     SharePopUpSkin *m_skin;
     QWidget *m_selectContainer;

@@ -59,6 +59,12 @@ CatalogContentView::CatalogContentView(QWidget *parent) : NavigatorView(parent)
     m_pageWindow = new CatalogPageWindow(*this);
     m_updateFlow = new CatalogUpdateFlow(*this);
     m_longPress = new CatalogLongPress(*this);
+    // the window closed (or the player left) with the catalog open: what was
+    // shown so far goes to a statistics file, which a later pass sends
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (Configuracion::getSendStatistics() && m_isOpenStatistics)
+            notificarCierreEstadistico();
+    });
     // created fully transparent; it fades in after the first layout
     auto *opacity = new QGraphicsOpacityEffect(this);
     opacity->setOpacity(0);

@@ -81,7 +81,7 @@ void showNoMailProgram(QWidget *owner)
     popup->setStyle(QStringLiteral("backgroundAlpha"), QStringLiteral("0"));
     popup->setSecondMessageVisible(true);
     popup->setFirstMessage(SocialShareHelper::NO_MAIL_PROGRAM);
-    popup->setSecondMessage(QStringLiteral("Set up a mail program on this computer to send e-mail."));
+    popup->setSecondMessage(SocialShareHelper::NO_MAIL_PROGRAM_HINT);
     QPointer<MessagePopUp> guard(popup);
     EventListeners::listen(popup, Constants::CLOSE_MESSAGE_REQUEST, popup, [guard](BubblingEvent &e) {
         e.accept();

@@ -4,12 +4,26 @@
 
 bool FaultTable::isKnownKind(const QString &kind)
 {
-    static const QStringList kinds = {"delay",         "status",           "drop",
-                                      "wrong-length",  "no-length",        "bad-zlib",
-                                      "not-xml",       "no-result",        "no-range",
-                                      "refuse",        "stray-reply",      "chunked",
-                                      "redirect",      "no-content-range", "ignore-if-range",
-                                      "ignore-filter", "complete-rows",    "hold"};
+    static const QStringList kinds = {"delay",
+                                      "status",
+                                      "drop",
+                                      "wrong-length",
+                                      "no-length",
+                                      "bad-zlib",
+                                      "not-xml",
+                                      "no-result",
+                                      "no-range",
+                                      "refuse",
+                                      "stray-reply",
+                                      "chunked",
+                                      "redirect",
+                                      "no-content-range",
+                                      "ignore-if-range",
+                                      "ignore-filter",
+                                      "complete-rows",
+                                      "hold",
+                                      "slow",
+                                      "stall"};
     return kinds.contains(kind);
 }
 

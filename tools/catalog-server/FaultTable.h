@@ -9,7 +9,7 @@ struct Fault {
     QString match;
     // delay, status, drop, wrong-length, no-length, bad-zlib, not-xml, no-result, no-range, refuse,
     // stray-reply, chunked, redirect, no-content-range, ignore-if-range, ignore-filter,
-    // complete-rows, hold
+    // complete-rows, hold, slow, stall
     QString kind;
     qint64 value = 0;
     int count = -1;

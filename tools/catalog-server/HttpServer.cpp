@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <memory>
+
 Q_LOGGING_CATEGORY(lcHttp, "catalogserver.HttpServer", QtInfoMsg)
 
 namespace {
@@ -333,6 +335,7 @@ void HttpServer::send(QTcpSocket *socket, const HttpResponse &response, const QL
     qint64 announced = body.size();
     bool announce = true;
     qint64 dropAfter = -1;
+    qint64 stallAfter = -1;
     bool chunked = false;
     for (const Fault &f : faults) {
         if (f.kind == u"status") {
@@ -342,6 +345,8 @@ void HttpServer::send(QTcpSocket *socket, const HttpResponse &response, const QL
             announced = body.size();
         } else if (f.kind == u"drop") {
             dropAfter = f.value;
+        } else if (f.kind == u"stall") {
+            stallAfter = f.value;
         } else if (f.kind == u"wrong-length") {
             announced = body.size() + (f.value != 0 ? f.value : 100);
         } else if (f.kind == u"no-length") {
@@ -373,8 +378,42 @@ void HttpServer::send(QTcpSocket *socket, const HttpResponse &response, const QL
     if (announce)
         out += "Content-Length: " + QByteArray::number(qMax<qint64>(0, announced)) + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    out += dropAfter >= 0 ? body.left(dropAfter) : body;
-    socket->write(out);
+    const QByteArray payload = dropAfter >= 0 ? body.left(dropAfter) : body;
+    if (stallAfter >= 0) {
+        // The rest never comes; the connection stays open until the client ends it.
+        socket->write(out + payload.left(stallAfter));
+        return;
+    }
+    qint64 bytesPerSecond = 0;
+    for (const Fault &f : faults) {
+        if (f.kind == u"slow")
+            bytesPerSecond = qMax<qint64>(1, f.value);
+    }
+    if (bytesPerSecond > 0) {
+        // The headers at once, then the body in pieces ten times a second.
+        socket->write(out);
+        const qint64 piece = qMax<qint64>(1, bytesPerSecond / 10);
+        auto *timer = new QTimer(socket);
+        auto sent = std::make_shared<qint64>(0);
+        connect(timer, &QTimer::timeout, socket, [=, this] {
+            socket->write(payload.mid(*sent, piece));
+            *sent += piece;
+            if (*sent < payload.size())
+                return;
+            timer->deleteLater();
+            finishSend(socket, chunked && body.endsWith("0\r\n\r\n"), announce, dropAfter, announced, body.size(),
+                       keepAlive);
+        });
+        timer->start(100);
+        return;
+    }
+    socket->write(out + payload);
+    finishSend(socket, chunked && body.endsWith("0\r\n\r\n"), announce, dropAfter, announced, body.size(), keepAlive);
+}
+
+void HttpServer::finishSend(QTcpSocket *socket, bool chunkedComplete, bool announce, qint64 dropAfter, qint64 announced,
+                            qint64 bodySize, bool keepAlive)
+{
     if (keepAlive) {
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         if (socket->bytesAvailable() > 0 || socket->property(kBufferProperty).isValid())
@@ -382,12 +421,11 @@ void HttpServer::send(QTcpSocket *socket, const HttpResponse &response, const QL
                 socket, [this, socket] { onReadyRead(socket); }, Qt::QueuedConnection);
         return;
     }
-    const bool chunkedComplete = chunked && body.endsWith("0\r\n\r\n");
     // A body that ends with the connection, or is cut short, is closed a
     // while after its last byte: a close that reaches the client before it
     // has noted its own request as sent makes its HTTP layer send the request
     // again, which would hide the fault.
-    const bool endsByClose = (!announce && !chunkedComplete) || dropAfter >= 0 || announced > body.size();
+    const bool endsByClose = (!announce && !chunkedComplete) || dropAfter >= 0 || announced > bodySize;
     if (!endsByClose) {
         socket->disconnectFromHost();
         return;

@@ -45,6 +45,10 @@ private:
     HttpResponse control(const HttpRequest &request);
     HttpResponse contentFile(const HttpRequest &request, const QString &relative);
     void send(QTcpSocket *socket, const HttpResponse &response, const QList<Fault> &faults, bool keepAlive = false);
+    // What follows the last byte of an answer: the next request of a kept
+    // connection, or the close.
+    void finishSend(QTcpSocket *socket, bool chunkedComplete, bool announce, qint64 dropAfter, qint64 announced,
+                    qint64 bodySize, bool keepAlive);
 
     QTcpServer m_server;
     Fixture m_fixture;

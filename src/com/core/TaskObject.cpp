@@ -329,7 +329,19 @@ void TaskObject::runContentSync(const QString &scheduler, const QString &catalog
     }
     queryList(QString(), idCatalogo, contentFilter, [this](const ServicioXMLEvent &answer) {
         if (answer.type == ServicioXMLEvent::NO_NEW_DATA_EVENT) {
-            complete();
+            // The server has no rows of the catalog (it no longer publishes
+            // it): one shown before stays as it is; one that shows nothing
+            // would open empty, so that is no success.
+            const std::optional<qint64> shown = m_dataBaseHelper ? m_dataBaseHelper->shownContentRows(idScheduler)
+                                                                 : std::nullopt;
+            if (!shown) {
+                fail(SyncOperationErrorEvent::ERROR_OPERATION_ERROR);
+            } else if (*shown == 0) {
+                qCWarning(lcTaskObject) << "the server has no rows of catalog" << idCatalogo;
+                fail(SyncOperationErrorEvent::ERROR_CONNECTION_ERROR);
+            } else {
+                complete();
+            }
             return;
         }
         arrayResultadoSRV = answer.resultado;

@@ -85,6 +85,7 @@ bool DownloadManager::checkNextFileToDownload()
     m_readyEstimate -= waiting.estimate;
     // made now, so that it reads what the temporary file holds at its start
     auto *file = new FileDownloader(waiting.url, tempName, m_filesTempLocation, waiting.estimate, m_connections, this);
+    file->setStallTimeout(m_stallTimeout);
     connect(file, &FileDownloader::fileEvent, this,
             [this, file](const FileDownloaderEvent &event) { onFileEvent(file, event); });
     m_filesDownloadingQueue.insert(tempName, file);

@@ -44,6 +44,8 @@ public:
     void setRetryInterval(int ms) { m_retryInterval = ms; }
     int moveRetryInterval() const { return m_moveRetryInterval; }
     void setMoveRetryInterval(int ms) { m_moveRetryInterval = ms; }
+    int stallTimeout() const { return m_stallTimeout; }
+    void setStallTimeout(int ms) { m_stallTimeout = ms; }
     int speedInterval() const { return m_speedTimer.interval(); }
     void setSpeedInterval(int ms) { m_speedTimer.setInterval(ms); }
 
@@ -108,6 +110,7 @@ private:
     QList<QTimer *> m_moves;
     int m_retryInterval = 5000;
     int m_moveRetryInterval = 1000;
+    int m_stallTimeout = FileDownloader::DEFAULT_STALL_TIMEOUT_MS;
     // Counts batches; a deferred step of an older batch does nothing.
     quint64 m_generation = 0;
 };

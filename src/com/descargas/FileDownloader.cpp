@@ -192,6 +192,18 @@ FileDownloader::FileDownloader(const QString &fileURL, const QString &fileName, 
       m_fileSize(fileSize), m_connections(connections)
 {
     m_file.setFileName(m_filePath);
+    m_stallTimer.setSingleShot(true);
+    connect(&m_stallTimer, &QTimer::timeout, this, &FileDownloader::onStallCheck);
+}
+
+void FileDownloader::onStallCheck()
+{
+    const qint64 quiet = m_lastArrival.elapsed();
+    if (quiet < m_stallTimeout) {
+        m_stallTimer.start(int(m_stallTimeout - quiet));
+        return;
+    }
+    fail(QStringLiteral("no answer for %1 ms").arg(quiet));
 }
 
 FileDownloader::~FileDownloader() { stopDownload(); }
@@ -229,10 +241,13 @@ void FileDownloader::downloadFile()
     connect(m_reply, &HttpGet::readyRead, this, &FileDownloader::onReadyRead);
     connect(m_reply, &HttpGet::finished, this, &FileDownloader::onFinished);
     m_reply->start();
+    m_lastArrival.start();
+    m_stallTimer.start(m_stallTimeout);
 }
 
 void FileDownloader::stopDownload()
 {
+    m_stallTimer.stop();
     if (m_reply) {
         HttpGet *reply = m_reply;
         m_reply = nullptr;
@@ -368,6 +383,7 @@ void FileDownloader::onHeaders()
             removeValidator(m_filePath);
     }
     initialPosition = offset;
+    m_lastArrival.start();
     dispatch(FileDownloaderEvent::FILE_DOWNLOAD_PREVIEW_EVENT);
 }
 
@@ -470,6 +486,7 @@ void FileDownloader::onReadyRead()
         onHeaders();
     if (!m_reply || !m_file.isOpen())
         return;
+    m_lastArrival.start();
     if (writeAvailable())
         dispatch(FileDownloaderEvent::FILE_DOWNLOAD_PROGRESS_EVENT);
 }

@@ -3,12 +3,14 @@
 #include "com/descargas/events/FileDownloaderEvent.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
@@ -23,6 +25,9 @@ class FileDownloader : public QObject {
     Q_OBJECT
 public:
     static constexpr int MAX_REDIRECTS = 5;
+    // A transfer that brings no byte for this long has failed: a server or
+    // a line that stops answering never ends the connection by itself.
+    static constexpr int DEFAULT_STALL_TIMEOUT_MS = 30000;
 
     FileDownloader(const QString &fileURL, const QString &fileName, const QString &tempFolder, qint64 fileSize,
                    HttpConnectionPool *connections, QObject *parent = nullptr);
@@ -116,6 +121,9 @@ public:
     bool totalKnown() const { return m_totalKnown; }
     qint64 initialPosition = 0;
 
+    int stallTimeout() const { return m_stallTimeout; }
+    void setStallTimeout(int ms) { m_stallTimeout = qMax(1, ms); }
+
     void downloadFile();
     void stopDownload();
 
@@ -126,6 +134,7 @@ private:
     void onHeaders();
     void onReadyRead();
     void onFinished();
+    void onStallCheck();
     bool writeAvailable();
     void rangeNotSatisfiable();
     bool openTemporaryFile();
@@ -141,6 +150,10 @@ private:
     QPointer<HttpConnectionPool> m_connections;
     QPointer<HttpGet> m_reply;
     QFile m_file;
+    // Checks for a silent server; each arrival only notes its time.
+    QTimer m_stallTimer;
+    QElapsedTimer m_lastArrival;
+    int m_stallTimeout = DEFAULT_STALL_TIMEOUT_MS;
     bool m_headersSeen = false;
     bool m_totalKnown = false;
     bool m_unwritable = false;

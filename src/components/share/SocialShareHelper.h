@@ -29,6 +29,8 @@ public:
 
     // what the catalog view says when the desktop has no mail program
     static inline const QString NO_MAIL_PROGRAM = QStringLiteral("No mail program is set up.");
+    // short enough for one line of the message popup
+    static inline const QString NO_MAIL_PROGRAM_HINT = QStringLiteral("Set up a mail program to send e-mail.");
     static inline const QString POST_NAME = QStringLiteral("QZM Content");
     static inline const QString POST_DESCRIPTION = QStringLiteral("We send this information that may be of interest");
     static inline const QString POST_MESSAGE = QStringLiteral("We want to share this with you.");

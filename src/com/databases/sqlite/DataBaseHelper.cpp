@@ -3,6 +3,8 @@
 #include "platform/Folders.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QSet>
@@ -89,6 +91,8 @@ const QString kDeleteControlRows =
     QStringLiteral("DELETE FROM tbl_qor_contents WHERE " ACCOUNT " AND IDUNIVOCO = 'TERMINALCONTROL'");
 const QString kMarkDownloaded =
     QStringLiteral("UPDATE tbl_qor_contents SET DESCARGADO = TRUE WHERE " ACCOUNT " AND FILENAME = :FILENAME");
+const QString kCountShown =
+    QStringLiteral("SELECT COUNT(*) FROM tbl_qor_contents WHERE " CATALOG " AND SHOWING = TRUE");
 const QString kDeleteShown = QStringLiteral("DELETE FROM tbl_qor_contents WHERE " CATALOG " AND SHOWING = TRUE");
 const QString kShowHidden =
     QStringLiteral("UPDATE tbl_qor_contents SET SHOWING = TRUE WHERE " CATALOG " AND SHOWING = FALSE");
@@ -214,7 +218,7 @@ void DataBaseHelper::write(const char *operation, const std::function<bool()> &b
     m_failure.clear();
     if (!body() || !m_conn.exec(QStringLiteral("COMMIT"))) {
         const QString detail = m_failure.isEmpty() ? m_conn.lastError() : std::exchange(m_failure, {});
-        if (!m_conn.exec(QStringLiteral("ROLLBACK")))
+        if (m_conn.inTransaction() && !m_conn.exec(QStringLiteral("ROLLBACK")))
             qCWarning(lcDataBaseHelper) << operation << "rollback failed:" << m_conn.lastError();
         fail(operation, detail);
         return;
@@ -296,21 +300,63 @@ void DataBaseHelper::initDataBase()
 {
     if (!isUsable("initDataBase"))
         return;
-    bool created = m_conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    for (const QString &sql : kCreateTables) {
-        if (!created)
-            break;
-        created = m_conn.exec(sql);
-    }
-    if (!created || !m_conn.exec(QStringLiteral("COMMIT"))) {
-        const QString detail = m_conn.lastError();
-        m_conn.exec(QStringLiteral("ROLLBACK"));
+    QString detail;
+    bool damaged = false;
+    // A damaged file would fail every start from now on; what it held is
+    // fetched again from the server, and the file is kept aside.
+    bool created = createTables(&detail, &damaged);
+    if (!created && damaged && setAsideDamagedFile(detail))
+        created = createTables(&detail, &damaged);
+    if (!created) {
         fail("initDataBase", detail);
         return;
     }
     addMissingAccountColumns();
     addMissingGenerationColumn();
     emit result(SQLEvent(SQLEvent::RESULT));
+}
+
+bool DataBaseHelper::createTables(QString *detail, bool *damaged)
+{
+    bool created = m_conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    for (const QString &sql : kCreateTables) {
+        if (!created)
+            break;
+        created = m_conn.exec(sql);
+    }
+    if (created && m_conn.exec(QStringLiteral("COMMIT")))
+        return true;
+    *detail = m_conn.lastError();
+    *damaged = m_conn.lastErrorIsDamage();
+    if (m_conn.inTransaction())
+        m_conn.exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+bool DataBaseHelper::setAsideDamagedFile(const QString &detail)
+{
+    const QString path = databasePath();
+    const QString aside = path + QStringLiteral(".bad");
+    qCWarning(lcDataBaseHelper) << "the database file is damaged (" << detail << "), set aside as" << aside;
+    m_conn.close();
+    bool moved = true;
+    // The log files go with it: a new file must not take up the old one's log.
+    for (const QLatin1String suffix :
+         {QLatin1String(""), QLatin1String("-wal"), QLatin1String("-shm"), QLatin1String("-journal")}) {
+        if (!QFileInfo::exists(path + suffix))
+            continue;
+        QFile::remove(aside + suffix);
+        if (!QFile::rename(path + suffix, aside + suffix)) {
+            qCWarning(lcDataBaseHelper) << "cannot set aside" << path + suffix;
+            moved = false;
+        }
+    }
+    if (!m_conn.open(path)) {
+        qCWarning(lcDataBaseHelper) << "cannot open the database:" << m_conn.lastError();
+        return false;
+    }
+    m_writeAheadLog = useWriteAheadLog();
+    return moved;
 }
 
 // Files from before accounts were kept apart lack the two account columns;
@@ -357,6 +403,22 @@ void DataBaseHelper::selectContenidoCatalogo(const QString &idScheduler)
 {
     select("selectContenidoCatalogo", QList<QString>(std::begin(kSelectContents), std::end(kSelectContents)),
            idScheduler, true);
+}
+
+std::optional<qint64> DataBaseHelper::shownContentRows(const QString &idScheduler)
+{
+    if (!m_conn.isOpen()) {
+        qCWarning(lcDataBaseHelper) << "shownContentRows failed:"
+                                    << (m_closed ? QStringLiteral("connection closed")
+                                                 : QStringLiteral("database not open"));
+        return std::nullopt;
+    }
+    SqliteStatement st = prepareForCatalog(kCountShown, idScheduler);
+    if (!st || st.step() != SqliteStatement::Step::Row) {
+        qCWarning(lcDataBaseHelper) << "shownContentRows failed:" << m_conn.lastError();
+        return std::nullopt;
+    }
+    return st.columnValue(0).toLongLong();
 }
 
 std::optional<QStringList> DataBaseHelper::contenidoCatalogoRows(const QString &idScheduler)

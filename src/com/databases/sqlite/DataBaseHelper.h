@@ -68,6 +68,9 @@ public:
     // The same ROW texts, answered directly (no signal); nothing, and a log
     // line, when they cannot be read.
     [[nodiscard]] std::optional<QStringList> contenidoCatalogoRows(const QString &idScheduler);
+    // How many content rows the catalog shows, answered directly; nothing,
+    // and a log line, when they cannot be counted.
+    [[nodiscard]] std::optional<qint64> shownContentRows(const QString &idScheduler);
     void desactivarCatalogo(const QString &idScheduler);
 
     void closeConnection();
@@ -86,6 +89,10 @@ private:
 
     bool isUsable(const char *operation);
     bool useWriteAheadLog();
+    // The tables and indexes in one transaction; false with the reason.
+    bool createTables(QString *detail, bool *damaged);
+    // Moves a damaged file (and its log) aside under ".bad" and opens a new one.
+    bool setAsideDamagedFile(const QString &detail);
     // Runs body inside one transaction: commit and result, or rollback and error.
     void write(const char *operation, const std::function<bool()> &body, Flush flush = Flush::AtCheckpoint);
     void select(const char *operation, const QString &sql, const QString &idScheduler = QString(),

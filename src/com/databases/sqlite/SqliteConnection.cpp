@@ -200,3 +200,13 @@ QString SqliteConnection::lastError() const
         return QString::fromUtf8(sqlite3_errmsg(m_db));
     return m_lastError;
 }
+
+bool SqliteConnection::lastErrorIsDamage() const
+{
+    if (!m_db)
+        return false;
+    const int code = sqlite3_errcode(m_db) & 0xff;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+bool SqliteConnection::inTransaction() const { return m_db && sqlite3_get_autocommit(m_db) == 0; }

@@ -76,6 +76,9 @@ public:
     // False with lastError() when sqlite reports a failure; the handle is released anyway.
     bool close();
     bool isOpen() const { return m_db != nullptr; }
+    // False also after sqlite ended a transaction itself (a full disk, an
+    // interrupted write), which leaves nothing to roll back.
+    bool inTransaction() const;
 
     // An invalid statement with lastError() on failure.
     SqliteStatement prepare(const QString &sql);
@@ -84,6 +87,8 @@ public:
 
     // The message of the latest failure on this connection.
     QString lastError() const;
+    // True when the latest failure found the file damaged or not a database.
+    bool lastErrorIsDamage() const;
 
 private:
     sqlite3 *m_db = nullptr;
