@@ -24,6 +24,7 @@
 #include "platform/Folders.h"
 #include "platform/NativeExtensions.h"
 #include "platform/Stage.h"
+#include "platform/widgets/StageDesktop.h"
 #include "support/PointerInput.h"
 #include "support/RowFixtures.h"
 #include "support/SampleCatalogView.h"
@@ -133,6 +134,8 @@ private slots:
     void indexBarBand_data();
     void indexBarBand();
     void indexTapJumpsAfterTheFade();
+    void indexBarKeys_data();
+    void indexBarKeys();
     void indexRenderer_data();
     void indexRenderer();
 
@@ -878,6 +881,72 @@ void TestCatalogView::indexTapJumpsAfterTheFade()
     QCOMPARE(view->nroPaginaVisible(), 9);
 }
 
+void TestCatalogView::indexBarKeys_data()
+{
+    QTest::addColumn<bool>("fromTheStrip");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("leaves");
+    // fromTheStrip: a tap on the third thumbnail first, which leaves the keys with the list
+    QTest::newRow("escape closes the bar") << false << "Escape" << 1 << false;
+    QTest::newRow("escape from the strip") << true << "Escape" << 3 << false;
+    QTest::newRow("arrows and enter in the strip") << true << "Right,Right,Return" << 5 << false;
+    QTest::newRow("keypad enter in the strip") << true << "Left,Enter" << 2 << false;
+    QTest::newRow("arrows then escape") << true << "Right,Right,Escape" << 3 << false;
+    QTest::newRow("a second escape leaves") << false << "Escape,Escape" << 1 << true;
+}
+
+void TestCatalogView::indexBarKeys()
+{
+    QFETCH(bool, fromTheStrip);
+    QFETCH(QString, keys);
+    QFETCH(int, page);
+    QFETCH(bool, leaves);
+    // the desktop's window, where an Escape that nothing takes is the back key
+    platform::Stage::install(std::make_unique<platform::StageDesktop>(m_window.get()));
+    m_stage = nullptr;
+    CatalogContentView *view = open(12);
+    QWindow *w = m_window->windowHandle();
+    // the bottom-band gesture, as a user opens the bar
+    const auto openBar = [&] {
+        QTest::mousePress(w, Qt::LeftButton, {}, QPoint(500, 760));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(500, 500), 20);
+        QTRY_VERIFY(view->barShowing());
+    };
+    openBar();
+    QListView *list = view->listIndex();
+    if (fromTheStrip) {
+        const QRect thumb = list->visualRect(list->model()->index(2, 0));
+        const QPoint at = list->viewport()->mapTo(m_window.get(), thumb.center());
+        QTest::mouseClick(w, Qt::LeftButton, {}, at);
+        QTRY_VERIFY(!view->barShowing());
+        settle(view);
+        QCOMPARE(view->nroPaginaVisible(), 3);
+        QCOMPARE(QApplication::focusWidget(), list);
+        openBar();
+    }
+    static const QHash<QString, Qt::Key> named{{"Escape", Qt::Key_Escape},
+                                               {"Right", Qt::Key_Right},
+                                               {"Left", Qt::Key_Left},
+                                               {"Return", Qt::Key_Return},
+                                               {"Enter", Qt::Key_Enter}};
+    for (const QString &key : keys.split(QLatin1Char(','))) {
+        QTest::keyClick(w, named.value(key), key == QLatin1String("Enter") ? Qt::KeypadModifier : Qt::NoModifier);
+        if (key == QLatin1String("Escape"))
+            QTRY_VERIFY(!view->barShowing() || view->isLeaving());
+    }
+    QTRY_VERIFY(!view->barShowing());
+    QCOMPARE(view->isLeaving(), leaves);
+    if (leaves)
+        return;
+    settle(view);
+    QCOMPARE(view->nroPaginaVisible(), page);
+    QCOMPARE(m_nav->activeView(), view);
+    // shown again, the list picks the page in view
+    openBar();
+    QCOMPARE(list->currentIndex().row(), page - 1);
+}
+
 void TestCatalogView::indexRenderer_data()
 {
     QTest::addColumn<QString>("orientation");
@@ -1091,12 +1160,17 @@ void TestCatalogView::desktopFullScreenExitThroughTheStage()
 void TestCatalogView::desktopWindowAtOpenAndLeave_data()
 {
     QTest::addColumn<QString>("orientation");
+    QTest::addColumn<bool>("maximized");
     QTest::addColumn<bool>("fullScreen");
     QTest::addColumn<QSizeF>("pageArea");
-    QTest::newRow("landscape in a window") << "H" << false << QSizeF(900, 675);
-    QTest::newRow("portrait in a window") << "V" << false << QSizeF();
-    QTest::newRow("landscape in full screen") << "H" << true << QSizeF(1066.67, 800);
-    QTest::newRow("portrait in full screen") << "V" << true << QSizeF(600, 800);
+    QTest::newRow("landscape in a window") << "H" << false << false << QSizeF(900, 675);
+    QTest::newRow("portrait in a window") << "V" << false << false << QSizeF();
+    QTest::newRow("landscape in full screen") << "H" << false << true << QSizeF(1066.67, 800);
+    QTest::newRow("portrait in full screen") << "V" << false << true << QSizeF(600, 800);
+    // the window maximized before: the card's full screen, or a portrait window, leave that state
+    QTest::newRow("maximized, landscape") << "H" << true << false << QSizeF(900, 675);
+    QTest::newRow("maximized, portrait") << "V" << true << false << QSizeF();
+    QTest::newRow("maximized, full screen") << "H" << true << true << QSizeF(1066.67, 800);
 }
 
 // The window at a catalog's opening and after it: the user's window is
@@ -1105,6 +1179,7 @@ void TestCatalogView::desktopWindowAtOpenAndLeave_data()
 void TestCatalogView::desktopWindowAtOpenAndLeave()
 {
     QFETCH(QString, orientation);
+    QFETCH(bool, maximized);
     QFETCH(bool, fullScreen);
     QFETCH(QSizeF, pageArea);
     Public::DEVICE_OS = Public::OS_DESKTOP.get();
@@ -1112,6 +1187,7 @@ void TestCatalogView::desktopWindowAtOpenAndLeave()
     const QRectF userWindow(50, 60, 900, 714);
     m_stage->window = userWindow;
     m_stage->size = QSizeF(900, 675);
+    m_stage->maximized = maximized;
     // the launcher remembers the window before it turns full screen on
     DesktopUtils::rememberWindow();
     m_stage->setFullScreen(fullScreen);
@@ -1142,7 +1218,10 @@ void TestCatalogView::desktopWindowAtOpenAndLeave()
     QVERIFY(m_nav->handleBackKey());
     QTRY_COMPARE(m_nav->activeViewName(), QStringLiteral("home"));
     QVERIFY(!m_stage->fullScreen);
-    QCOMPARE(m_stage->window, userWindow);
+    QCOMPARE(m_stage->maximized, maximized);
+    // the window system places a maximized window
+    if (!maximized)
+        QCOMPARE(m_stage->window, userWindow);
 }
 
 void TestCatalogView::turnCorrections_data()

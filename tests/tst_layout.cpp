@@ -6,16 +6,19 @@
 #include "com/SettingsCallout.h"
 #include "com/ZovCatalog.h"
 #include "com/initializer/StartModeAutoLogin.h"
+#include "com/initializer/StartModeCatalog.h"
 #include "com/renderer/CatalogItemRenderer.h"
 #include "com/renderer/CatalogRendererList.h"
 #include "components/AboutPopUp.h"
 #include "components/DownloadCatalogPopUp.h"
+#include "components/PopUpContainer.h"
 #include "support/CatalogServer.h"
 #include "support/PlayerFakes.h"
 #include "support/Screenshots.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
 #include "themes/DumoSelkoClientes/skins/CustomActionBarSkin.h"
 #include "views/QzmAutologinConfigView.h"
+#include "views/SingleCatalogConfigView.h"
 #include "views/ViewNavigator.h"
 #include "views/qorvanePlayerCatalogsHomeView.h"
 #include "views/qorvaneSyncMobConfiguracion.h"
@@ -43,11 +46,14 @@ private slots:
 
     void loginFormAtMinimumSize();
     void autologinViewAtMinimumSize();
+    void singleCatalogViewAtMinimumSize();
     void homeAtMinimumSize();
     void cardsLineUpAtEveryWidth_data();
     void cardsLineUpAtEveryWidth();
     void homePopUpsStayWholeAndCentred_data();
     void homePopUpsStayWholeAndCentred();
+    void popUpsStayCentredAsTheWindowResizes_data();
+    void popUpsStayCentredAsTheWindowResizes();
 
 private:
     void startApp(std::unique_ptr<IStartMode> mode);
@@ -172,6 +178,20 @@ void TestLayout::autologinViewAtMinimumSize()
     // the progress box with its buttons
     QList<QWidget *> controls = shownControls(v->mPopUp());
     controls << v->mPopUp();
+    verifyInside(controls);
+}
+
+void TestLayout::singleCatalogViewAtMinimumSize()
+{
+    // a catalog the server does not know: the alert with its Retry button
+    startApp(std::make_unique<StartModeCatalog>(u"Local"_s, u"999999"_s));
+    auto *v = qobject_cast<SingleCatalogConfigView *>(m_app->navigator()->activeView());
+    QVERIFY(v);
+    QTRY_VERIFY_WITH_TIMEOUT(v->eventButton()->isVisible(), 10000);
+    QCOMPARE(v->messageLabel()->text(), SingleCatalogConfigView::ERROR_UPDATING);
+    shrink();
+    QList<QWidget *> controls = shownControls(v);
+    controls << v->box();
     verifyInside(controls);
 }
 
@@ -368,6 +388,61 @@ void TestLayout::homePopUpsStayWholeAndCentred()
     }
     if (popup == u"download"_s)
         QVERIFY(m_server->release(u".jpg"_s));
+}
+
+void TestLayout::popUpsStayCentredAsTheWindowResizes_data()
+{
+    QTest::addColumn<bool>("autologin");
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("login form, incomplete data") << false << false;
+    QTest::newRow("login form, sign-in under way") << false << true;
+    QTest::newRow("auto-login, sign-in under way") << true << true;
+}
+
+void TestLayout::popUpsStayCentredAsTheWindowResizes()
+{
+    QFETCH(bool, autologin);
+    QFETCH(bool, typed);
+    // the sign-in waits for the server meanwhile
+    QVERIFY(m_server->addFault(u"getCampaignAndResources20121106_CATALOG_BY_PARAM"_s, u"hold"_s, 0, 1));
+    if (autologin)
+        startApp(std::make_unique<StartModeAutoLogin>(u"demo"_s, u"demo"_s, u"Local"_s));
+    else
+        startApp(std::make_unique<StartModeLoginFake>());
+    NavigatorView *view = m_app->navigator()->activeView();
+    QVERIFY(view);
+    PopUpContainer *popup = nullptr;
+    if (auto *login = qobject_cast<LoginView *>(view)) {
+        if (typed) {
+            QTest::keyClicks(login->terminal(), u"demo"_s);
+            QTest::keyClicks(login->pass(), u"demo"_s);
+            // "Local" is the last server of the list
+            QTest::keyClick(login->serverButton(), Qt::Key_End);
+            QCOMPARE(login->serverButton()->currentText(), u"Local"_s);
+            QTest::mouseClick(login->asignar(), Qt::LeftButton);
+            popup = login->mPopUp();
+        } else {
+            QTest::keyClick(login->terminal(), Qt::Key_Return);
+            popup = login->fieldsPopUp();
+        }
+    } else {
+        popup = qobject_cast<QzmAutologinConfigView *>(view)->mPopUp();
+    }
+    QVERIFY(popup && popup->isVisible());
+    QWidget *window = m_app->window();
+    const auto centredOnView = [&] {
+        const QPoint viewCentre = view->mapTo(window, view->rect().center());
+        const QPoint popupCentre = popup->mapTo(window, popup->rect().center());
+        return (viewCentre - popupCentre).manhattanLength() <= 2;
+    };
+    QVERIFY(centredOnView());
+    // larger (as maximised), then back to a small window
+    for (const QSize &size : {QSize(1280, 960), window->minimumSize().expandedTo(QSize(640, 560))}) {
+        window->resize(size);
+        QTRY_COMPARE(window->size(), size);
+        QTRY_COMPARE(view->size(), m_app->navigator()->size());
+        QVERIFY2(centredOnView(), qPrintable(u"at %1x%2"_s.arg(size.width()).arg(size.height())));
+    }
 }
 
 QTEST_MAIN(TestLayout)

@@ -12,6 +12,7 @@ namespace {
 struct WindowState {
     bool remembered = false;
     bool fullScreen = false;
+    bool maximized = false;
     QRectF geometry;
     // the window was sized since it was remembered; the content it was sized for
     bool resized = false;
@@ -85,6 +86,7 @@ void DesktopUtils::rememberWindow()
         return;
     state.remembered = true;
     state.fullScreen = stage->isFullScreen();
+    state.maximized = !state.fullScreen && stage->isMaximized();
     state.geometry = stage->windowGeometry();
 }
 
@@ -100,7 +102,17 @@ void DesktopUtils::restoreWindow()
             setHorizontal();
         return;
     }
-    qCDebug(lcDesktopUtils) << "window back to" << (state.fullScreen ? "full screen" : "windowed") << state.geometry;
+    qCDebug(lcDesktopUtils) << "window back to"
+                            << (state.fullScreen  ? "full screen"
+                                : state.maximized ? "maximized"
+                                                  : "windowed")
+                            << state.geometry;
+    if (state.maximized) {
+        // full screen and a portrait window both left the maximized state
+        if (!stage->isMaximized() || stage->isFullScreen())
+            stage->setMaximized(true);
+        return;
+    }
     if (stage->isFullScreen() != state.fullScreen)
         stage->setFullScreen(state.fullScreen);
     if (!state.fullScreen && state.resized && state.geometry.isValid())

@@ -13,10 +13,10 @@ public:
     static void setHorizontal(); // 1024 x 768 content
     static void setVertical();   // 768 x 1024 content
 
-    // The window's display state (full screen, or its place and size) before
-    // a catalog opens, and the return to it when the catalog is left: full
-    // screen as it was, and the place and size it had when the window was
-    // sized for the catalog. Without a remembered state, a window sized for
+    // The window's display state (full screen, maximized, or its place and
+    // size) before a catalog opens, and the return to it when the catalog is
+    // left: full screen or maximized as it was, and the place and size it had
+    // when the window was sized for the catalog. Without a remembered state, a window sized for
     // portrait content is sized for landscape content again.
     static void rememberWindow();
     static void restoreWindow();

@@ -73,6 +73,10 @@ public:
 
     virtual bool isFullScreen() const = 0;
     virtual void setFullScreen(bool on) = 0;
+    // A window that fills the screen's work area (never on a device stage).
+    // Full screen and a new geometry leave it, as the window system does.
+    virtual bool isMaximized() const { return false; }
+    virtual void setMaximized(bool) {}
     virtual QString quality() const = 0;
     virtual void setQuality(const QString &quality) = 0;
 

@@ -429,10 +429,26 @@ bool CatalogContentView::pageKeyPressed(QWidget *receiver, QKeyEvent *event)
     for (QWidget *w = receiver; w; w = w->parentWidget())
         if (qobject_cast<PopUpContainer *>(w) || qobject_cast<PopUpLayer *>(w))
             return false;
-    if (barShowing() && m_grupoBarra->isAncestorOf(receiver))
-        return false;
     if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
+    if (barShowing()) {
+        // the open index bar closes before the catalog is left
+        if (event->key() == Qt::Key_Escape) {
+            if (!m_grupoBarra->isFadingOut())
+                hideBarra();
+            return true;
+        }
+        // Enter in the page index goes to the page picked with the arrows
+        QListView *list = listIndex();
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            && (receiver == list || list->isAncestorOf(receiver))) {
+            if (!m_grupoBarra->isFadingOut())
+                listIndex_clickHandler();
+            return true;
+        }
+        if (m_grupoBarra->isAncestorOf(receiver))
+            return false;
+    }
     const int last = int(arrayElementos().size());
     switch (event->key()) {
     case Qt::Key_Escape:
@@ -519,6 +535,8 @@ void CatalogContentView::showBarra()
 {
     if (PageRendererGroup *visible = slotAt(nroPaginaVisible()))
         visible->closeHTMLGroupResources();
+    // the page in view, whatever the arrows left picked in the list last time
+    selectIndex(nroPaginaActual() - 1);
     m_grupoBarra->fadeIn(barFadeDuration);
 }
 

@@ -139,13 +139,16 @@ void CatalogIndexBar::fadeIn(int duration)
     move(0, int(Public::heightScreenReference.get() - HEIGHT));
     raise();
     m_barShowing = true;
+    m_fadingOut = false;
     fade(true, duration, {});
 }
 
 void CatalogIndexBar::fadeOut(int duration, std::function<void()> done)
 {
+    m_fadingOut = true;
     fade(false, duration, [this, done = std::move(done)] {
         m_barShowing = false;
+        m_fadingOut = false;
         if (done)
             done();
         move(0, int(Public::heightScreenReference.get() + HEIGHT));

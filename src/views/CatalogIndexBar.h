@@ -32,6 +32,7 @@ public:
 
     // shown or fading in, and still while it fades out
     bool barShowing() const { return m_barShowing; }
+    bool isFadingOut() const { return m_fadingOut; }
 
     // One list item per page, in page order; an empty list clears it.
     void setPages(const QList<Page *> &pages);
@@ -62,4 +63,5 @@ private:
     QGraphicsOpacityEffect *m_barOpacity = nullptr;
     QPointer<QPropertyAnimation> m_barFade;
     bool m_barShowing = false;
+    bool m_fadingOut = false;
 };

@@ -49,14 +49,6 @@ QzmAutologinConfigView::QzmAutologinConfigView(QWidget *parent) : SignInRunView(
 
 QWidget *QzmAutologinConfigView::createNavigationContent(QWidget *parent) const { return newTitleLogo(parent); }
 
-void QzmAutologinConfigView::resizeEvent(QResizeEvent *event)
-{
-    NavigatorView::resizeEvent(event);
-    // the popup opens with the view, before the window has its size
-    if (DownloadProgressPopUp *popup = runPopUp())
-        popup->centerOnOwner();
-}
-
 QSize QzmAutologinConfigView::minimumSizeHint() const
 {
     return (popUpSize() + QSize(40, 40)).expandedTo(NavigatorView::minimumSizeHint());

@@ -41,7 +41,6 @@ protected:
     void activate() override;
     QString viewTitle() const override { return {}; }
     QWidget *createNavigationContent(QWidget *parent) const override;
-    void resizeEvent(QResizeEvent *event) override;
     void showRunAlert(RunAlert alert) override;
     QString runUser() const override { return m_username; }
     QString runPassword() const override { return m_password; }

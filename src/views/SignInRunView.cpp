@@ -354,6 +354,14 @@ void SignInRunView::onStageResized()
     centerPopUps(stage->stageSize());
 }
 
+void SignInRunView::resizeEvent(QResizeEvent *event)
+{
+    NavigatorView::resizeEvent(event);
+    // the window's popup layer centres them before the view has its new size
+    if (m_mPopUp)
+        m_mPopUp->centerOnOwner();
+}
+
 void SignInRunView::centerPopUps(const QSizeF &size)
 {
     if (m_mPopUp)

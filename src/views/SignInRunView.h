@@ -75,6 +75,8 @@ protected:
     void deactivate() override;
     // centres the view's popups on the stage once it has turned
     virtual void centerPopUps(const QSizeF &stage);
+    // the popups stay centred on the view as the window changes size
+    void resizeEvent(QResizeEvent *event) override;
 
     LoginHelper *m_loginHelper = nullptr;
     std::optional<ServerRecord> m_selectedServer;

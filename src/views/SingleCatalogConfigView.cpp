@@ -168,6 +168,14 @@ void SingleCatalogConfigView::resizeEvent(QResizeEvent *event)
     NavigatorView::resizeEvent(event);
 }
 
+QSize SingleCatalogConfigView::minimumSizeHint() const
+{
+    // the window cannot be made smaller than the box and its margins
+    if (QLayout *layout = m_skin->contentGroup()->layout())
+        return layout->minimumSize().expandedTo(NavigatorView::minimumSizeHint());
+    return NavigatorView::minimumSizeHint();
+}
+
 void SingleCatalogConfigView::keyPressEvent(QKeyEvent *event)
 {
     // Enter presses the button on an alert; Escape cancels a download

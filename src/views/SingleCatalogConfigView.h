@@ -61,6 +61,8 @@ public:
     QString currentState() const { return m_state; }
     bool launching() const { return m_launching; }
     QString getActualOrientation() const { return m_launcher->getActualOrientation(); }
+    // room for the box with its button, which is all the view shows
+    QSize minimumSizeHint() const override;
 
 protected:
     void activate() override;

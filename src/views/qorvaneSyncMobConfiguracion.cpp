@@ -179,6 +179,13 @@ void qorvaneSyncMobConfiguracion::centerPopUps(const QSizeF &size)
         Public::centerPopup(m_fieldsPopUp, size.width(), size.height());
 }
 
+void qorvaneSyncMobConfiguracion::resizeEvent(QResizeEvent *event)
+{
+    SignInRunView::resizeEvent(event);
+    if (m_fieldsPopUp)
+        m_fieldsPopUp->centerOnOwner();
+}
+
 void qorvaneSyncMobConfiguracion::creationComplete()
 {
     // the theme's login logo

@@ -71,6 +71,7 @@ protected:
     QWidget *createNavigationContent(QWidget *parent) const override;
     void keyPressEvent(QKeyEvent *event) override;
     void centerPopUps(const QSizeF &stage) override;
+    void resizeEvent(QResizeEvent *event) override;
     void showRunAlert(RunAlert alert) override;
     QString runUser() const override;
     QString runPassword() const override;

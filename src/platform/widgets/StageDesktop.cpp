@@ -36,6 +36,18 @@ void StageDesktop::setFullScreen(bool on)
         m_window->showNormal();
 }
 
+bool StageDesktop::isMaximized() const { return m_window && m_window->isMaximized(); }
+
+void StageDesktop::setMaximized(bool on)
+{
+    if (!m_window)
+        return;
+    if (on)
+        m_window->showMaximized();
+    else
+        m_window->showNormal();
+}
+
 QRectF StageDesktop::windowGeometry() const
 {
     if (!m_window)

@@ -24,6 +24,8 @@ public:
     void setStageTurn(const QString &) override {}
     bool isFullScreen() const override;
     void setFullScreen(bool on) override;
+    bool isMaximized() const override;
+    void setMaximized(bool on) override;
     QString quality() const override { return m_quality; }
     void setQuality(const QString &quality) override { m_quality = quality; }
     // The desktop runtime frees memory as it goes; the hint is only logged.

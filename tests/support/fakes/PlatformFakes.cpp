@@ -259,10 +259,20 @@ void SecretStoreFake::remove(const QString &key)
 
 void StageFake::setFullScreen(bool on)
 {
+    if (on)
+        maximized = false;
     if (fullScreen == on)
         return;
     fullScreen = on;
     emit fullScreenChanged(on);
+}
+
+void StageFake::setMaximized(bool on)
+{
+    maximized = on;
+    // a maximized window is no longer full screen
+    if (on)
+        setFullScreen(false);
 }
 
 void StageFake::turnTo(const QString &newTurn, const QSizeF &newSize)

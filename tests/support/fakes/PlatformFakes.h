@@ -341,6 +341,7 @@ public:
     QString device = TURN_DEFAULT;
     QStringList turnsAsked;
     bool fullScreen = false;
+    bool maximized = false;
     QString qualityValue = QUALITY_MEDIUM;
     QList<double> reclaims;
     QRectF window{0, 0, 1040, 807};
@@ -361,12 +362,19 @@ public:
     QString deviceTurn() const override { return device; }
     void setStageTurn(const QString &t) override { turnsAsked << t; }
     bool isFullScreen() const override { return fullScreen; }
+    // like a window system: full screen and a new geometry leave the maximized state
     void setFullScreen(bool on) override;
+    bool isMaximized() const override { return maximized; }
+    void setMaximized(bool on) override;
     QString quality() const override { return qualityValue; }
     void setQuality(const QString &q) override { qualityValue = q; }
     void reclaimMemory(double imminence) override { reclaims << imminence; }
     QRectF windowGeometry() const override { return window; }
-    void setWindowGeometry(const QRectF &g) override { window = g; }
+    void setWindowGeometry(const QRectF &g) override
+    {
+        window = g;
+        maximized = false;
+    }
     void setWindowBackground(quint32 rgb) override { background = rgb; }
     void setWindowVisible(bool v) override { visible = v; }
     QSize screenResolution() const override { return screen; }
