@@ -136,6 +136,8 @@ private slots:
     void indexTapJumpsAfterTheFade();
     void indexBarKeys_data();
     void indexBarKeys();
+    void hiddenBarTakesNoKeys_data();
+    void hiddenBarTakesNoKeys();
     void indexRenderer_data();
     void indexRenderer();
 
@@ -887,7 +889,7 @@ void TestCatalogView::indexBarKeys_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<int>("page");
     QTest::addColumn<bool>("leaves");
-    // fromTheStrip: a tap on the third thumbnail first, which leaves the keys with the list
+    // fromTheStrip: a tap on the third thumbnail first, then Tab into the list
     QTest::newRow("escape closes the bar") << false << "Escape" << 1 << false;
     QTest::newRow("escape from the strip") << true << "Escape" << 3 << false;
     QTest::newRow("arrows and enter in the strip") << true << "Right,Right,Return" << 5 << false;
@@ -922,8 +924,12 @@ void TestCatalogView::indexBarKeys()
         QTRY_VERIFY(!view->barShowing());
         settle(view);
         QCOMPARE(view->nroPaginaVisible(), 3);
-        QCOMPARE(QApplication::focusWidget(), list);
+        // the keys are the view's again; Tab reaches the list of the bar shown again
+        QCOMPARE(QApplication::focusWidget(), view);
         openBar();
+        for (int i = 0; i < 4 && QApplication::focusWidget() != list; ++i)
+            QTest::keyClick(w, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
     }
     static const QHash<QString, Qt::Key> named{{"Escape", Qt::Key_Escape},
                                                {"Right", Qt::Key_Right},
@@ -945,6 +951,48 @@ void TestCatalogView::indexBarKeys()
     // shown again, the list picks the page in view
     openBar();
     QCOMPARE(list->currentIndex().row(), page - 1);
+}
+
+void TestCatalogView::hiddenBarTakesNoKeys_data()
+{
+    QTest::addColumn<bool>("fromTheStrip");
+    QTest::newRow("as opened") << false;
+    QTest::newRow("after a thumbnail tap") << true;
+}
+
+// Out of sight, the bar's back and update buttons and its list take no
+// keys: Tab and Space or Enter neither leave the catalog nor start an update.
+void TestCatalogView::hiddenBarTakesNoKeys()
+{
+    QFETCH(bool, fromTheStrip);
+    platform::Stage::install(std::make_unique<platform::StageDesktop>(m_window.get()));
+    m_stage = nullptr;
+    CatalogContentView *view = open(12);
+    QWindow *w = m_window->windowHandle();
+    int page = 1;
+    if (fromTheStrip) {
+        QTest::mousePress(w, Qt::LeftButton, {}, QPoint(500, 760));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(500, 500), 20);
+        QTRY_VERIFY(view->barShowing());
+        QListView *list = view->listIndex();
+        const QRect thumb = list->visualRect(list->model()->index(2, 0));
+        QTest::mouseClick(w, Qt::LeftButton, {}, list->viewport()->mapTo(m_window.get(), thumb.center()));
+        QTRY_VERIFY(!view->barShowing());
+        settle(view);
+        page = 3;
+    }
+    QCOMPARE(view->nroPaginaVisible(), page);
+    for (const Qt::Key key :
+         {Qt::Key_Tab, Qt::Key_Space, Qt::Key_Tab, Qt::Key_Space, Qt::Key_Tab, Qt::Key_Return, Qt::Key_Space}) {
+        QTest::keyClick(w, key);
+        QVERIFY(!view->isLeaving());
+        QVERIFY(!view->uPopUp());
+    }
+    QCOMPARE(m_nav->activeView(), view);
+    QVERIFY(!view->grupoBarra()->isAncestorOf(QApplication::focusWidget()));
+    // the keys still turn the pages
+    QTest::keyClick(w, Qt::Key_Right);
+    QTRY_COMPARE(view->nroPaginaVisible(), page + 1);
 }
 
 void TestCatalogView::indexRenderer_data()

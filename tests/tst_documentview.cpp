@@ -44,6 +44,7 @@
 #include "views/qorvanePlayerCatalogsHomeView.h"
 #include "views/qorvaneSyncMobConfiguracion.h"
 
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -51,6 +52,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QToolButton>
 #include <QtTest>
@@ -107,6 +109,8 @@ private slots:
     void fullScreenDocumentCatalogGivesTheWindowBack();
     void exitPaths_data();
     void exitPaths();
+    void keysMoveThroughTheDocument_data();
+    void keysMoveThroughTheDocument();
     void fullScreenDocumentOverTheCatalogView();
     void nativeOverlays_data();
     void nativeOverlays();
@@ -328,6 +332,41 @@ void TestDocumentView::exitPaths()
         QCOMPARE(m_catalog->pagesArr().size(), 1);
         QCOMPARE(m_stage->lock, platform::Stage::ORIENTATION_PORTRAIT);
     }
+}
+
+void TestDocumentView::keysMoveThroughTheDocument_data()
+{
+    QTest::addColumn<QList<Qt::Key>>("keys");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("page down") << QList<Qt::Key>{Qt::Key_PageDown} << "between";
+    QTest::newRow("end") << QList<Qt::Key>{Qt::Key_End} << "last";
+    QTest::newRow("end, then home") << QList<Qt::Key>{Qt::Key_End, Qt::Key_Home} << "first";
+    QTest::newRow("end, then page up") << QList<Qt::Key>{Qt::Key_End, Qt::Key_PageUp} << "between";
+}
+
+// The keys of a desktop document reader, typed into the window as it opens.
+void TestDocumentView::keysMoveThroughTheDocument()
+{
+    QFETCH(QList<Qt::Key>, keys);
+    QFETCH(QString, where);
+    DocumentContentView *view = pushDocument(Catalog::TIPOCATALOGO_DOCUMENTO, Public::OS_DESKTOP.get());
+    QVERIFY(view);
+    QTRY_VERIFY(view->pdfView());
+    auto *document = qobject_cast<QAbstractScrollArea *>(view->pdfView());
+    QVERIFY(document);
+    QScrollBar *bar = document->verticalScrollBar();
+    // four pages fitted to the width: far more than one screen
+    QTRY_VERIFY(bar->maximum() > document->viewport()->height());
+    QCOMPARE(bar->value(), 0);
+    for (Qt::Key key : keys)
+        QTest::keyClick(m_window->windowHandle(), key);
+    if (where == QLatin1String("first"))
+        QCOMPARE(bar->value(), bar->minimum());
+    else if (where == QLatin1String("last"))
+        QCOMPARE(bar->value(), bar->maximum());
+    else
+        QVERIFY(bar->value() > bar->minimum() && bar->value() < bar->maximum());
+    QCOMPARE(m_nav->activeView(), view);
 }
 
 void TestDocumentView::fullScreenDocumentOverTheCatalogView()

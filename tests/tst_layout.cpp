@@ -2,9 +2,11 @@
 // every control still lies whole inside the window.
 #include "QZM.h"
 #include "com/Catalog.h"
+#include "com/Constants.h"
 #include "com/Public.h"
 #include "com/SettingsCallout.h"
 #include "com/ZovCatalog.h"
+#include "com/config/Configuracion.h"
 #include "com/initializer/StartModeAutoLogin.h"
 #include "com/initializer/StartModeCatalog.h"
 #include "com/renderer/CatalogItemRenderer.h"
@@ -12,9 +14,12 @@
 #include "components/AboutPopUp.h"
 #include "components/DownloadCatalogPopUp.h"
 #include "components/PopUpContainer.h"
+#include "platform/Folders.h"
+#include "platform/SecretStore.h"
 #include "support/CatalogServer.h"
 #include "support/PlayerFakes.h"
 #include "support/Screenshots.h"
+#include "support/fakes/PlatformFakes.h"
 #include "themes/DumoSelkoClientes/QzmTheme.h"
 #include "themes/DumoSelkoClientes/skins/CustomActionBarSkin.h"
 #include "views/QzmAutologinConfigView.h"
@@ -45,6 +50,7 @@ private slots:
     void cleanup();
 
     void loginFormAtMinimumSize();
+    void loginFormGrowsForTheStoredPasswordNotice();
     void autologinViewAtMinimumSize();
     void singleCatalogViewAtMinimumSize();
     void homeAtMinimumSize();
@@ -166,6 +172,41 @@ void TestLayout::loginFormAtMinimumSize()
                  qPrintable(column[i]->objectName()));
     QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
     QVERIFY(saveScreenshot(m_app->window(), QStringLiteral("screenshot-login-minimum.png")));
+}
+
+void TestLayout::loginFormGrowsForTheStoredPasswordNotice()
+{
+    // an account remembered by an earlier start; the store answers later
+    Configuracion::cargar(platform::Folders::instance().documents() + u"/Qorvane"_s, QString());
+    Configuracion::configurarDatos(u"demo"_s, *Configuracion::getServerEspecifico(u"Local"_s), u"demo"_s, true,
+                                   Constants::STARTMODE_LOGIN, true);
+    useLocalServerAt(m_server->port());
+    auto &secrets = static_cast<platform::SecretStoreFake &>(platform::SecretStore::instance());
+    secrets.setReadMode(platform::SecretStoreFake::ReadMode::Hold);
+    startApp(std::make_unique<StartModeLoginFake>());
+    auto *v = qobject_cast<LoginView *>(m_app->navigator()->activeView());
+    QVERIFY(v);
+    QVERIFY(v->isWaitingForStoredPass());
+    shrink();
+    const QSize before = m_app->window()->size();
+    // the stored password is gone: the form says so in one more line
+    secrets.remove(Configuracion::passwordEntry());
+    secrets.answerHeld();
+    QTRY_VERIFY(v->passNotice()->isVisible());
+    QTRY_VERIFY(m_app->window()->height() > before.height());
+    QTRY_COMPARE(v->size(), m_app->navigator()->size());
+    QList<QWidget *> controls = shownControls(v);
+    controls << v->logoLoginContainer();
+    QVERIFY(controls.contains(v->passNotice()));
+    verifyInside(controls);
+    // nothing squeezed: the server box keeps its height
+    QCOMPARE(v->serverButton()->height(), v->serverButton()->minimumHeight());
+    const QList<QWidget *> column{v->logoLoginContainer(), v->pass(),   v->passNotice(), v->serverButton(),
+                                  v->rememberMeButton(),   v->asignar()};
+    for (qsizetype i = 1; i < column.size(); ++i)
+        QVERIFY2(column[i]->mapTo(v, QPoint(0, 0)).y()
+                     >= column[i - 1]->mapTo(v, QPoint(0, 0)).y() + column[i - 1]->height(),
+                 qPrintable(column[i]->objectName()));
 }
 
 void TestLayout::autologinViewAtMinimumSize()

@@ -4,8 +4,10 @@
 #include "platform/widgets/StageDesktop.h"
 
 #include <QLineEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
@@ -26,6 +28,8 @@ private slots:
     void desktopStageDoesNotTurn();
     void keysOfTheWindow_data();
     void keysOfTheWindow();
+    void windowGrownByItsContentStaysOnScreen_data();
+    void windowGrownByItsContentStaysOnScreen();
 };
 
 void TestStage::fullScreenChangesAreReported()
@@ -113,6 +117,42 @@ void TestStage::keysOfTheWindow()
     // a key that a child takes never reaches the stage
     QTest::keyClick(window.field, Qt::Key_A);
     QCOMPARE(heard.size(), reported.isEmpty() ? 0 : 1);
+}
+
+void TestStage::windowGrownByItsContentStaysOnScreen_data()
+{
+    QTest::addColumn<bool>("grows");
+    QTest::newRow("content needs more room") << true;
+    QTest::newRow("content needs less room") << false;
+}
+
+// The window near the screen's bottom edge; its content then asks for more
+// (or less) height than the window has.
+void TestStage::windowGrownByItsContentStaysOnScreen()
+{
+    QFETCH(bool, grows);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *content = new QWidget(&window);
+    content->setMinimumSize(200, 100);
+    layout->addWidget(content);
+    platform::StageDesktop stage(&window);
+    const QRect area = stage.availableScreenArea();
+    QVERIFY(area.height() > 400);
+    window.resize(300, 150);
+    window.move(area.left() + 40, area.bottom() + 1 - 150 - 10);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPoint before = window.pos();
+    content->setMinimumHeight(grows ? 300 : 50);
+    if (grows) {
+        QTRY_VERIFY(window.height() >= 300);
+        QTRY_VERIFY2(area.contains(window.frameGeometry()), "the grown window went past the screen's edge");
+        QCOMPARE(window.x(), before.x());
+    } else {
+        QApplication::processEvents();
+        QCOMPARE(window.pos(), before);
+    }
 }
 
 QTEST_MAIN(TestStage)

@@ -166,6 +166,11 @@ void CatalogContentView::buildIndexBar()
     connect(m_grupoBarra->listIndex(), &QListView::clicked, this, &CatalogContentView::listIndex_clickHandler);
     connect(m_grupoBarra->backButton(), &QToolButton::clicked, this, &CatalogContentView::imgVolver_clickHandler);
     connect(m_grupoBarra->updateButton(), &QToolButton::clicked, this, &CatalogContentView::updateCurrentCatalogClick);
+    // the keys come back to the view, which turns the pages by them
+    connect(m_grupoBarra, &CatalogIndexBar::goingOutOfSight, this, [this] {
+        if (m_grupoBarra->isAncestorOf(QApplication::focusWidget()) && isActive())
+            setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void CatalogContentView::layoutParts()

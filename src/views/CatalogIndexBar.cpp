@@ -95,6 +95,8 @@ CatalogIndexBar::CatalogIndexBar(const QString &catalogName, QWidget *parent) : 
     m_listIndex->setItemDelegate(m_indexDelegate);
     QScroller::grabGesture(m_listIndex->viewport(), QScroller::LeftMouseButtonGesture);
     column->addWidget(m_listIndex, 1);
+    // out of sight until shown: Tab and Space must not reach its buttons
+    setEnabled(false);
 }
 
 void CatalogIndexBar::setPages(const QList<Page *> &pages)
@@ -138,6 +140,7 @@ void CatalogIndexBar::fadeIn(int duration)
 {
     move(0, int(Public::heightScreenReference.get() - HEIGHT));
     raise();
+    setEnabled(true);
     m_barShowing = true;
     m_fadingOut = false;
     fade(true, duration, {});
@@ -152,5 +155,7 @@ void CatalogIndexBar::fadeOut(int duration, std::function<void()> done)
         if (done)
             done();
         move(0, int(Public::heightScreenReference.get() + HEIGHT));
+        emit goingOutOfSight();
+        setEnabled(false);
     });
 }

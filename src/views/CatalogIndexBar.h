@@ -50,6 +50,12 @@ public:
     // it goes out of sight.
     void fadeOut(int duration, std::function<void()> done = {});
 
+signals:
+    // Faded out and about to go out of sight; the focus, when it is inside
+    // the bar, is to be taken elsewhere now. Out of sight, neither the
+    // buttons nor the list take the keys.
+    void goingOutOfSight();
+
 private:
     void fade(bool in, int duration, std::function<void()> done);
 

@@ -18,10 +18,12 @@
 #include "views/CatalogOrientation.h"
 #include "views/ViewFade.h"
 
+#include <QAbstractScrollArea>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLoggingCategory>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -264,6 +266,16 @@ void DocumentContentView::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
         event->accept();
         exit();
+        return;
+    }
+    // Home and End, which the document's own view leaves to its parent: its
+    // first and its last page
+    auto *document = qobject_cast<QAbstractScrollArea *>(pdfView());
+    if (document && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)
+        && (event->modifiers() & ~(Qt::KeypadModifier | Qt::ControlModifier)) == Qt::NoModifier) {
+        QScrollBar *bar = document->verticalScrollBar();
+        bar->setValue(event->key() == Qt::Key_Home ? bar->minimum() : bar->maximum());
+        event->accept();
         return;
     }
     NavigatorView::keyPressEvent(event);

@@ -51,6 +51,8 @@ qorvaneSyncMobConfiguracion::qorvaneSyncMobConfiguracion(QWidget *parent) : Sign
     });
     buildForm();
     applyState();
+    m_formMinimum = minimumSizeHint();
+    m_skin->contentGroup()->installEventFilter(this);
 }
 
 void qorvaneSyncMobConfiguracion::buildForm()
@@ -177,6 +179,20 @@ void qorvaneSyncMobConfiguracion::centerPopUps(const QSizeF &size)
     SignInRunView::centerPopUps(size);
     if (m_fieldsPopUp)
         Public::centerPopup(m_fieldsPopUp, size.width(), size.height());
+}
+
+bool qorvaneSyncMobConfiguracion::eventFilter(QObject *watched, QEvent *event)
+{
+    // a line shown or hidden in the form changes the room it needs: the
+    // window follows, so that the form is never cut
+    if (watched == m_skin->contentGroup() && event->type() == QEvent::LayoutRequest) {
+        const QSize minimum = minimumSizeHint();
+        if (minimum != m_formMinimum) {
+            m_formMinimum = minimum;
+            updateGeometry();
+        }
+    }
+    return SignInRunView::eventFilter(watched, event);
 }
 
 void qorvaneSyncMobConfiguracion::resizeEvent(QResizeEvent *event)

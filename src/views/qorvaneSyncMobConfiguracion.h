@@ -72,6 +72,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void centerPopUps(const QSizeF &stage) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showRunAlert(RunAlert alert) override;
     QString runUser() const override;
     QString runPassword() const override;
@@ -110,6 +111,8 @@ private:
     QLabel *m_passNotice = nullptr;
     QWidget *m_serverRow = nullptr;
     QList<QLabel *> m_captions;
+    // the form's minimum size the navigator was last told of
+    QSize m_formMinimum;
 
     QList<ServerRecord> m_servers;
     QPointer<MessagePopUp> m_fieldsPopUp;

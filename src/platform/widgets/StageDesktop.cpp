@@ -5,7 +5,9 @@
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPalette>
+#include <QResizeEvent>
 #include <QScreen>
+#include <algorithm>
 #include <optional>
 
 Q_LOGGING_CATEGORY(lcStageDesktop, "platform.StageDesktop")
@@ -108,12 +110,35 @@ QSize StageDesktop::minimumWindowSize() const
     return client + QSize(frame.width() - inner.width(), frame.height() - inner.height());
 }
 
+void StageDesktop::keepGrownWindowOnScreen(const QSize &before)
+{
+    const QSize now = m_window->size();
+    const QSize minimum = m_window->minimumSize();
+    const bool grownToMinimum = (now.width() > before.width() && now.width() == minimum.width())
+                                || (now.height() > before.height() && now.height() == minimum.height());
+    if (!before.isValid() || !grownToMinimum || !m_window->isVisible()
+        || (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QRect area = availableScreenArea();
+    const QRect frame = m_window->frameGeometry();
+    if (!area.isValid() || area.contains(frame))
+        return;
+    QPoint to = frame.topLeft();
+    to.setX(std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())));
+    to.setY(std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
+    if (to != frame.topLeft()) {
+        qCDebug(lcStageDesktop) << "window grown to" << now << "moved into the screen to" << to;
+        m_window->move(to);
+    }
+}
+
 bool StageDesktop::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_window)
         return Stage::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Resize:
+        keepGrownWindowOnScreen(static_cast<QResizeEvent *>(event)->oldSize());
         emit resized();
         break;
     case QEvent::WindowStateChange:

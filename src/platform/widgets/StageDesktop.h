@@ -9,7 +9,8 @@ namespace platform {
 
 // The desktop stage: the player's main window; the stage is its client area.
 // It does not turn; Escape (and a Back key, where a keyboard has one) that no
-// widget of the window takes is the back key, the Menu key the menu key.
+// widget of the window takes is the back key, the Menu key the menu key. A
+// window that grows because its content needs more room stays on the screen.
 class StageDesktop : public Stage {
     Q_OBJECT
 public:
@@ -42,6 +43,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // the window grew to a larger minimum size: it is moved back into the
+    // screen's available area when that pushed it past an edge
+    void keepGrownWindowOnScreen(const QSize &before);
+
     QPointer<QWidget> m_window;
     QString m_lock;
     QString m_quality = QUALITY_MEDIUM;
