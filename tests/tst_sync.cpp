@@ -70,6 +70,7 @@ private slots:
     void indexRefusals();
     void failedIndexWriteStoresNoSignature();
     void cancelledIndexRunAnswersNothing();
+    void coversOfACancelledRunComeWithTheNext();
 
     void contentSyncSwapsGenerations();
     void droppedConnectionResumes();
@@ -424,6 +425,41 @@ void TestSync::cancelledIndexRunAnswersNothing()
         QVERIFY(gets().count(u"imgTmp/200_c102.png"_s) <= 1);
     }
     QVERIFY(!QFile::exists(uploads() + "/200_c102.png"));
+}
+
+// A refresh cancelled while the covers of new catalogs come in keeps the
+// signature it started from: the next refresh gets the whole index again
+// and fetches those covers, instead of "no new data" and covers never shown.
+void TestSync::coversOfACancelledRunComeWithTheNext()
+{
+    const Catalog c101 = catalog(u"101"_s, u"1"_s, u"c101.png"_s), c102 = catalog(u"102"_s, u"1"_s, u"c102.png"_s);
+    serveIndex(u"before"_s, u"100"_s, {c101});
+    signIn();
+    QCOMPARE(Configuracion::getFirmaServicio(), u"100"_s);
+
+    serveIndex(u"after"_s, u"101"_s, {c101, c102});
+    QVERIFY(m_server->addFault(u"imgTmp/200_c102.png"_s, u"hold"_s, 0, -1));
+    auto *task = new IndexSyncHelper;
+    lowerIntervals(task);
+    TaskAnswers answers(task);
+    const QPointer<IndexSyncHelper> alive(task);
+    task->actualizarIndiceCatalogos();
+    // the index is written and the new catalog's cover is on its way
+    QTRY_VERIFY_WITH_TIMEOUT(gets().contains(u"imgTmp/200_c102.png"_s), 10000);
+    QCOMPARE(ContentDb::column("SELECT COUNT(*) FROM tbl_qor_catalogIndex"), QVariantList({2}));
+    task->cancelarDescargasPendientes();
+    task->dispose();
+    task->deleteLater();
+    QTRY_VERIFY(!alive);
+    QCOMPARE(answers.answers(), 0);
+    QCOMPARE(Configuracion::getFirmaServicio(), u"100"_s);
+    QVERIFY(!QFile::exists(uploads() + "/200_c102.png"));
+
+    QVERIFY(m_server->reset());
+    auto next = run<IndexSyncHelper>([](IndexSyncHelper &t) { t.actualizarIndiceCatalogos(); });
+    QCOMPARE(names(next->onlyResult()), QStringList{u"200_c102.png"_s});
+    QCOMPARE(readFileBytes(uploads() + "/200_c102.png"), SyncFixture::bytesOf(c102, "200_c102.png"));
+    QCOMPARE(Configuracion::getFirmaServicio(), u"101"_s);
 }
 
 void TestSync::contentSyncSwapsGenerations()

@@ -64,8 +64,9 @@ void IndexSyncHelper::actualizarIndiceCatalogos(bool usarFirmaServicio)
 void IndexSyncHelper::onIndexAnswer(const ServicioXMLEvent &answer)
 {
     // The switches are stored at once; the signature only once the index
-    // holds what it stands for, so that a failed or abandoned run is asked
-    // for again in full.
+    // and its covers hold what it stands for, so that a failed or abandoned
+    // run (a cancel while the covers come in included) is asked for again
+    // in full, and the covers it left out are fetched then.
     Configuracion::setSendStatistics(answer.sendStatistics);
     Configuracion::setNotShare(answer.notShare);
     if (answer.type == ServicioXMLEvent::NO_NEW_DATA_EVENT) {
@@ -128,7 +129,6 @@ void IndexSyncHelper::onIndexAnswer(const ServicioXMLEvent &answer)
         fail(SyncOperationErrorEvent::ERROR_OPERATION_ERROR);
         return;
     }
-    Configuracion::setFirmaServicio(answer.firmaServicio);
 
     QList<Entry> covers;
     for (const IndexItem &c : std::as_const(inserts)) {
@@ -150,14 +150,19 @@ void IndexSyncHelper::onIndexAnswer(const ServicioXMLEvent &answer)
     covers = withoutRepeats(covers);
     qCDebug(lcIndexSyncHelper) << "index written:" << inserts.size() << "new," << updates.size() << "rewritten,"
                                << deletes.size() << "removed," << covers.size() << "covers to fetch";
+    const QString firma = answer.firmaServicio;
     if (covers.isEmpty()) {
+        Configuracion::setFirmaServicio(firma);
         complete();
         return;
     }
     // the answer (tens of megabytes for a large account) goes before the
     // covers' downloads are made
-    afterReturn([this, covers] {
-        startDownloads(covers, false, [this] { complete(QVariant(*collectionNoBackUp()).toList()); });
+    afterReturn([this, covers, firma] {
+        startDownloads(covers, false, [this, firma] {
+            Configuracion::setFirmaServicio(firma);
+            complete(QVariant(*collectionNoBackUp()).toList());
+        });
     });
 }
 
