@@ -24,12 +24,16 @@
 #include "support/TestSupport.h"
 #include "support/fakes/PlatformFakes.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QDir>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 // A window of 1280 x 800 (the stage) with a page area over it, showing a
@@ -110,6 +114,7 @@ private slots:
     void everyClosePathReleasesTheOverlay_data();
     void everyClosePathReleasesTheOverlay();
     void screenshotOfOpenPdfPopup();
+    void escapeInTheDocumentClosesItsPopup();
     void pdfViewWithoutItsPluginOpensNothing();
 
 private:
@@ -474,6 +479,52 @@ void TestHtmlControl::screenshotOfOpenPdfPopup()
     link->popup->closePopUp();
     QVERIFY(!control->isShowing());
     QTRY_VERIFY(!view || !view->isVisible());
+}
+
+// A click into the PDF of a popup gives the document the focus; Escape then
+// still closes the popup, while the document keeps its other keys.
+void TestHtmlControl::escapeInTheDocumentClosesItsPopup()
+{
+    const QString uploads = m_folders->folders().documents() + QStringLiteral("/Qorvane/uploads");
+    QVERIFY(QDir().mkpath(uploads));
+    const QString file = uploads + QStringLiteral("/r201_20_ficha.pdf");
+    QVERIFY(
+        QFile::exists(file)
+        || QFile::copy(CatalogServer::sampleFixtures() + QStringLiteral("/content/uploads/r201_20_ficha.pdf"), file));
+    Stage stage;
+    QVERIFY(stage.ok);
+    QPointer<QWidget> host = &stage.window;
+    platform::PdfViewDesktop *made = nullptr;
+    platform::PdfView::setFactory([host, &made]() -> std::unique_ptr<platform::PdfView> {
+        auto view = std::make_unique<platform::PdfViewDesktop>(host);
+        made = view.get();
+        return view;
+    });
+    LinkResource *link =
+        stage.paint(popupItem(QStringLiteral("PDF"), productFileUrl(QStringLiteral("r201_20_ficha.pdf"))));
+    HTMLControl *control = controlOf(link);
+    QVERIFY(control);
+    stage.tap(link);
+    QVERIFY(made && made->isReady());
+    QPointer<QWidget> view = made->view();
+    QVERIFY(view && view->isVisible());
+    QWindow *window = stage.window.windowHandle();
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, view->geometry().center());
+    QTRY_VERIFY(QApplication::focusWidget()
+                && (QApplication::focusWidget() == view || view->isAncestorOf(QApplication::focusWidget())));
+    auto *scroll = qobject_cast<QAbstractScrollArea *>(view.data());
+    QVERIFY(scroll);
+    const int top = scroll->verticalScrollBar()->value();
+    QTest::keyClick(window, Qt::Key_PageDown);
+    QTRY_VERIFY(scroll->verticalScrollBar()->value() > top);
+    QVERIFY(link->popup->isOpen());
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(!link->popup->isOpen());
+    QVERIFY(!control->isShowing());
+    QTRY_VERIFY(!view || !view->isVisible());
+    QVERIFY(!PopUpLayer::hasModalPopUp(&stage.window));
 }
 
 // Without the PDF engine's plugin the view opens nothing and says why; the

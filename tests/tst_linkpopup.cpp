@@ -28,12 +28,14 @@
 #include "support/PageArea.h"
 #include "support/PageFixture.h"
 #include "support/PlayerState.h"
+#include "support/PointerInput.h"
 #include "support/RowFixtures.h"
 #include "support/SampleCatalogView.h"
 #include "support/Screenshots.h"
 #include "support/TestSupport.h"
 #include "support/fakes/PlatformFakes.h"
 #include "views/CatalogContentView.h"
+#include "views/CatalogPager.h"
 #include "views/ViewNavigator.h"
 
 #include <QDir>
@@ -133,6 +135,7 @@ private slots:
     void screenshotOfOpenFrame();
     void samplePageOfPopups();
     void popupOverTheCatalogView();
+    void textInAFramedPopupKeepsOffItsBorder();
 
 private:
     std::unique_ptr<PlayerState> m_folders;
@@ -669,6 +672,60 @@ void TestLinkPopup::popupOverTheCatalogView()
         // the view's jump to another page closes it
         view->jumpToIndex(0);
         QTRY_VERIFY(!popup->isOpen());
+    }
+    Public::catalogCurrent = QPointer<Catalog>();
+}
+
+// The text of a popup lies over the frame picture, which shows through it:
+// the text is kept off the picture's border.
+void TestLinkPopup::textInAFramedPopupKeepsOffItsBorder()
+{
+    QVERIFY(copySampleFiles(m_folders->folders().documents(), {QStringLiteral("p201_"), QStringLiteral("r201_")}));
+    m_fixture.reset();
+    installDesktopDevice();
+    Catalog catalog;
+    buildSampleCatalog(catalog, QStringLiteral("201"), QStringLiteral("Colección Primavera"));
+    Page *page = catalog.pagesMap().value(QStringLiteral("5251"));
+    QVERIFY(page);
+    Public::catalogCurrent = QPointer<Catalog>(&catalog);
+    {
+        QWidget window;
+        CatalogContentView *view = nullptr;
+        showCatalogView(window, view);
+        if (QTest::currentTestFailed())
+            return;
+        view->jumpToIndex(int(catalog.pagesArr().indexOf(page)));
+        QTRY_VERIFY(!view->isSettling());
+        auto *link = qobject_cast<LinkResource *>(page->getResource(QStringLiteral("25020"))->displayObject());
+        QVERIFY(link);
+        CatalogPager *pager = view->listaScroller();
+        QGraphicsObject *face = link->face()->buttonContainer();
+        PointerInput pointer(pager->viewport());
+        const QPoint at = pager->mapFromScene(face->mapToScene(face->boundingRect().center()));
+        pointer.press(at);
+        pointer.release(at, 60);
+        PopupResource *popup = link->popup;
+        QTRY_VERIFY(popup->isOpen());
+        QCOMPARE(popup->frameRect(), QRectF(262, 234, 500, 300));
+        QVERIFY(popup->imgMarco());
+        const QImage shot = window.grab().toImage();
+        QVERIFY(saveScreenshot(shot, QStringLiteral("linkpopup-text.png")));
+
+        // the text's own colour, 1F3A5F, found only inside the border
+        const QRect frame = popup->frameRect().toRect();
+        const QRectF inside = popup->frameRect().marginsRemoved(QMarginsF(7.5, 6, 7.5, 6));
+        int textPixels = 0;
+        for (int y = frame.top(); y <= frame.bottom(); ++y)
+            for (int x = frame.left(); x <= frame.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (qAbs(c.red() - 0x1F) + qAbs(c.green() - 0x3A) + qAbs(c.blue() - 0x5F) > 40)
+                    continue;
+                ++textPixels;
+                QVERIFY2(inside.contains(QPointF(x + 0.5, y + 0.5)),
+                         qPrintable(QStringLiteral("text at %1, %2").arg(x).arg(y)));
+            }
+        QVERIFY(textPixels > 100);
+        popup->closePopUp();
     }
     Public::catalogCurrent = QPointer<Catalog>();
 }

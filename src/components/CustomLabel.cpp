@@ -42,12 +42,19 @@ void CustomLabel::creationComplete()
     update();
 }
 
+void CustomLabel::setPadding(const QMarginsF &padding)
+{
+    m_padding = padding;
+    update();
+}
+
 void CustomLabel::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (m_shownText.isEmpty() || boundingRect().isEmpty())
+    const QRectF box = textRect();
+    if (m_shownText.isEmpty() || !box.isValid() || box.isEmpty())
         return;
     painter->setFont(m_font);
     painter->setPen(m_color);
     // drawText never reads markup: the text is shown as it stands
-    painter->drawText(boundingRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_shownText);
+    painter->drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_shownText);
 }

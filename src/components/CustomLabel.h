@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMarginsF>
 
 // The text label of a "TEXT" item. Its fields are read once, when its
 // creation completes; the text is plain text, wrapped in the label's box, at
@@ -29,6 +30,13 @@ public:
     // The opacity of an alpha text: clamped to 0..1; empty or not a number gives 1.
     static double opacityOf(const QString &fontAlpha);
 
+    // Room kept free inside the label's box (the border of a popup's frame
+    // picture behind it); none unless set.
+    QMarginsF padding() const { return m_padding; }
+    void setPadding(const QMarginsF &padding);
+    // where the text is drawn
+    QRectF textRect() const { return boundingRect().marginsRemoved(m_padding); }
+
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 protected:
@@ -39,4 +47,5 @@ private:
     QColor m_color = Qt::black;
     QFont m_font;
     QString m_shownText;
+    QMarginsF m_padding;
 };

@@ -8,6 +8,7 @@
 #include "com/core/BubblingEvent.h"
 #include "com/statistics/events/MultimediaItemNotificationEvent.h"
 #include "com/util/RowText.h"
+#include "components/CustomLabel.h"
 #include "components/GroupContainer.h"
 #include "components/HTMLControl.h"
 #include "components/PDFAndroidExtensionVisualElement.h"
@@ -140,6 +141,9 @@ void LinkResource::cCompletePopup_Handler()
     } else if (auto *html = qobject_cast<HTMLControl *>(content)) {
         // its overlay lies over the window at the frame's place
         html->show();
+    } else if (auto *label = qobject_cast<CustomLabel *>(content)) {
+        // the frame picture shows through the text: keep the text off its border
+        label->setPadding(popup->frameBorder());
     } else if (auto *video = qobject_cast<VideoAndroidExtensionVisualElement *>(content)) {
         // listeners are renewed at each opening, never stacked
         EventListeners::unlisten(video, VideoAndroidExtensionEvent::VIDEO_CLOSE, this);

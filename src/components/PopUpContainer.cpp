@@ -310,6 +310,37 @@ void PopUpLayer::restack()
     }
 }
 
+bool PopUpLayer::isOverlay(const QWidget *w) const
+{
+    QWidget *window = parentWidget();
+    if (!w || !window || w->window() != window)
+        return false;
+    const QWidget *child = childHolding(window, const_cast<QWidget *>(w));
+    if (!child || child == this)
+        return false;
+    const QObjectList &order = window->children();
+    return order.indexOf(child) > order.indexOf(this);
+}
+
+bool PopUpLayer::escapeToTopPopUp(QObject *receiver, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    PopUpContainer *top = topModalPopUp();
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || !top
+        || !isOverlay(qobject_cast<QWidget *>(receiver)))
+        return false;
+    // the overlay does not see it: a web page would take it for itself
+    if (event->type() == QEvent::KeyPress) {
+        QWidget *to = top->focusWidget() && top->isAncestorOf(top->focusWidget()) ? top->focusWidget() : top;
+        QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+        QCoreApplication::sendEvent(to, &copy);
+    }
+    event->accept();
+    return true;
+}
+
 bool PopUpLayer::allowsInput(QObject *receiver) const
 {
     auto *w = qobject_cast<QWidget *>(receiver);
@@ -319,11 +350,8 @@ bool PopUpLayer::allowsInput(QObject *receiver) const
     QWidget *child = childHolding(window, w);
     if (!child)
         return false; // the window itself
-    if (child != this) {
-        // laid over the layer after the popups opened (a native overlay)
-        const QObjectList &order = window->children();
-        return order.indexOf(child) > order.indexOf(this);
-    }
+    if (child != this)
+        return isOverlay(w);
     QWidget *inLayer = childHolding(this, w);
     if (!inLayer || inLayer == m_veil)
         return true;
@@ -392,6 +420,8 @@ bool PopUpLayer::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (pressHitsOutside(watched, event))
         emit m_popUps.constLast()->mouseDownOutside();
+    if (escapeToTopPopUp(watched, event))
+        return true;
     if (!topModalPopUp())
         return false;
     return !allowsInput(watched);

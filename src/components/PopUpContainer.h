@@ -80,6 +80,8 @@ private:
 // window but that popup, the popups above it and widgets laid over the layer
 // later (native overlays) gets mouse, wheel, touch or key input. Key presses
 // that the popups leave stop at the layer, so they never reach the view below.
+// Escape typed into a native overlay (a web page or a PDF a popup shows) goes
+// to the top modal popup, as if it had the focus.
 class PopUpLayer : public QWidget {
     Q_OBJECT
 public:
@@ -113,6 +115,11 @@ private:
     void remove(PopUpContainer *popup);
     void restack();
     bool allowsInput(QObject *receiver) const;
+    // A widget of the window laid over the layer after the popups opened (a
+    // native overlay), or one inside such a widget.
+    bool isOverlay(const QWidget *w) const;
+    // Escape in a native overlay that a modal popup shows: the popup's own key.
+    bool escapeToTopPopUp(QObject *receiver, QEvent *event);
     // The popup that inLayer is (or shows outside of); null for others.
     const PopUpContainer *popUpOf(const QWidget *inLayer) const;
     bool pressHitsOutside(QObject *receiver, QEvent *event);

@@ -20,6 +20,11 @@ Q_LOGGING_CATEGORY(lcPopupResource, "components.PopupResource")
 
 namespace {
 constexpr double kCloseSide = 50;
+// the frame picture is drawn 400 x 300 with a border of 6, stretched to the frame
+constexpr double kFramePictureWidth = 400;
+constexpr double kFramePictureHeight = 300;
+constexpr double kFramePictureBorder = 6;
+constexpr double kAir = 4;
 } // namespace
 
 // The open frame in the popup layer: a view over a scene in stage
@@ -167,6 +172,15 @@ void PopupResource::open(QWidget *over)
     } else {
         emit frameShown();
     }
+}
+
+QMarginsF PopupResource::frameBorder() const
+{
+    if (!m_imgMarco || !marcoVisible)
+        return {};
+    const double side = kFramePictureBorder * width() / kFramePictureWidth + kAir;
+    const double top = kFramePictureBorder * height() / kFramePictureHeight + kAir;
+    return {side, top, side, top};
 }
 
 QRectF PopupResource::closeRect() const

@@ -2,6 +2,7 @@
 
 #include "components/PageComponent.h"
 
+#include <QMarginsF>
 #include <QPointer>
 
 class IconItem;
@@ -65,6 +66,9 @@ public:
     PopUpContainer *frameWindow() const { return m_window; }
     // the frame's rectangle in stage coordinates
     QRectF frameRect() const { return {x(), y(), width(), height()}; }
+    // The room inside the frame that its frame picture's border takes, with a
+    // little air; none without the frame picture.
+    QMarginsF frameBorder() const;
     bool closesOnOutsideInput() const { return m_armed; }
 
 signals:
