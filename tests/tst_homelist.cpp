@@ -35,6 +35,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
@@ -116,13 +118,14 @@ private slots:
     void refreshFollowsAddsRemovalsAndOrder();
     void tenThousandCatalogsMakeFewCards();
     void homeKeysScrollAndEscapeStaysHome();
+    void descriptionPassesTheMouseOn();
 
 private:
     HomeView *start();
     void makeWindow();
     HomeView *home() const { return qobject_cast<HomeView *>(m_nav->activeView()); }
     void key(Qt::Key k) { QTest::keyClick(m_window->windowHandle(), k); }
-    void wheel(HomeView *v, int notches);
+    void wheel(HomeView *v, int notches, QWidget *over = nullptr);
     void checkRowsInView(HomeView *v);
 
     QTemporaryDir m_fixtureA;
@@ -225,11 +228,12 @@ HomeView *TestHomeList::start()
     return v;
 }
 
-void TestHomeList::wheel(HomeView *v, int notches)
+void TestHomeList::wheel(HomeView *v, int notches, QWidget *over)
 {
-    // over the first card's cover, delivered to the window as the platform does
+    // over the first card's cover (or the middle of over), delivered to the window as the platform does
     QWidget *viewport = v->list()->viewport();
-    const QPoint local = m_window->mapFromGlobal(viewport->mapToGlobal(QPoint(60, 100)));
+    const QPoint local = over ? over->mapTo(m_window.get(), over->rect().center())
+                              : m_window->mapFromGlobal(viewport->mapToGlobal(QPoint(60, 100)));
     for (int i = 0; i < notches; ++i) {
         QWheelEvent e(local, m_window->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
@@ -495,6 +499,39 @@ void TestHomeList::homeKeysScrollAndEscapeStaysHome()
     key(Qt::Key_Home);
     QCOMPARE(bar->value(), 0);
     m_nav->setStage(nullptr);
+}
+
+namespace {
+QString longDescription() { return u"Botas y zapatos de piel. "_s.repeated(40).trimmed(); }
+} // namespace
+
+// The description is there to be read: the wheel over it scrolls the list,
+// and a right click on it opens the view's menu, as over the rest of a card.
+void TestHomeList::descriptionPassesTheMouseOn()
+{
+    HomeView *v = start();
+    QVERIFY(v);
+    Public::catalogsArr.at(0)->setDescripcion(longDescription());
+    ZovCatalog *card = v->list()->rendererAt(0)->card();
+    QPlainTextEdit *description = card->ta1();
+    QVERIFY(description->isVisible());
+    // a menu of the text itself would run its own loop: closed from there, so that the check below fails
+    QTimer::singleShot(0, this, [this] {
+        if (QWidget *menu = QApplication::activePopupWidget(); menu && menu != m_nav->viewMenu())
+            menu->close();
+    });
+    QTest::mouseClick(m_window->windowHandle(), Qt::RightButton, {},
+                      description->mapTo(m_window.get(), description->rect().center()));
+    QTRY_VERIFY(m_nav->viewMenu() && m_nav->viewMenu()->isVisible());
+    QStringList labels;
+    for (QAction *a : m_nav->viewMenu()->actions())
+        labels << a->text();
+    QCOMPARE(labels, QStringList({u"Sync"_s, u"Salir"_s}));
+    m_nav->viewMenu()->close();
+    QScrollBar *bar = v->list()->verticalScrollBar();
+    QCOMPARE(bar->value(), 0);
+    wheel(v, 1, description);
+    QCOMPARE(bar->value(), 120);
 }
 
 QTEST_MAIN(TestHomeList)

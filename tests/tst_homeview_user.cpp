@@ -3,6 +3,7 @@
 #include "com/Catalog.h"
 #include "com/Constants.h"
 #include "com/Public.h"
+#include "com/SettingsCallout.h"
 #include "com/ZovCatalog.h"
 #include "com/config/Configuracion.h"
 #include "com/config/PassManager.h"
@@ -10,6 +11,7 @@
 #include "com/initializer/IStartMode.h"
 #include "com/renderer/CatalogItemRenderer.h"
 #include "com/renderer/CatalogRendererList.h"
+#include "components/AboutPopUp.h"
 #include "components/DownloadCatalogPopUp.h"
 #include "platform/DeviceFacts.h"
 #include "platform/SecretStore.h"
@@ -78,6 +80,7 @@ private slots:
     void cleanup();
 
     void rightClickOpensTheViewMenu();
+    void calloutAnswersTheKeyboard();
     void failedSyncKeepsTheSignedInAccount_data();
     void failedSyncKeepsTheSignedInAccount();
     void overlayOptionFullClick_data();
@@ -187,6 +190,42 @@ void TestHomeViewUser::rightClickOpensTheViewMenu()
     sync->trigger();
     QTRY_COMPARE(m_nav->activeViewName(), LoginView::NAME);
     QCOMPARE(m_nav->viewNames(), QStringList({LoginView::NAME, HomeView::NAME, LoginView::NAME}));
+}
+
+// The settings callout opened with the mouse, then used from the keyboard:
+// the arrow keys go from entry to entry, Enter chooses one, Escape closes.
+void TestHomeViewUser::calloutAnswersTheKeyboard()
+{
+    HomeView *v = start();
+    QVERIFY(v);
+    QWindow *window = m_window->windowHandle();
+    QTest::mouseClick(v->botonSettings(), Qt::LeftButton, {}, v->botonSettings()->rect().center());
+    SettingsCallout *callout = v->settingsCallout();
+    QVERIFY(callout->isOpen());
+    QVERIFY(callout->botonLogOut()->isVisible() && callout->botonFacebook()->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), callout->botonAbout());
+    const struct {
+        Qt::Key key;
+        QPushButton *focus;
+    } steps[] = {{Qt::Key_Down, callout->botonLogOut()},   {Qt::Key_Down, callout->botonFacebook()},
+                 {Qt::Key_Down, callout->botonFacebook()}, {Qt::Key_Up, callout->botonLogOut()},
+                 {Qt::Key_Up, callout->botonAbout()},      {Qt::Key_Up, callout->botonAbout()}};
+    for (const auto &s : steps) {
+        QTest::keyClick(window, s.key);
+        QCOMPARE(QApplication::focusWidget(), s.focus);
+    }
+    QTest::keyClick(window, Qt::Key_Return);
+    QVERIFY(!callout->isOpen());
+    QVERIFY(v->aboutPopUp() && v->aboutPopUp()->isVisible());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!v->aboutPopUp());
+    // opened again, Escape closes it and chooses nothing
+    QTest::mouseClick(v->botonSettings(), Qt::LeftButton, {}, v->botonSettings()->rect().center());
+    QVERIFY(callout->isOpen());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(!callout->isOpen());
+    QVERIFY(!v->aboutPopUp() && !v->uPopUp());
+    QCOMPARE(m_nav->activeView(), v);
 }
 
 void TestHomeViewUser::failedSyncKeepsTheSignedInAccount_data()

@@ -4,12 +4,15 @@
 #include "com/Catalog.h"
 #include "com/Constants.h"
 #include "com/Public.h"
+#include "com/SettingsCallout.h"
 #include "com/ZovCatalog.h"
 #include "com/config/Configuracion.h"
 #include "com/initializer/StartModeAutoLogin.h"
 #include "com/initializer/StartModeCatalog.h"
 #include "com/renderer/CatalogItemRenderer.h"
 #include "com/renderer/CatalogRendererList.h"
+#include "components/AboutPopUp.h"
+#include "components/DownloadCatalogPopUp.h"
 #include "components/PopUpContainer.h"
 #include "platform/Folders.h"
 #include "platform/SecretStore.h"
@@ -28,7 +31,9 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QtTest>
@@ -49,11 +54,19 @@ private slots:
     void autologinViewAtMinimumSize();
     void singleCatalogViewAtMinimumSize();
     void homeAtMinimumSize();
+    void cardsLineUpAtEveryWidth_data();
+    void cardsLineUpAtEveryWidth();
+    void homePopUpsStayWholeAndCentred_data();
+    void homePopUpsStayWholeAndCentred();
     void popUpsStayCentredAsTheWindowResizes_data();
     void popUpsStayCentredAsTheWindowResizes();
 
 private:
     void startApp(std::unique_ptr<IStartMode> mode);
+    // signed in with the sample account, on the home list
+    HomeView *startHome();
+    // the window at size, and its layouts done
+    void resizeWindow(QSize size);
     // the window as small as its minimum lets it be
     void shrink();
     // the controls shown in the window, each whole inside it
@@ -255,6 +268,167 @@ void TestLayout::homeAtMinimumSize()
     }
     QVERIFY(cards >= 1);
     verifyInside(controls);
+}
+
+HomeView *TestLayout::startHome()
+{
+    startApp(std::make_unique<StartModeAutoLogin>(u"demo"_s, u"demo"_s, u"Local"_s));
+    if (!QTest::qWaitFor([this] { return m_app->navigator()->activeViewName() == HomeView::NAME; }, 10000))
+        return nullptr;
+    auto *home = qobject_cast<HomeView *>(m_app->navigator()->activeView());
+    if (!home || !QTest::qWaitFor([home] { return !home->renderers().isEmpty(); }))
+        return nullptr;
+    return home;
+}
+
+void TestLayout::resizeWindow(QSize size)
+{
+    QWidget *w = m_app->window();
+    w->resize(size);
+    QTRY_COMPARE(w->size(), size.expandedTo(w->minimumSize()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+namespace {
+const QString kLongTitle = u"Calzado Otoño e Invierno: botas, botines, mocasines y zapatos de piel para toda la "
+                           u"familia, en todas las tallas y colores de la temporada"_s;
+QString longDescription() { return u"Botas y zapatos de piel. "_s.repeated(40).trimmed(); }
+
+// Where w lies in the coordinates of in.
+QRect rectIn(const QWidget *w, const QWidget *in) { return {w->mapTo(in, QPoint(0, 0)), w->size()}; }
+} // namespace
+
+void TestLayout::cardsLineUpAtEveryWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("wide") << 1280;
+    QTest::newRow("start size") << 1024;
+    QTest::newRow("narrow") << 640;
+}
+
+// The sample list's first rows, a landscape and two portrait catalogs, one of
+// them with a long title and a long description, in a window as wide as
+// asked: every cover is centred in the same first column, the texts start at
+// one edge, and long texts are cut with "…" inside the card instead of
+// widening the window.
+void TestLayout::cardsLineUpAtEveryWidth()
+{
+    QFETCH(int, width);
+    HomeView *home = startHome();
+    QVERIFY(home);
+    QCOMPARE(Public::catalogsArr.at(0)->orientation(), u"H"_s);
+    Catalog *longOne = Public::catalogsArr.at(1);
+    QCOMPARE(longOne->orientation(), u"V"_s);
+    longOne->setNombre(kLongTitle);
+    longOne->setDescripcion(longDescription());
+    Public::catalogsArr.at(2)->setOrientation(u"V"_s);
+    resizeWindow({width, 768});
+    // a long title does not widen the window
+    QCOMPARE(m_app->window()->width(), width);
+
+    int textLeft = -1;
+    for (int row = 0; row < 3; ++row) {
+        CatalogItemRenderer *r = home->list()->rendererAt(row);
+        QVERIFY(r);
+        ZovCatalog *card = r->card();
+        QCOMPARE(card->width(), home->list()->viewport()->width());
+        QWidget *frame = card->coverFrame();
+        QVERIFY(frame->isVisible());
+        const QRect column = frame->parentWidget()->layout()->contentsRect();
+        const QRect cover(frame->pos(), frame->size());
+        QVERIFY2(column.contains(cover) && qAbs(cover.center().x() - column.center().x()) <= 1,
+                 qPrintable(u"row %1: cover at %2, column %3..%4"_s.arg(row)
+                                .arg(cover.x())
+                                .arg(column.left())
+                                .arg(column.right())));
+        QLabel *title = card->isPortraitOriented() ? card->titlePortrait() : card->titleLandscape();
+        const int left = rectIn(title, card).left();
+        if (textLeft < 0)
+            textLeft = left;
+        QCOMPARE(left, textLeft);
+        QVERIFY(card->rect().contains(rectIn(title, card)));
+        QVERIFY(card->rect().contains(rectIn(card->ta1(), card)));
+        // no line of the description is shown in part
+        QPlainTextEdit *description = card->ta1();
+        QTextCursor end(description->document());
+        end.movePosition(QTextCursor::End);
+        QVERIFY(description->cursorRect(end).bottom() < description->viewport()->height());
+        const QString shown = description->toPlainText();
+        if (row != 1) {
+            QCOMPARE(shown, card->catalog()->descripcion());
+            continue;
+        }
+        // the long texts: whole in the card's fields, cut on the screen
+        QCOMPARE(card->titleLandscape()->text(), kLongTitle);
+        QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) > title->width());
+        QVERIFY2(shown.endsWith(u'…') && longDescription().startsWith(shown.chopped(1)), qPrintable(shown));
+    }
+}
+
+void TestLayout::homePopUpsStayWholeAndCentred_data()
+{
+    QTest::addColumn<QString>("popup");
+    QTest::newRow("about box") << u"about"_s;
+    QTest::newRow("download progress") << u"download"_s;
+    QTest::newRow("settings callout") << u"callout"_s;
+}
+
+// A popup opened over the home list, then the window made wide, small and as
+// small as it goes: the popup stays whole in the window, centred on the list
+// (the callout under its button).
+void TestLayout::homePopUpsStayWholeAndCentred()
+{
+    QFETCH(QString, popup);
+    HomeView *home = startHome();
+    QVERIFY(home);
+    QWidget *window = m_app->window();
+    auto click = [](QWidget *w) {
+        QVERIFY(w && w->isVisible());
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    };
+    QWidget *shown = nullptr;
+    if (popup == u"download"_s) {
+        // the first file is held back: the progress box stays up
+        QVERIFY(m_server->addFault(u".jpg"_s, u"hold"_s));
+        click(home->renderers().constFirst()->card()->syncSingleCatalog());
+        QVERIFY(home->mPopUp());
+        shown = home->mPopUp();
+    } else {
+        click(home->botonSettings());
+        QVERIFY(home->settingsCallout()->isOpen());
+        shown = home->settingsCallout();
+        if (popup == u"about"_s) {
+            click(home->settingsCallout()->botonAbout());
+            QVERIFY(home->aboutPopUp());
+            shown = home->aboutPopUp();
+        }
+    }
+    for (const QSize size : {QSize(1280, 900), QSize(700, 560), QSize(1, 1)}) {
+        resizeWindow(size);
+        const QRect at = rectIn(shown, window);
+        const QString where = u"%1x%2: %3,%4 %5x%6 in %7x%8"_s.arg(size.width())
+                                  .arg(size.height())
+                                  .arg(at.x())
+                                  .arg(at.y())
+                                  .arg(at.width())
+                                  .arg(at.height())
+                                  .arg(window->width())
+                                  .arg(window->height());
+        QVERIFY2(shown->isVisible() && window->rect().contains(at), qPrintable(where));
+        if (popup == u"callout"_s) {
+            const QRect button = rectIn(home->botonSettings(), window);
+            QVERIFY2(at.top() == button.bottom() + 1 && at.left() < button.center().x()
+                         && at.right() > button.center().x(),
+                     qPrintable(where));
+        } else {
+            const QPoint centre = rectIn(home, window).center();
+            QVERIFY2((at.center() - centre).manhattanLength() <= 2, qPrintable(where));
+        }
+        // what the popup holds lies whole in the window too
+        verifyInside(shownControls(shown));
+    }
+    if (popup == u"download"_s)
+        QVERIFY(m_server->release(u".jpg"_s));
 }
 
 void TestLayout::popUpsStayCentredAsTheWindowResizes_data()

@@ -108,6 +108,16 @@ void SettingsCallout::place()
 
 bool SettingsCallout::eventFilter(QObject *watched, QEvent *event)
 {
+    // the arrow stays under its button as the window changes size and the
+    // button, or a box that holds it, moves
+    if (m_open && m_anchor && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        auto *moved = qobject_cast<QWidget *>(watched);
+        if (moved && moved != this && (moved == m_anchor || moved->isAncestorOf(m_anchor)))
+            place();
+    }
+    if (m_open && event->type() == QEvent::KeyPress
+        && (watched == m_botonAbout || watched == m_botonLogOut || watched == m_botonFacebook))
+        return entryKey(static_cast<QPushButton *>(watched), static_cast<QKeyEvent *>(event));
     if (m_open && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin)) {
         auto *widget = qobject_cast<QWidget *>(watched);
         if (widget && widget != this && !isAncestorOf(widget) && widget->window() == window()) {
@@ -126,6 +136,28 @@ void SettingsCallout::keyPressEvent(QKeyEvent *event)
         return;
     }
     QFrame::keyPressEvent(event);
+}
+
+bool SettingsCallout::entryKey(QPushButton *entry, QKeyEvent *event)
+{
+    // the entries as in a menu: Enter chooses the one with the focus, the
+    // arrow keys go from one to the next (a button would leave the callout)
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (!event->isAutoRepeat())
+            entry->click();
+        return true;
+    }
+    if (key != Qt::Key_Down && key != Qt::Key_Up)
+        return false;
+    QList<QPushButton *> shown;
+    for (QPushButton *b : {m_botonAbout, m_botonLogOut, m_botonFacebook})
+        if (b && b->isVisible())
+            shown << b;
+    const qsizetype next = shown.indexOf(entry) + (key == Qt::Key_Down ? 1 : -1);
+    if (next >= 0 && next < shown.size())
+        shown.at(next)->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 void SettingsCallout::paintEvent(QPaintEvent *)

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QPointer>
 
+class QKeyEvent;
 class QPushButton;
 
 // The settings callout of the home view: about, log-out and Facebook
@@ -50,6 +51,8 @@ private:
     void createContent();
     void applyState();
     void place();
+    // a key pressed on one of the entries; true when it was taken
+    bool entryKey(QPushButton *entry, QKeyEvent *event);
 
     QPushButton *m_botonAbout = nullptr;
     QPushButton *m_botonLogOut = nullptr;

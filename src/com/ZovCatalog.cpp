@@ -15,13 +15,94 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QTextLayout>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 constexpr QSize kFrameH{200, 150};
 constexpr QSize kFrameV{113, 150};
+
+// A title that ends in "…" where the card is too narrow for it, instead of
+// widening the card; text() keeps the whole title.
+class CardTitle : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRect r = contentsRect();
+        style()->drawItemText(&p, r, int(alignment()), palette(), isEnabled(),
+                              fontMetrics().elidedText(text(), Qt::ElideRight, r.width()), foregroundRole());
+    }
+};
+
+// The description in as many whole lines as the card has room for; the last
+// line shown ends in "…" when the text goes on.
+class CardDescription : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    void setText(const QString &text)
+    {
+        m_text = text;
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QPlainTextEdit::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit()
+    {
+        const qreal margin = document()->documentMargin();
+        const qreal width = viewport()->width() - 2 * margin;
+        const QFontMetricsF metrics(font());
+        const int room = qMax(1, int((viewport()->height() - 2 * margin) / metrics.lineSpacing()));
+        QString shown = m_text;
+        if (width > 0) {
+            QTextOption wrap;
+            wrap.setWrapMode(wordWrapMode());
+            int lines = 0;
+            qsizetype paragraphStart = 0;
+            const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
+            for (const QString &paragraph : paragraphs) {
+                QTextLayout layout(paragraph, font());
+                layout.setTextOption(wrap);
+                layout.beginLayout();
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                    line.setLineWidth(width);
+                    if (++lines < room)
+                        continue;
+                    // the last line there is room for: the rest of the text elided into it
+                    const qsizetype start = paragraphStart + line.textStart();
+                    const QString rest = m_text.mid(start).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                    const QString last = metrics.elidedText(rest, Qt::ElideRight, width);
+                    if (last != rest)
+                        shown = m_text.left(start) + last;
+                    break;
+                }
+                layout.endLayout();
+                if (lines >= room)
+                    break;
+                paragraphStart += paragraph.size() + 1;
+            }
+        }
+        if (toPlainText() != shown)
+            setPlainText(shown);
+    }
+
+    QString m_text;
+};
 
 // A picture that takes the pointer: a control icon or an overlay option.
 QWidget *iconWidget(const QString &name, const QString &pictureName, QSize size, QWidget *parent)
@@ -165,20 +246,24 @@ void ZovCatalog::build()
     text->setContentsMargins(0, 0, 0, 0);
     text->setSpacing(6);
     for (QLabel **title : {&m_titlePortrait, &m_titleLandscape}) {
-        *title = new QLabel(m_column2);
+        *title = new CardTitle(m_column2);
         (*title)->setTextFormat(Qt::PlainText);
         (*title)->setStyleSheet(QStringLiteral("color: #1f3a5f; font-weight: bold;"));
         text->addWidget(*title);
     }
     m_titlePortrait->setObjectName(QStringLiteral("title_portrait"));
     m_titleLandscape->setObjectName(QStringLiteral("title_landscape"));
-    m_ta1 = new QPlainTextEdit(m_column2);
+    m_ta1 = new CardDescription(m_column2);
     m_ta1->setObjectName(QStringLiteral("ta1"));
     m_ta1->setReadOnly(true);
     m_ta1->setFrameShape(QFrame::NoFrame);
     m_ta1->setFocusPolicy(Qt::NoFocus);
     m_ta1->setStyleSheet(QStringLiteral("background: transparent; color: #444444;"));
     m_ta1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_ta1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // a text to read: the wheel scrolls the list and a right click opens the
+    // view's menu over it, as anywhere else on the card
+    m_ta1->setAttribute(Qt::WA_TransparentForMouseEvents);
     text->addWidget(m_ta1, 1);
 
     m_grupoBotones = new QWidget(m_column2);
@@ -225,7 +310,11 @@ void ZovCatalog::setCurrentState(const QString &state)
 void ZovCatalog::applyState()
 {
     const bool small = m_state == Public::SMALL.get();
-    m_column1->layout()->setContentsMargins(small ? 20 : 0, 0, 0, 0);
+    const int padding = small ? 20 : 0;
+    m_column1->layout()->setContentsMargins(padding, 0, 0, 0);
+    // as wide for a portrait cover as for a landscape one, so that every
+    // card's cover is centred in the same column and its texts line up
+    m_column1->setMinimumWidth(padding + kFrameH.width());
     QFont title;
     title.setPixelSize(small ? 22 : 20);
     title.setBold(true);
@@ -290,7 +379,7 @@ void ZovCatalog::refresh()
                                : QString());
     if (m_titlePortrait->text().isEmpty())
         m_titlePortrait->setText(name);
-    m_ta1->setPlainText(c ? c->descripcion() : QString());
+    static_cast<CardDescription *>(m_ta1)->setText(c ? c->descripcion() : QString());
     // the controls that make sense for the catalog's state
     const bool synced = c && c->sincronizado();
     const bool updates = c && c->actualizaciones();

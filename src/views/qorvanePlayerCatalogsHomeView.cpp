@@ -21,6 +21,7 @@
 #include "components/BuildingCatalogPopUp.h"
 #include "components/DownloadCatalogPopUp.h"
 #include "components/FacebookSessionPopUp.h"
+#include "components/PopUpContainer.h"
 #include "components/ViewBackGroundStyle.h"
 #include "platform/DeviceFacts.h"
 #include "platform/Stage.h"
@@ -47,6 +48,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -247,7 +249,10 @@ QSize qorvanePlayerCatalogsHomeView::minimumSizeHint() const
     for (CatalogItemRenderer *r : renderers())
         cards = qMax(cards, r->minimumSizeHint().width());
     const int scrollBar = m_list->verticalScrollBar()->sizeHint().width();
+    // and room for each of its popups, centred on it, whole
+    const QSize popUps = HomePopUps::popUpSize(m_state, 434, 247).expandedTo(HomePopUps::popUpSize(m_state, 350, 250));
     return QSize(qMax(kMinimumWidth, cards + scrollBar + 2 * m_list->frameWidth()), ZovCatalog::rowHeight())
+        .expandedTo(popUps)
         .expandedTo(NavigatorView::minimumSizeHint());
 }
 
@@ -355,6 +360,17 @@ void qorvanePlayerCatalogsHomeView::onStageResized()
 {
     // on the next frame, once the view has its new shape
     QTimer::singleShot(0, this, &qorvanePlayerCatalogsHomeView::centerPopUps);
+}
+
+void qorvanePlayerCatalogsHomeView::resizeEvent(QResizeEvent *event)
+{
+    NavigatorView::resizeEvent(event);
+    // the window's popup layer follows the window before the view has its new
+    // size; the view's own popups are centred again on the view as it is now
+    if (PopUpLayer *layer = PopUpLayer::of(window()))
+        for (PopUpContainer *p : layer->popUps())
+            if (p->owner() == this)
+                p->centerOnOwner();
 }
 
 void qorvanePlayerCatalogsHomeView::centerPopUps()
