@@ -9,6 +9,7 @@
 #include "support/Waits.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
@@ -69,6 +70,7 @@ private slots:
     void statisticsReachTheServer();
     void silentServerGetsFourSends();
     void twoTimeoutsThenAnswer();
+    void slowAnswerIsWaitedFor();
     void failedReplies_data();
     void failedReplies();
     void failedSendLeavesNoAnswerHandler();
@@ -250,6 +252,24 @@ void TestRemoteService::twoTimeoutsThenAnswer()
     settle(out);
     QCOMPARE(out.seen, (QStringList{u"SERVICIO_EXITOSO"_s, ServicioXMLEvent::SERVICIO_XML_EVENT}));
     QCOMPARE(amfPosts().size(), 4);
+}
+
+// An answer that keeps coming on a slow line is no timeout, however long
+// it takes as a whole.
+void TestRemoteService::slowAnswerIsWaitedFor()
+{
+    QVERIFY(m_server->addFault(JvtServiceInvoker::QUERY_LIST, u"slow"_s, 300, 1));
+    JvtServiceInvoker invoker;
+    invoker.setRequestTimeout(300);
+    Outcomes out(invoker);
+    out.listQuery = true;
+    QElapsedTimer clock;
+    clock.start();
+    invoker.invoke(QString(), u"-1"_s, QString());
+    settle(out);
+    QVERIFY2(clock.elapsed() > 600, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(out.seen, (QStringList{u"SERVICIO_EXITOSO"_s, ServicioXMLEvent::SERVICIO_XML_EVENT}));
+    QCOMPARE(amfPosts().size(), 1);
 }
 
 void TestRemoteService::failedReplies_data()

@@ -75,7 +75,13 @@ int AmfChannel::invoke(const QString &destination, const QString &operation, con
     m_pending.insert(id, reply);
     m_messageIds.insert(id, messageId);
     connect(reply, &QNetworkReply::finished, this, [this, id, reply] { onFinished(id, reply); });
-    QTimer::singleShot(m_timeoutMs, reply, [this, id] { onTimeout(id); });
+    // The timeout runs until the answer's first bytes and again from each
+    // arrival: a slow line's long answer is waited for while it comes.
+    auto *timeout = new QTimer(reply);
+    timeout->setSingleShot(true);
+    connect(timeout, &QTimer::timeout, this, [this, id] { onTimeout(id); });
+    connect(reply, &QNetworkReply::downloadProgress, timeout, [this, timeout] { timeout->start(m_timeoutMs); });
+    timeout->start(m_timeoutMs);
     qCDebug(lcAmfChannel) << "request" << id << destination << operation;
     return id;
 }
