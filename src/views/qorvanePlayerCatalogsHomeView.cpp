@@ -48,7 +48,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
-#include <QResizeEvent>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -360,17 +359,6 @@ void qorvanePlayerCatalogsHomeView::onStageResized()
 {
     // on the next frame, once the view has its new shape
     QTimer::singleShot(0, this, &qorvanePlayerCatalogsHomeView::centerPopUps);
-}
-
-void qorvanePlayerCatalogsHomeView::resizeEvent(QResizeEvent *event)
-{
-    NavigatorView::resizeEvent(event);
-    // the window's popup layer follows the window before the view has its new
-    // size; the view's own popups are centred again on the view as it is now
-    if (PopUpLayer *layer = PopUpLayer::of(window()))
-        for (PopUpContainer *p : layer->popUps())
-            if (p->owner() == this)
-                p->centerOnOwner();
 }
 
 void qorvanePlayerCatalogsHomeView::centerPopUps()

@@ -112,8 +112,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool backKeyPressed() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // the popups open over the view stay centred on it as the window changes size
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void build();
