@@ -124,6 +124,30 @@ private:
             .toString();
     }
 
+    // the sample's PDF in the uploads folder
+    bool copySamplePdf() const
+    {
+        const QString uploads = m_folders->folders().documents() + QStringLiteral("/Qorvane/uploads");
+        const QString file = uploads + QStringLiteral("/r201_20_ficha.pdf");
+        return QDir().mkpath(uploads)
+               && (QFile::exists(file)
+                   || QFile::copy(CatalogServer::sampleFixtures()
+                                      + QStringLiteral("/content/uploads/r201_20_ficha.pdf"),
+                                  file));
+    }
+    // a popup link showing that PDF through the desktop's PDF view, which
+    // *made is once the popup opens
+    LinkResource *paintSamplePdfPopup(Stage &stage, platform::PdfViewDesktop *&made) const
+    {
+        QPointer<QWidget> host = &stage.window;
+        platform::PdfView::setFactory([host, &made]() -> std::unique_ptr<platform::PdfView> {
+            auto view = std::make_unique<platform::PdfViewDesktop>(host);
+            made = view.get();
+            return view;
+        });
+        return stage.paint(popupItem(QStringLiteral("PDF"), productFileUrl(QStringLiteral("r201_20_ficha.pdf"))));
+    }
+
     std::unique_ptr<PlayerState> m_folders;
     std::unique_ptr<PageFixture> m_fixture;
 };
@@ -438,21 +462,11 @@ void TestHtmlControl::everyClosePathReleasesTheOverlay()
 
 void TestHtmlControl::screenshotOfOpenPdfPopup()
 {
-    const QString uploads = m_folders->folders().documents() + QStringLiteral("/Qorvane/uploads");
-    QVERIFY(QDir().mkpath(uploads));
-    QVERIFY(QFile::copy(CatalogServer::sampleFixtures() + QStringLiteral("/content/uploads/r201_20_ficha.pdf"),
-                        uploads + QStringLiteral("/r201_20_ficha.pdf")));
+    QVERIFY(copySamplePdf());
     Stage stage;
     QVERIFY(stage.ok);
-    QPointer<QWidget> host = &stage.window;
     platform::PdfViewDesktop *made = nullptr;
-    platform::PdfView::setFactory([host, &made]() -> std::unique_ptr<platform::PdfView> {
-        auto view = std::make_unique<platform::PdfViewDesktop>(host);
-        made = view.get();
-        return view;
-    });
-    LinkResource *link =
-        stage.paint(popupItem(QStringLiteral("PDF"), productFileUrl(QStringLiteral("r201_20_ficha.pdf"))));
+    LinkResource *link = paintSamplePdfPopup(stage, made);
     HTMLControl *control = controlOf(link);
     QVERIFY(control);
     stage.tap(link);
@@ -485,23 +499,11 @@ void TestHtmlControl::screenshotOfOpenPdfPopup()
 // still closes the popup, while the document keeps its other keys.
 void TestHtmlControl::escapeInTheDocumentClosesItsPopup()
 {
-    const QString uploads = m_folders->folders().documents() + QStringLiteral("/Qorvane/uploads");
-    QVERIFY(QDir().mkpath(uploads));
-    const QString file = uploads + QStringLiteral("/r201_20_ficha.pdf");
-    QVERIFY(
-        QFile::exists(file)
-        || QFile::copy(CatalogServer::sampleFixtures() + QStringLiteral("/content/uploads/r201_20_ficha.pdf"), file));
+    QVERIFY(copySamplePdf());
     Stage stage;
     QVERIFY(stage.ok);
-    QPointer<QWidget> host = &stage.window;
     platform::PdfViewDesktop *made = nullptr;
-    platform::PdfView::setFactory([host, &made]() -> std::unique_ptr<platform::PdfView> {
-        auto view = std::make_unique<platform::PdfViewDesktop>(host);
-        made = view.get();
-        return view;
-    });
-    LinkResource *link =
-        stage.paint(popupItem(QStringLiteral("PDF"), productFileUrl(QStringLiteral("r201_20_ficha.pdf"))));
+    LinkResource *link = paintSamplePdfPopup(stage, made);
     HTMLControl *control = controlOf(link);
     QVERIFY(control);
     stage.tap(link);
