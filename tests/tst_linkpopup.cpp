@@ -138,6 +138,8 @@ private slots:
     void textInAFramedPopupKeepsOffItsBorder();
 
 private:
+    Page *showSamplePage(Catalog &catalog, const QString &pageId, QWidget &window, CatalogContentView *&view);
+
     std::unique_ptr<PlayerState> m_folders;
     std::unique_ptr<PageFixture> m_fixture;
     platform::NativeExtensionsFake *m_ext = nullptr;
@@ -634,25 +636,36 @@ void TestLinkPopup::samplePageOfPopups()
     slot->removeAllResourcesAndCovers();
 }
 
-void TestLinkPopup::popupOverTheCatalogView()
+// The sample "Colección Primavera" built into catalog and shown in a catalog
+// view over window, settled on the page pageId; null when a step failed.
+Page *TestLinkPopup::showSamplePage(Catalog &catalog, const QString &pageId, QWidget &window, CatalogContentView *&view)
 {
-    QVERIFY(copySampleFiles(m_folders->folders().documents(), {QStringLiteral("p201_"), QStringLiteral("r201_")}));
+    if (!copySampleFiles(m_folders->folders().documents(), {QStringLiteral("p201_"), QStringLiteral("r201_")}))
+        return nullptr;
     m_fixture.reset();
     installDesktopDevice();
-
-    Catalog catalog;
     buildSampleCatalog(catalog, QStringLiteral("201"), QStringLiteral("Colección Primavera"));
-    Page *page = catalog.pagesMap().value(QStringLiteral("5201"));
-    QVERIFY(page);
+    Page *page = catalog.pagesMap().value(pageId);
+    if (!page)
+        return nullptr;
     Public::catalogCurrent = QPointer<Catalog>(&catalog);
+    showCatalogView(window, view);
+    if (QTest::currentTestFailed() || !view)
+        return nullptr;
+    view->jumpToIndex(int(catalog.pagesArr().indexOf(page)));
+    return QTest::qWaitFor([view] { return !view->isSettling(); }) ? page : nullptr;
+}
+
+void TestLinkPopup::popupOverTheCatalogView()
+{
+    Catalog catalog;
     {
         QWidget window;
         CatalogContentView *view = nullptr;
-        showCatalogView(window, view);
+        Page *page = showSamplePage(catalog, QStringLiteral("5201"), window, view);
         if (QTest::currentTestFailed())
             return;
-        view->jumpToIndex(int(catalog.pagesArr().indexOf(page)));
-        QTRY_VERIFY(!view->isSettling());
+        QVERIFY(page);
         QCOMPARE(catalog.pageCurrent(), page);
 
         auto *link = qobject_cast<LinkResource *>(page->getResource(QStringLiteral("20002"))->displayObject());
@@ -680,22 +693,14 @@ void TestLinkPopup::popupOverTheCatalogView()
 // the text is kept off the picture's border.
 void TestLinkPopup::textInAFramedPopupKeepsOffItsBorder()
 {
-    QVERIFY(copySampleFiles(m_folders->folders().documents(), {QStringLiteral("p201_"), QStringLiteral("r201_")}));
-    m_fixture.reset();
-    installDesktopDevice();
     Catalog catalog;
-    buildSampleCatalog(catalog, QStringLiteral("201"), QStringLiteral("Colección Primavera"));
-    Page *page = catalog.pagesMap().value(QStringLiteral("5251"));
-    QVERIFY(page);
-    Public::catalogCurrent = QPointer<Catalog>(&catalog);
     {
         QWidget window;
         CatalogContentView *view = nullptr;
-        showCatalogView(window, view);
+        Page *page = showSamplePage(catalog, QStringLiteral("5251"), window, view);
         if (QTest::currentTestFailed())
             return;
-        view->jumpToIndex(int(catalog.pagesArr().indexOf(page)));
-        QTRY_VERIFY(!view->isSettling());
+        QVERIFY(page);
         auto *link = qobject_cast<LinkResource *>(page->getResource(QStringLiteral("25020"))->displayObject());
         QVERIFY(link);
         CatalogPager *pager = view->listaScroller();
