@@ -8,7 +8,6 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <QUuid>
 
 Q_LOGGING_CATEGORY(lcAmfChannel, "com.service.amf.AmfChannel")
@@ -71,17 +70,13 @@ int AmfChannel::invoke(const QString &destination, const QString &operation, con
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amf"));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // The timeout runs until the answer's first bytes and again from each
+    // arrival: a slow line's long answer is waited for while it comes.
+    request.setTransferTimeout(m_timeoutMs);
     QNetworkReply *reply = m_nam->post(request, amf::encodePacket(packet));
     m_pending.insert(id, reply);
     m_messageIds.insert(id, messageId);
     connect(reply, &QNetworkReply::finished, this, [this, id, reply] { onFinished(id, reply); });
-    // The timeout runs until the answer's first bytes and again from each
-    // arrival: a slow line's long answer is waited for while it comes.
-    auto *timeout = new QTimer(reply);
-    timeout->setSingleShot(true);
-    connect(timeout, &QTimer::timeout, this, [this, id] { onTimeout(id); });
-    connect(reply, &QNetworkReply::downloadProgress, timeout, [this, timeout] { timeout->start(m_timeoutMs); });
-    timeout->start(m_timeoutMs);
     qCDebug(lcAmfChannel) << "request" << id << destination << operation;
     return id;
 }
@@ -99,9 +94,6 @@ void AmfChannel::abort(int requestId)
 
 void AmfChannel::onTimeout(int requestId)
 {
-    if (!m_pending.contains(requestId))
-        return;
-    abort(requestId);
     qCInfo(lcAmfChannel) << "request" << requestId << "timed out after" << m_timeoutMs << "ms";
     emit fault(requestId, kTimeoutFault, QStringLiteral("Request timed out"));
 }
@@ -173,6 +165,12 @@ void AmfChannel::onFinished(int requestId, QNetworkReply *reply)
     if (m_pending.take(requestId) != reply)
         return;
     const QString messageId = m_messageIds.take(requestId);
+    // Only the transfer timeout cancels a reply still listened to: abort()
+    // stops listening first.
+    if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError) {
+        onTimeout(requestId);
+        return;
+    }
     Reply answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.transportError = reply->error() != QNetworkReply::NoError;
