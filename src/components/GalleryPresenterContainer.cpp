@@ -26,8 +26,6 @@ Q_LOGGING_CATEGORY(lcGalleryPresenterContainer, "components.GalleryPresenterCont
 namespace {
 constexpr double gap = 1; // between the rows of a page and the thumbnails of a row
 
-// the speed of a release is measured over this last stretch, in ms
-constexpr quint64 speedWindow = 80;
 // the angle of one wheel notch, in eighths of a degree
 constexpr int wheelNotch = 120;
 
@@ -120,17 +118,6 @@ void GalleryStripPopUp::snapTo(int index)
     m_snap->start();
 }
 
-double GalleryStripPopUp::releaseSpeed() const
-{
-    if (m_samples.size() < 2)
-        return 0;
-    const auto &[end, endX] = m_samples.constLast();
-    for (const auto &[time, x] : m_samples)
-        if (end - time <= speedWindow)
-            return end > time ? double(endX - x) / double(end - time) : 0;
-    return 0;
-}
-
 void GalleryStripPopUp::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
@@ -176,16 +163,14 @@ bool GalleryStripPopUp::eventFilter(QObject *watched, QEvent *event)
         m_pressed = true;
         m_pressX = e->position().toPoint().x();
         m_pressValue = bar->value();
-        m_samples = {{e->timestamp(), m_pressX}};
+        m_speed.press(e->timestamp(), m_pressX);
         return true;
     }
     case QEvent::MouseMove:
         if (m_pressed) {
             auto *e = static_cast<QMouseEvent *>(event);
             const int x = e->position().toPoint().x();
-            m_samples.append({e->timestamp(), x});
-            while (m_samples.size() > 2 && m_samples.constLast().first - m_samples.constFirst().first > speedWindow)
-                m_samples.removeFirst();
+            m_speed.move(e->timestamp(), x);
             bar->setValue(m_pressValue - (x - m_pressX));
             return true;
         }
@@ -195,8 +180,7 @@ bool GalleryStripPopUp::eventFilter(QObject *watched, QEvent *event)
             break;
         m_pressed = false;
         auto *e = static_cast<QMouseEvent *>(event);
-        m_samples.append({e->timestamp(), e->position().toPoint().x()});
-        const double speed = releaseSpeed();
+        const double speed = m_speed.release(e->timestamp(), e->position().toPoint().x());
         const int moved = e->position().toPoint().x() - m_pressX;
         if (std::abs(speed) >= HorizontalScroller::flickSpeed && std::abs(moved) >= HorizontalScroller::dragThreshold) {
             // a flick to the left brings the next picture, from the one the press began on

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/HorizontalScroller.h"
 #include "components/PageComponent.h"
 #include "components/PopUpContainer.h"
 
@@ -9,7 +10,6 @@
 
 class BitmapImage;
 class GalleryItemRenderer;
-class HorizontalScroller;
 class QPropertyAnimation;
 class QScrollArea;
 class Resource;
@@ -47,8 +47,6 @@ private:
     int currentPicture() const;
     // scrolls to picture index (clamped), animated
     void snapTo(int index);
-    // the pointer's speed over its last moves, in pixels per ms
-    double releaseSpeed() const;
 
     QScrollArea *m_area;
     QPointer<QPropertyAnimation> m_snap;
@@ -56,8 +54,7 @@ private:
     int m_pressX = 0;
     int m_pressValue = 0;
     int m_wheelDelta = 0;
-    // the pointer's recent moves: time stamp and x
-    QList<QPair<quint64, int>> m_samples;
+    PointerSpeed m_speed;
 };
 
 // The gallery of a "PAGE_GAL" item: its children's pictures as thumbnails in

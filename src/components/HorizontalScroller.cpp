@@ -48,7 +48,7 @@ void HorizontalScroller::mousePressEvent(QGraphicsSceneMouseEvent *event)
     m_dragging = false;
     m_pressScene = event->scenePos();
     m_pressPosition = m_position;
-    m_samples = {{event->timestamp(), event->scenePos().x()}};
+    m_speed.press(event->timestamp(), event->scenePos().x());
     emit pressed(event->scenePos());
 }
 
@@ -57,9 +57,7 @@ void HorizontalScroller::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
     if (!m_pressed)
         return;
     const double dx = event->scenePos().x() - m_pressScene.x();
-    m_samples.append({event->timestamp(), event->scenePos().x()});
-    while (m_samples.size() > 2 && m_samples.last().first - m_samples.first().first > speedWindow)
-        m_samples.removeFirst();
+    m_speed.move(event->timestamp(), event->scenePos().x());
     if (!m_dragging && std::abs(dx) < dragThreshold)
         return;
     m_dragging = true;
@@ -76,8 +74,7 @@ void HorizontalScroller::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     if (!m_dragging) {
         emit tapped(event->scenePos());
     } else if (m_enabled) {
-        m_samples.append({event->timestamp(), event->scenePos().x()});
-        const double speed = releaseSpeed();
+        const double speed = m_speed.release(event->timestamp(), event->scenePos().x());
         // a pointer flicked to the left brings the next step
         snap(std::abs(speed) >= flickSpeed ? (speed < 0 ? 1 : -1) : 0);
     }
@@ -96,14 +93,22 @@ bool HorizontalScroller::sceneEvent(QEvent *event)
     return PageComponent::sceneEvent(event);
 }
 
-double HorizontalScroller::releaseSpeed() const
+void PointerSpeed::move(quint64 time, double x)
 {
+    m_samples.append({time, x});
+    while (m_samples.size() > 2 && m_samples.last().first - m_samples.first().first > speedWindow)
+        m_samples.removeFirst();
+}
+
+double PointerSpeed::release(quint64 time, double x)
+{
+    m_samples.append({time, x});
     if (m_samples.size() < 2)
         return 0;
     const quint64 end = m_samples.last().first;
-    for (const auto &[time, x] : m_samples)
-        if (end - time <= speedWindow)
-            return end > time ? (m_samples.last().second - x) / double(end - time) : 0;
+    for (const auto &[at, from] : m_samples)
+        if (end - at <= speedWindow)
+            return end > at ? (m_samples.last().second - from) / double(end - at) : 0;
     return 0;
 }
 

@@ -9,6 +9,19 @@
 
 class QPropertyAnimation;
 
+// The pointer's recent moves (time stamp, x) during a press, for the speed
+// of its release; measured over the last 80 ms.
+class PointerSpeed {
+public:
+    void press(quint64 time, double x) { m_samples = {{time, x}}; }
+    void move(quint64 time, double x);
+    // in pixels per ms; negative to the left
+    double release(quint64 time, double x);
+
+private:
+    QList<QPair<quint64, double>> m_samples;
+};
+
 // A horizontal touch scroller over one content group: its content is
 // clipped to the scroller's bounds and moved by horizontalScrollPosition.
 // A drag scrolls (while horizontal scrolling is on) and, when it ends, snaps
@@ -58,7 +71,6 @@ protected:
 private:
     // to the nearest step, or one step on from the press in direction (-1, 1)
     void snap(int direction = 0);
-    double releaseSpeed() const;
 
     PageComponent *m_content;
     QPointer<QPropertyAnimation> m_snap;
@@ -68,6 +80,5 @@ private:
     bool m_dragging = false;
     QPointF m_pressScene;
     double m_pressPosition = 0;
-    // the pointer's recent moves: time stamp and scene x
-    QList<QPair<quint64, double>> m_samples;
+    PointerSpeed m_speed; // in scene x
 };
